@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Dialogs.h"
+#include "platform/HelpViewer.h"
+#include "platform/LocalTime.h"
+#include "platform/desktop/Desktop.h"
+
+namespace kuvelo {
+
+// What the main window is given instead of reaching for the machine.
+struct Environment {
+    std::string programDir;  // ends with '/'
+    LocalTime& localTime;
+    Desktop& desktop;
+    Dialogs& dialogs;
+    HelpViewer& help;
+};
+
+}  // namespace kuvelo

@@ -1,0 +1,404 @@
+#include "app/MainWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "data/BuiltinPictures.h"
+#include "platform/widgets/ComboBox.h"
+#include "platform/widgets/Picture.h"
+#include "platform/widgets/SpinEdit.h"
+#include "platform/widgets/Timer.h"
+
+namespace kuvelo {
+
+namespace {
+
+// The window's client area (under the menu bar) as designed: the outer
+// 509 x 439 less the classic sizeable frame (4 px a side), caption (20 px)
+// and menu bar (19 px).
+constexpr QSize kDesignedClientSize{501, 392};
+constexpr uint16_t kDesignedTimerInterval = 1000;
+
+const char* const kFontFamily = "ＭＳ ゴシック";
+constexpr int kFontPixels = 16;
+
+template <typename W>
+W* place(W* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* caption, int left, int top, int width, int height)
+{
+    auto* l = place(new QLabel(QString::fromUtf8(caption), parent), left, top, width, height);
+    l->setFocusPolicy(Qt::NoFocus);
+    return l;
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* caption, int left, int top, int width, int height)
+{
+    return place(new QGroupBox(QString::fromUtf8(caption), parent), left, top, width, height);
+}
+
+QLineEdit* edit(QWidget* parent, int left, int top, int width, int height)
+{
+    auto* e = place(new QLineEdit(parent), left, top, width, height);
+    e->setReadOnly(true);
+    return e;
+}
+
+QPushButton* button(QWidget* parent, const char* caption, int left, int top, int width, int height)
+{
+    auto* b = place(new QPushButton(QString::fromUtf8(caption), parent), left, top, width, height);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* caption, int left, int top, int width, int height,
+                    bool checked)
+{
+    auto* c = place(new QCheckBox(QString::fromUtf8(caption), parent), left, top, width, height);
+    c->setChecked(checked);
+    return c;
+}
+
+SpinEdit* spinEdit(QWidget* parent, int minimum, int maximum, int value, int left, int top, int width,
+                   int height)
+{
+    return place(new SpinEdit(minimum, maximum, value, parent), left, top, width, height);
+}
+
+// The keyboard order among the controls of one parent, in the given order.
+void tabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+}  // namespace
+
+TForm1::TForm1(Environment& environment, QWidget* parent)
+    : QMainWindow(parent), env_(environment), dispatch_(environment.dialogs, this)
+{
+    setWindowTitle(QStringLiteral("Kuvelo"));
+    setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
+    setObjectName(QStringLiteral("Form1"));
+    QFont::insertSubstitutions(QString::fromUtf8(kFontFamily),
+                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                                QStringLiteral("VL Gothic")});
+    QFont font(QString::fromUtf8(kFontFamily));
+    font.setPixelSize(kFontPixels);
+    setFont(font);
+    setCentralWidget(new QWidget(this));
+
+    createPictures();
+    createHourHandGroup();
+    createMinuteHandGroup();
+    createPictureGroup();
+    createThemeGroup();
+    createPivotAndTestControls();
+    createSchedulePage();
+    createMenu();
+    Timer1 = new Timer(kDesignedTimerInterval, this);
+
+    recreateWindow();
+    setClientSize(kDesignedClientSize.width(), kDesignedClientSize.height());
+    ComboBox1->setFocus();
+    connectHandlers();
+
+    dispatch_.run([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createPictures()
+{
+    QWidget* client = centralWidget();
+    Image1 = place(new Picture(client), 8, 256, 177, 129);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setCursor(Qt::CrossCursor);
+    Image2 = place(new Picture(client), 208, 256, 128, 128);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setCursor(Qt::CrossCursor);
+    Image2->setBitmap(Bitmap(BuiltinClockPicture()));
+    Image2->hide();
+    Label5 = label(client, "時", 304, 232, 16, 16);
+    Label5->hide();
+    Label6 = label(client, "分", 384, 232, 16, 16);
+    Label6->hide();
+}
+
+void TForm1::createHourHandGroup()
+{
+    GroupBox1 = groupBox(centralWidget(), "短針", 8, 64, 481, 49);
+    Label3 = label(GroupBox1, "％", 449, 24, 16, 16);
+    Label1 = label(GroupBox1, "サイズ", 336, 25, 48, 16);
+    Edit1 = edit(GroupBox1, 8, 16, 265, 24);
+    Button1 = button(GroupBox1, "参照", 280, 16, 49, 25);
+    SpinEdit1 = spinEdit(GroupBox1, 10, 500, 100, 392, 16, 49, 26);
+    tabOrder({Edit1, Button1, SpinEdit1});
+}
+
+void TForm1::createMinuteHandGroup()
+{
+    GroupBox2 = groupBox(centralWidget(), "長針", 8, 120, 481, 49);
+    Label4 = label(GroupBox2, "サイズ", 336, 25, 48, 16);
+    Label2 = label(GroupBox2, "％", 449, 24, 16, 16);
+    Edit2 = edit(GroupBox2, 8, 17, 265, 24);
+    Button2 = button(GroupBox2, "参照", 280, 16, 49, 25);
+    SpinEdit2 = spinEdit(GroupBox2, 10, 500, 100, 392, 15, 49, 26);
+    tabOrder({Edit2, Button2, SpinEdit2});
+}
+
+void TForm1::createPictureGroup()
+{
+    GroupBox3 = groupBox(centralWidget(), "壁紙", 8, 176, 481, 49);
+    Edit3 = edit(GroupBox3, 8, 17, 409, 24);
+    Button3 = button(GroupBox3, "参照", 424, 16, 49, 25);
+    tabOrder({Edit3, Button3});
+}
+
+void TForm1::createThemeGroup()
+{
+    GroupBox4 = groupBox(centralWidget(), "テーマ", 8, 8, 481, 49);
+    ComboBox1 = place(new ComboBox(GroupBox4), 8, 16, 353, 24);
+    Button4 = button(GroupBox4, "作成", 368, 16, 49, 25);
+    Button5 = button(GroupBox4, "削除", 424, 16, 49, 25);
+    tabOrder({ComboBox1, Button4, Button5});
+}
+
+void TForm1::createPivotAndTestControls()
+{
+    QWidget* client = centralWidget();
+    CheckBox1 = checkBox(client, "短針中心", 8, 232, 89, 17, true);
+    CheckBox2 = checkBox(client, "長針中心", 96, 232, 81, 17, true);
+    CheckBox3 = checkBox(client, "テスト", 184, 232, 65, 17, false);
+    SpinEdit3 = spinEdit(client, 0, 13, 12, 256, 228, 41, 26);
+    SpinEdit3->setTypingEnabled(false);
+    SpinEdit3->hide();
+    SpinEdit4 = spinEdit(client, -1, 60, 0, 336, 228, 41, 26);
+    SpinEdit4->setTypingEnabled(false);
+    SpinEdit4->hide();
+}
+
+void TForm1::createSchedulePage()
+{
+    GroupBox5 = groupBox(centralWidget(), "スペシャル", 8, 8, 481, 247);
+    Label7 = label(GroupBox5, "通常時計開始時刻   Kuvelo開始時刻", 48, 96, 280, 16);
+    Label8 = label(GroupBox5, "時", 104, 63, 16, 16);
+    Label9 = label(GroupBox5, "分", 176, 63, 16, 16);
+    Button6 = button(GroupBox5, "設定", 368, 24, 97, 25);
+    Button7 = button(GroupBox5, "取り消し", 368, 56, 97, 25);
+    CheckBox4 = checkBox(GroupBox5, "スペシャル設定を使う", 32, 24, 177, 25, false);
+    SpinEdit5 = spinEdit(GroupBox5, -1, 24, 0, 56, 56, 41, 26);
+    SpinEdit6 = spinEdit(GroupBox5, -1, 60, 0, 128, 56, 41, 26);
+    Edit4 = edit(GroupBox5, 104, 120, 65, 24);
+    Edit5 = edit(GroupBox5, 256, 120, 57, 24);
+    Edit6 = edit(GroupBox5, 104, 160, 65, 24);
+    Edit7 = edit(GroupBox5, 256, 160, 57, 24);
+    Edit8 = edit(GroupBox5, 104, 200, 65, 24);
+    Edit9 = edit(GroupBox5, 256, 200, 57, 24);
+    Button8 = button(GroupBox5, "Set", 56, 120, 33, 25);
+    Button9 = button(GroupBox5, "Set", 208, 120, 33, 25);
+    Button10 = button(GroupBox5, "Set", 208, 160, 33, 25);
+    Button11 = button(GroupBox5, "Set", 56, 160, 33, 25);
+    Button12 = button(GroupBox5, "Set", 56, 200, 33, 25);
+    Button13 = button(GroupBox5, "Set", 208, 200, 33, 25);
+    tabOrder({Button6, Button7, CheckBox4, SpinEdit5, SpinEdit6, Edit4, Edit5, Edit6, Edit7, Edit8,
+              Edit9, Button8, Button9, Button10, Button11, Button12, Button13});
+    GroupBox5->hide();
+
+    // The window's own keyboard order: the group boxes, then the check boxes
+    // and the test spin edits, then the schedule page.
+    tabOrder({ComboBox1, Button4, Button5, Edit1, Button1, SpinEdit1, Edit2, Button2, SpinEdit2, Edit3,
+              Button3, CheckBox1, CheckBox2, CheckBox3, SpinEdit3, SpinEdit4, Button6});
+}
+
+void TForm1::createMenu()
+{
+    Func = menuBar()->addMenu(QStringLiteral("設定"));
+    Normal = Func->addAction(QStringLiteral("通常時計"));
+    Kuvelo = Func->addAction(QStringLiteral("Kuvelo"));
+    Special = Func->addAction(QStringLiteral("スペシャル"));
+    EndApp = Func->addAction(QStringLiteral("終了"));
+    Help = menuBar()->addMenu(QStringLiteral("ヘルプ"));
+    Cont = Help->addAction(QStringLiteral("目次"));
+    Ver = Help->addAction(QStringLiteral("バージョン情報"));
+}
+
+void TForm1::connectHandlers()
+{
+    connect(Timer1, &Timer::timeout, this, dispatch_.slot(this, &TForm1::Timer1Timer));
+    connect(CheckBox3, &QCheckBox::clicked, this, dispatch_.slot(this, &TForm1::CheckBox3Click));
+    connect(SpinEdit3, &SpinEdit::changed, this, dispatch_.slot(this, &TForm1::SpinEdit3Change));
+    connect(SpinEdit4, &SpinEdit::changed, this, dispatch_.slot(this, &TForm1::SpinEdit4Change));
+    connect(Image1, &Picture::doubleClicked, this, dispatch_.slot(this, &TForm1::Image1DblClick));
+    connect(Normal, &QAction::triggered, this, dispatch_.slot(this, &TForm1::NormalClick));
+    connect(Kuvelo, &QAction::triggered, this, dispatch_.slot(this, &TForm1::KuveloClick));
+    connect(EndApp, &QAction::triggered, this, dispatch_.slot(this, &TForm1::EndAppClick));
+}
+
+// --- Creation and closing ----------------------------------------------------
+
+void TForm1::FormCreate()
+{
+    ThemeClickPending = false;
+    LoadHourHand();
+    LoadMinuteHand();
+    LayoutPending = true;
+}
+
+void TForm1::FormCloseQuery(bool& canClose)
+{
+    (void)canClose;  // never refused
+    RestoreWallpaper();
+    env_.help.quit();
+}
+
+void TForm1::EndAppClick()
+{
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    // A failing step is shown and the window still closes: a settings file
+    // that cannot be written must not trap the user in the program.
+    dispatch_.run([&] { FormCloseQuery(canClose); });
+    event->accept();
+    emit closed();
+}
+
+void TForm1::LoadHourHand()
+{
+    if (HourHandFile.empty())
+        std::copy(kBuiltinHourFigure.begin(), kBuiltinHourFigure.end(), HourFigure.begin());
+}
+
+void TForm1::LoadMinuteHand()
+{
+    if (MinuteHandFile.empty())
+        std::copy(kBuiltinMinuteFigure.begin(), kBuiltinMinuteFigure.end(), MinuteFigure.begin());
+}
+
+void TForm1::RedrawRequest()
+{
+    Timer1->setInterval(kRedrawInterval);
+}
+
+// --- Window properties ---------------------------------------------------------
+
+void TForm1::setBorderStyle(BorderStyle style)
+{
+    if (style == borderStyle_)
+        return;
+    borderStyle_ = style;
+    recreateWindow();
+}
+
+void TForm1::setFormStyle(FormStyle style)
+{
+    if (style == formStyle_)
+        return;
+    formStyle_ = style;
+    recreateWindow();
+}
+
+void TForm1::recreateWindow()
+{
+    const bool wasVisible = isVisible();
+    const bool wasMinimized = isMinimized();
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (borderStyle_ == BorderStyle::Sizeable)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (formStyle_ == FormStyle::StayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    applyFixedSize();
+    if (!wasVisible)
+        return;
+    // Re-created with the dialog frame the window comes up normal; with the
+    // sizeable frame it keeps being minimised.
+    if (borderStyle_ == BorderStyle::Dialog)
+        showNormal();
+    else if (wasMinimized)
+        showMinimized();
+    else
+        show();
+}
+
+void TForm1::applyFixedSize()
+{
+    if (borderStyle_ == BorderStyle::Dialog) {
+        setFixedSize(size());
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+QSize TForm1::clientSize() const
+{
+    return centralWidget()->size();
+}
+
+void TForm1::setClientSize(int width, int height)
+{
+    if (QSize(width, height) == clientSize() && centralWidget()->testAttribute(Qt::WA_Resized))
+        return;
+    const int menuHeight = menuBar()->heightForWidth(width) > 0 ? menuBar()->heightForWidth(width)
+                                                                : menuBar()->sizeHint().height();
+    if (borderStyle_ == BorderStyle::Dialog)
+        setFixedSize(width, height + menuHeight);
+    else
+        resize(width, height + menuHeight);
+    // The layout follows on the next pass; place the client at once so the
+    // size reads back right away.
+    centralWidget()->setGeometry(0, menuHeight, width, height);
+}
+
+void TForm1::minimize()
+{
+    if (!isMinimized())
+        showMinimized();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    dispatch_.run([this] { FormResize(); });
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        dispatch_.run([this] { FormResize(); });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (!centred_) {
+        centred_ = true;
+        if (QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+}  // namespace kuvelo

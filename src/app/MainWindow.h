@@ -1,0 +1,192 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/Environment.h"
+#include "clock/HandFigure.h"
+#include "platform/widgets/Dispatcher.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace kuvelo {
+
+class ComboBox;
+class Picture;
+class SpinEdit;
+class Timer;
+
+inline constexpr int16_t ModeSetup = 0;
+inline constexpr int16_t ModeNormal = 1;
+inline constexpr int16_t ModeWallpaper = 2;
+
+inline constexpr uint16_t kRedrawInterval = 100;
+
+enum class BorderStyle { Sizeable, Dialog };
+enum class FormStyle { Normal, StayOnTop };
+
+// The main window. Its methods are the handlers of its events and of its
+// controls' events, each defined in the file of its subsystem; its state is
+// plain variables.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(Environment& environment, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Handlers -------------------------------------------------------
+    void FormCreate();
+    void FormCloseQuery(bool& canClose);
+    void FormResize();
+    void EndAppClick();
+
+    void Timer1Timer();
+    void CheckBox3Click();
+    void SpinEdit3Change();
+    void SpinEdit4Change();
+
+    void ArrangeWindow(int16_t mode);
+    void NormalClick();
+    void KuveloClick();
+    void Image1DblClick();
+    void RestoreWallpaper();
+    void InstallClockBitmap();
+
+    // --- Operations -----------------------------------------------------
+    void RedrawRequest();
+    void LoadHourHand();
+    void LoadMinuteHand();
+    std::string ProgramDir() const { return env_.programDir; }
+    std::string ClockBitmapFile() const { return env_.programDir + "Kuvelo.bmp"; }
+
+    // --- Window properties with the rules the arrangements rely on ---------
+    // Setting the present value does nothing; a change of frame or form style
+    // re-creates the window.
+    BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BorderStyle style);
+    FormStyle formStyle() const { return formStyle_; }
+    void setFormStyle(FormStyle style);
+    QSize clientSize() const;
+    void setClientSize(int width, int height);
+    void setClientWidth(int width) { setClientSize(width, clientSize().height()); }
+    void setClientHeight(int height) { setClientSize(clientSize().width(), height); }
+    void minimize();
+
+    Environment& environment() { return env_; }
+    Dispatcher& dispatcher() { return dispatch_; }
+
+    // --- State ----------------------------------------------------------
+    std::string SectName = "Default";
+    std::string PicPath, HHPath, MHPath;
+    std::string PictureFile, HourHandFile, MinuteHandFile;
+    int16_t HX = 64, HY = 64, MX = 64, MY = 64;
+    int16_t HHSize = 100, MHSize = 100;
+    int16_t ClockMode = ModeSetup;
+    std::array<int16_t, 6> ScheduleTimes{};
+    std::string StartupWallpaper;
+    HandFigure HourFigure{};
+    HandFigure MinuteFigure{};
+    bool LayoutPending = false;
+    bool SetupPending = false;
+    bool ThemeClickPending = false;
+
+    // --- Controls, in their designed creation order ------------------------
+    Picture* Image1 = nullptr;
+    Picture* Image2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    SpinEdit* SpinEdit1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QPushButton* Button2 = nullptr;
+    SpinEdit* SpinEdit2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    ComboBox* ComboBox1 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    SpinEdit* SpinEdit3 = nullptr;
+    SpinEdit* SpinEdit4 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QCheckBox* CheckBox4 = nullptr;
+    SpinEdit* SpinEdit5 = nullptr;
+    SpinEdit* SpinEdit6 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QLineEdit* Edit9 = nullptr;
+    QPushButton* Button8 = nullptr;
+    QPushButton* Button9 = nullptr;
+    QPushButton* Button10 = nullptr;
+    QPushButton* Button11 = nullptr;
+    QPushButton* Button12 = nullptr;
+    QPushButton* Button13 = nullptr;
+    Timer* Timer1 = nullptr;
+
+    QMenu* Func = nullptr;
+    QAction* Normal = nullptr;
+    QAction* Kuvelo = nullptr;
+    QAction* Special = nullptr;
+    QAction* EndApp = nullptr;
+    QMenu* Help = nullptr;
+    QAction* Cont = nullptr;
+    QAction* Ver = nullptr;
+
+signals:
+    // The window has closed; the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createPictures();
+    void createHourHandGroup();
+    void createMinuteHandGroup();
+    void createPictureGroup();
+    void createThemeGroup();
+    void createPivotAndTestControls();
+    void createSchedulePage();
+    void createMenu();
+    void connectHandlers();
+    void recreateWindow();
+    void applyFixedSize();
+
+    Environment& env_;
+    Dispatcher dispatch_;
+    BorderStyle borderStyle_ = BorderStyle::Sizeable;
+    FormStyle formStyle_ = FormStyle::Normal;
+    bool centred_ = false;
+};
+
+}  // namespace kuvelo

@@ -1,0 +1,85 @@
+// The three display modes: TForm1's arrangements and the handlers that
+// switch between them.
+#include <QGroupBox>
+
+#include "app/MainWindow.h"
+#include "platform/widgets/Picture.h"
+
+namespace kuvelo {
+
+void TForm1::ArrangeWindow(int16_t mode)
+{
+    switch (mode) {
+    case ModeSetup:
+        setBorderStyle(BorderStyle::Sizeable);
+        GroupBox1->show();
+        GroupBox2->show();
+        GroupBox3->show();
+        GroupBox4->show();
+        Image1->move(Image1->x(), GroupBox3->y() + GroupBox3->height() + 35);
+        Image1->move(GroupBox3->x(), Image1->y());
+        Image1->setCursor(Qt::CrossCursor);
+        setClientWidth(GroupBox3->width() + 16);
+        setClientHeight(Image1->height() + GroupBox1->height() + GroupBox2->height() + GroupBox3->height()
+                        + GroupBox4->height() + 71);
+        setFormStyle(FormStyle::Normal);
+        break;
+    case ModeNormal:
+        setBorderStyle(BorderStyle::Dialog);
+        GroupBox1->hide();
+        GroupBox2->hide();
+        GroupBox3->hide();
+        GroupBox4->hide();
+        Image1->move(Image1->x(), 0);
+        Image1->move(0, 0);
+        Image1->setCursor(Qt::ArrowCursor);
+        setClientWidth(Image1->width());
+        setClientHeight(Image1->height());
+        setFormStyle(FormStyle::StayOnTop);
+        break;
+    case ModeWallpaper:
+        minimize();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::NormalClick()
+{
+    ClockMode = ModeNormal;
+    ArrangeWindow(ModeNormal);
+    RestoreWallpaper();
+}
+
+void TForm1::KuveloClick()
+{
+    ClockMode = ModeWallpaper;
+    ArrangeWindow(ModeWallpaper);
+    RedrawRequest();
+}
+
+void TForm1::Image1DblClick()
+{
+    ArrangeWindow(ModeSetup);
+    SetupPending = true;
+    RedrawRequest();
+}
+
+void TForm1::FormResize()
+{
+    if (isMinimized())
+        RedrawRequest();
+}
+
+void TForm1::RestoreWallpaper()
+{
+    env_.desktop.restore(StartupWallpaper);
+}
+
+void TForm1::InstallClockBitmap()
+{
+    env_.desktop.install(ClockBitmapFile());
+}
+
+}  // namespace kuvelo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kuvelo {
+
+// The code pages Kuvelo meets: its own texts are UTF-8; files written by the
+// original Windows program are in code page 932 (Shift-JIS with the Windows
+// extensions).
+enum class Codepage { Utf8, Cp932 };
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF). The empty text is valid.
+bool IsValidUtf8(std::string_view bytes);
+
+// The bytes read as code page 932, returned as UTF-8. Bytes that are no
+// character of the code page come out as a substitute character; never raises.
+std::string Cp932ToUtf8(std::string_view bytes);
+
+// The UTF-8 text cut to at most max bytes, never inside a character; a text
+// that fits is returned as it is.
+std::string CutToBytes(std::string text, size_t max);
+
+// True for a byte that starts a double-byte character in code page 932.
+constexpr bool IsCp932LeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+}  // namespace kuvelo

@@ -1,0 +1,156 @@
+#include "platform/desktop/AlternatingFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace kuvelo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kClockBitmapName = "Kuvelo.bmp";
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The alternate shown last is the newer one: each install links a freshly
+// written bitmap, so the stale name has the older modification time.
+char NextAlternate(const std::string& a, const std::string& b)
+{
+    if (!Exists(a))
+        return 'a';
+    if (!Exists(b))
+        return 'b';
+    std::error_code ea, eb;
+    const auto timeA = fs::last_write_time(a, ea);
+    const auto timeB = fs::last_write_time(b, eb);
+    return (!ea && !eb && timeA > timeB) ? 'b' : 'a';
+}
+
+bool SystemLink(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    return !ec;
+}
+
+bool LinkOrCopy(const std::string& from, const std::string& to, const HardLink& link)
+{
+    std::error_code ec;
+    fs::remove(to, ec);
+    if (link(from, to))
+        return true;
+    // A file system without links: a copy shows the same minute.
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        return true;
+    fs::remove(to, ec);
+    return false;
+}
+
+void CollectStrings(const QJsonValue& value, QStringList& out)
+{
+    if (value.isString()) {
+        out << value.toString();
+    } else if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray())
+            CollectStrings(item, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            CollectStrings(it.value(), out);
+    }
+}
+
+QString AsLocalPath(const QString& text)
+{
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(text);
+        return url.isLocalFile() ? url.toLocalFile() : QString();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string AlternateFile(const std::string& bitmapFile, char which)
+{
+    const fs::path path(bitmapFile);
+    fs::path alternate = path;
+    alternate.replace_filename(path.stem().string() + '-' + which + path.extension().string());
+    return alternate.string();
+}
+
+void InstallAlternating(const std::string& bitmapFile,
+                        const std::function<void(const std::string&)>& show)
+{
+    InstallAlternating(bitmapFile, show, SystemLink);
+}
+
+void InstallAlternating(const std::string& bitmapFile,
+                        const std::function<void(const std::string&)>& show, const HardLink& link)
+{
+    const std::string a = AlternateFile(bitmapFile, 'a');
+    const std::string b = AlternateFile(bitmapFile, 'b');
+    const bool useA = NextAlternate(a, b) == 'a';
+    const std::string& next = useA ? a : b;
+    const std::string& other = useA ? b : a;
+    if (!LinkOrCopy(bitmapFile, next, link)) {
+        show(bitmapFile);
+        return;
+    }
+    // The other name goes only once the desktop has been pointed away from it.
+    show(next);
+    std::error_code ec;
+    fs::remove(other, ec);
+}
+
+void RemoveAlternates(const std::string& bitmapFile)
+{
+    std::error_code ec;
+    fs::remove(AlternateFile(bitmapFile, 'a'), ec);
+    fs::remove(AlternateFile(bitmapFile, 'b'), ec);
+}
+
+bool NamesClockBitmap(const std::string& wallpaper, const std::string& programDir)
+{
+    if (wallpaper.empty() || programDir.empty())
+        return false;
+    const std::string bitmap = programDir + std::string(kClockBitmapName);
+    const std::array<QString, 3> names = {QString::fromStdString(bitmap),
+                                          QString::fromStdString(AlternateFile(bitmap, 'a')),
+                                          QString::fromStdString(AlternateFile(bitmap, 'b'))};
+
+    const QByteArray bytes = QByteArray::fromStdString(wallpaper);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QStringList texts;
+    if (error.error == QJsonParseError::NoError && document.isObject())
+        CollectStrings(document.object(), texts);
+    else if (error.error == QJsonParseError::NoError && document.isArray())
+        CollectStrings(document.array(), texts);
+    else
+        texts << QString::fromUtf8(bytes);
+
+    for (const QString& text : texts) {
+        const QString path = AsLocalPath(text);
+        for (const QString& name : names)
+            if (!path.isEmpty() && path == name)
+                return true;
+    }
+    return false;
+}
+
+}  // namespace kuvelo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDBusConnection>
+
+#include <string>
+
+#include "platform/desktop/Desktop.h"
+
+namespace kuvelo {
+
+// KDE Plasma's wallpaper over D-Bus: Plasma 6's per-screen wallpaper calls,
+// or, where the shell lacks them (Plasma 5), a desktop script.
+class PlasmaDesktop final : public Desktop {
+public:
+    explicit PlasmaDesktop(QDBusConnection bus = QDBusConnection::sessionBus());
+
+    // A JSON object with the wallpaper plugin and its parameters of every
+    // screen (Plasma 6) or desktop (Plasma 5); empty when no shell answers.
+    std::string currentWallpaper() override;
+    // Shows the clock bitmap (under its alternating name) with the image
+    // plugin on every screen or desktop.
+    void install(const std::string& bitmapFile) override;
+    // Puts back each recorded plugin with its parameters and removes the
+    // alternating names; a text that is no such object changes nothing.
+    void restore(const std::string& wallpaper) override;
+
+private:
+    QDBusConnection bus_;
+    std::string lastBitmap_;
+};
+
+// The text as a double-quoted JSON string literal that every script engine
+// reads back exactly: quotes, backslashes, control characters and the two
+// line separators U+2028/U+2029 are escaped.
+QString JsonStringLiteral(const QString& text);
+
+}  // namespace kuvelo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QProcess>
+
+#include <memory>
+#include <string>
+
+#include "platform/desktop/Desktop.h"
+
+namespace kuvelo {
+
+// The wallpaper of wlroots compositors: a swaybg of Kuvelo's own shows the
+// clock above the user's; ending it uncovers the user's wallpaper again.
+class SwaybgDesktop final : public Desktop {
+public:
+    explicit SwaybgDesktop(std::string program);
+    ~SwaybgDesktop() override;
+
+    // Always empty: the user's own swaybg is never touched.
+    std::string currentWallpaper() override;
+    // Starts "swaybg -i FILE -m fill" on the clock bitmap (under its
+    // alternating name); once it runs, ends the swaybg Kuvelo started before.
+    // Where it does not start, the one before stays.
+    void install(const std::string& bitmapFile) override;
+    // Ends Kuvelo's own swaybg and removes the alternating names.
+    void restore(const std::string& wallpaper) override;
+
+private:
+    std::string program_;
+    // Only a child of ours is ever ended: QProcess knows when it has gone, so
+    // its id cannot have passed to another process.
+    std::unique_ptr<QProcess> running_;
+    std::string lastBitmap_;
+};
+
+}  // namespace kuvelo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+namespace kuvelo {
+
+// A number field with arrows whose value is its text read as an integer.
+// Unlike QSpinBox it lets a typed value outside the range stand until the
+// field loses the focus, and it reports every change of its text, by typing,
+// by stepping or by the program, through changed().
+class SpinEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    SpinEdit(int minimum, int maximum, int value, QWidget* parent = nullptr);
+
+    int minimum() const { return minimum_; }
+    int maximum() const { return maximum_; }
+
+    // The text read as an integer; a text that is no integer reads as the minimum.
+    int value() const;
+    // Brought into range first; the text changes (and changed() fires) only
+    // when it differs.
+    void setValue(int value);
+
+    // Typing off: the arrows and the Up/Down keys still step.
+    void setTypingEnabled(bool enabled);
+
+    void stepBy(int steps) override;
+
+signals:
+    void changed();
+
+protected:
+    StepEnabled stepEnabled() const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int minimum_;
+    int maximum_;
+};
+
+}  // namespace kuvelo

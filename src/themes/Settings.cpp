@@ -1,0 +1,121 @@
+#include "themes/Settings.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/PathSplit.h"
+
+namespace kuvelo {
+
+namespace {
+
+// With the schedule on, the next start always begins on the desktop and the
+// schedule decides from there.
+constexpr int16_t kClockModeWhenScheduled = 2;
+
+int16_t low16(int32_t value)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+int16_t readInt16(const TIniFile& ini, std::string_view section, std::string_view key, int32_t fallback)
+{
+    return low16(ini.ReadInteger(section, key, fallback));
+}
+
+// Reads the theme file's directory and name; the directory may be replaced
+// by programDir. Returns the full path as the variant builds it.
+std::string readThemeFile(const TIniFile& ini, std::string_view section, const envini::ThemeFileKeys& keys,
+                          std::string& dir, ThemeRead variant, const std::string& programDir)
+{
+    const std::string name =
+        ini.ReadString(section, keys.nameKey, variant == ThemeRead::Start ? "" : keys.switchDefaultName);
+    dir = ResolveFileDir(dir, name, programDir);
+    if (variant == ThemeRead::Start && name.empty())
+        return {};
+    return dir + name;
+}
+
+void writeThemeDirectory(TIniFile& ini, std::string_view section, std::string_view key, const std::string& path)
+{
+    ini.WriteString(section, key, DirectoryPart(path));
+}
+
+void writeThemeName(TIniFile& ini, std::string_view section, std::string_view key, const std::string& path)
+{
+    ini.WriteString(section, key, NamePart(path));
+}
+
+}  // namespace
+
+std::string ResolveFileDir(const std::string& dir, const std::string& name, const std::string& programDir)
+{
+    if (name.empty())
+        return programDir;
+    std::error_code error;
+    return std::filesystem::is_regular_file(dir + name, error) ? dir : programDir;
+}
+
+void ReadTheme(const TIniFile& ini, Settings& s, ThemeRead variant, PictureSize pictureInUse,
+               const std::string& programDir)
+{
+    const std::string& section = s.SectName;
+    s.PicPath = ini.ReadString(section, envini::kPicture.pathKey, programDir);
+    s.HHPath = ini.ReadString(section, envini::kHourHand.pathKey, programDir);
+    s.MHPath = ini.ReadString(section, envini::kMinuteHand.pathKey, programDir);
+
+    s.PictureFile = readThemeFile(ini, section, envini::kPicture, s.PicPath, variant, programDir);
+
+    const int32_t halfWidth = pictureInUse.width / 2;
+    const int32_t halfHeight = pictureInUse.height / 2;
+    s.MX = readInt16(ini, section, envini::kMX, halfWidth);
+    s.MY = readInt16(ini, section, envini::kMY, halfHeight);
+    s.HX = readInt16(ini, section, envini::kHX, halfWidth);
+    s.HY = readInt16(ini, section, envini::kHY, halfHeight);
+
+    s.MinuteHandFile = readThemeFile(ini, section, envini::kMinuteHand, s.MHPath, variant, programDir);
+    s.HourHandFile = readThemeFile(ini, section, envini::kHourHand, s.HHPath, variant, programDir);
+
+    s.HHSize = readInt16(ini, section, envini::kHHSize, envini::kDefaultHandSize);
+    s.MHSize = readInt16(ini, section, envini::kMHSize, envini::kDefaultHandSize);
+}
+
+void WriteTheme(TIniFile& ini, const Settings& s)
+{
+    const std::string& section = s.SectName;
+    writeThemeDirectory(ini, section, envini::kPicture.pathKey, s.PictureFile);
+    writeThemeDirectory(ini, section, envini::kHourHand.pathKey, s.HourHandFile);
+    writeThemeDirectory(ini, section, envini::kMinuteHand.pathKey, s.MinuteHandFile);
+    writeThemeName(ini, section, envini::kPicture.nameKey, s.PictureFile);
+    writeThemeName(ini, section, envini::kHourHand.nameKey, s.HourHandFile);
+    writeThemeName(ini, section, envini::kMinuteHand.nameKey, s.MinuteHandFile);
+    ini.WriteInteger(section, envini::kMX, s.MX);
+    ini.WriteInteger(section, envini::kMY, s.MY);
+    ini.WriteInteger(section, envini::kHX, s.HX);
+    ini.WriteInteger(section, envini::kHY, s.HY);
+    ini.WriteInteger(section, envini::kHHSize, s.HHSize);
+    ini.WriteInteger(section, envini::kMHSize, s.MHSize);
+}
+
+void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, PictureSize pictureInUse,
+                  const std::string& programDir)
+{
+    s.SectName = ini.ReadString(envini::kDefaultSection, envini::kSectName, envini::kDefaultSectName);
+    ReadTheme(ini, s, ThemeRead::Start, pictureInUse, programDir);
+    s.ClockMode = readInt16(ini, envini::kDefaultSection, envini::kClockMode, envini::kDefaultClockMode);
+    s.CheckOn = ini.ReadBool(envini::kDefaultSection, envini::kCheckOn, checkOnDefault);
+    for (int i = 0; i < kScheduleTimeCount; ++i)
+        s.ScheduleTimes[i] = readInt16(ini, envini::kDefaultSection, envini::kCheckTime[i], envini::kDefaultCheckTime);
+}
+
+void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn)
+{
+    ini.WriteString(envini::kDefaultSection, envini::kSectName, s.SectName);
+    WriteTheme(ini, s);
+    ini.WriteInteger(envini::kDefaultSection, envini::kClockMode, checkOn ? kClockModeWhenScheduled : s.ClockMode);
+    ini.WriteBool(envini::kDefaultSection, envini::kCheckOn, checkOn);
+    for (int i = 0; i < kScheduleTimeCount; ++i)
+        ini.WriteInteger(envini::kDefaultSection, envini::kCheckTime[i], s.ScheduleTimes[i]);
+}
+
+}  // namespace kuvelo

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/TIniFile.h"
+
+namespace kuvelo {
+
+inline constexpr int kScheduleTimeCount = 6;
+
+// The current settings the main window owns. The values are those of a very
+// first start, when there is no "Env.ini".
+struct Settings {
+    std::string SectName = "Default";
+    std::string PicPath, HHPath, MHPath;  // only used to build the full paths
+    std::string PictureFile;              // empty: the built-in picture stays
+    std::string HourHandFile;             // empty: the built-in figure stands in
+    std::string MinuteHandFile;
+    int16_t HX = 64, HY = 64;
+    int16_t MX = 64, MY = 64;
+    int16_t HHSize = 100, MHSize = 100;
+    int16_t ClockMode = 0;
+    // In the order of their keys CheckTime00, 01, 10, 11, 20, 21.
+    std::array<int16_t, kScheduleTimeCount> ScheduleTimes{};
+    bool CheckOn = false;  // where a read puts the schedule switch
+    std::string StartupWallpaper;
+};
+
+// "Env.ini": its key names and the defaults of its reads, declared once.
+namespace envini {
+inline constexpr std::string_view kFileName = "Env.ini";
+inline constexpr std::string_view kDefaultSection = "Default";
+
+inline constexpr std::string_view kSectName = "SectName";
+inline constexpr std::string_view kClockMode = "ClockMode";
+inline constexpr std::string_view kCheckOn = "CheckOn";
+inline constexpr std::array<std::string_view, kScheduleTimeCount> kCheckTime = {
+    "CheckTime00", "CheckTime01", "CheckTime10", "CheckTime11", "CheckTime20", "CheckTime21"};
+
+inline constexpr std::string_view kDefaultSectName = "Default";
+inline constexpr int32_t kDefaultClockMode = 0;
+inline constexpr int32_t kDefaultCheckTime = 0;
+
+// One theme file: the key of its directory, the key of its name and the name
+// a theme switch takes when the key is missing (a start takes none).
+struct ThemeFileKeys {
+    std::string_view pathKey;
+    std::string_view nameKey;
+    std::string_view switchDefaultName;
+};
+inline constexpr ThemeFileKeys kPicture = {"PicPath", "PaName", "Clock.bmp"};
+inline constexpr ThemeFileKeys kHourHand = {"HHPath", "HHName", "HHand.hnd"};
+inline constexpr ThemeFileKeys kMinuteHand = {"MHPath", "MHName", "MHand.hnd"};
+
+inline constexpr std::string_view kMX = "MX";
+inline constexpr std::string_view kMY = "MY";
+inline constexpr std::string_view kHX = "HX";
+inline constexpr std::string_view kHY = "HY";
+inline constexpr std::string_view kHHSize = "HHSize";
+inline constexpr std::string_view kMHSize = "MHSize";
+inline constexpr int32_t kDefaultHandSize = 100;
+}  // namespace envini
+
+// The picture shown before a theme's own picture is loaded; the pivots
+// default to half its size.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Start: a missing file name means none (empty path). Switch: a missing name
+// takes its default name, and the path is always directory + name.
+enum class ThemeRead { Start, Switch };
+
+// dir when a regular file exists at dir + name, otherwise programDir; an empty
+// name names no file.
+std::string ResolveFileDir(const std::string& dir, const std::string& name, const std::string& programDir);
+
+// Loads the theme of section s.SectName into the paths, full file paths,
+// pivots and sizes of s. Integers keep their low 16 bits. Never raises.
+void ReadTheme(const TIniFile& ini, Settings& s, ThemeRead variant, PictureSize pictureInUse,
+               const std::string& programDir);
+
+// Writes the twelve theme keys of s under s.SectName, the directories and
+// names split from the three full paths. Raises the write error of TIniFile;
+// the keys after a failed one are not written.
+void WriteTheme(TIniFile& ini, const Settings& s);
+
+// The settings read of the start, in its order: SectName, the theme (start
+// variant), ClockMode, CheckOn (default checkOnDefault, the schedule switch's
+// present state) into s.CheckOn, and the six schedule times. Never raises.
+void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, PictureSize pictureInUse,
+                  const std::string& programDir);
+
+// The settings write at close: SectName, the theme, ClockMode (2 when the
+// schedule is on, so the next start begins on the desktop), CheckOn and the
+// six schedule times. checkOn is the schedule switch's present state.
+// Raises the write error of TIniFile; the keys after a failed one are not written.
+void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn);
+
+}  // namespace kuvelo

@@ -1,0 +1,75 @@
+# Shared pieces of the end-to-end tests: a scratch program directory, a real
+# X server with a window manager, and waiting without fixed sleeps.
+set -euo pipefail
+
+KUVELO_BIN=${1:?usage: $0 path/to/kuvelo}
+WORK=$(mktemp -d)
+PIDS=()
+
+cleanup() {
+    local pid
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A program directory of its own: the program file and whatever Kuvelo writes beside it.
+make_program_dir() {
+    PROGRAM_DIR="$WORK/program dir"
+    mkdir -p "$PROGRAM_DIR"
+    cp "$KUVELO_BIN" "$PROGRAM_DIR/kuvelo"
+    export XDG_RUNTIME_DIR="$WORK/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# Xvfb on a free display, then Openbox on it.
+start_x() {
+    local size=${1:-1024x768x24}
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 "$size" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    local display=""
+    read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
+    export DISPLAY=":$display"
+    unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 10 "openbox" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+}
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+# Starts Kuvelo at the fake local time given ("2026-12-22 10:08:37").
+start_kuvelo() {
+    local at=$1
+    (cd "$PROGRAM_DIR" && exec env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$at" ./kuvelo) \
+        >"$WORK/kuvelo.log" 2>&1 &
+    KUVELO_PID=$!
+    PIDS+=($KUVELO_PID)
+}
+
+kuvelo_window() { xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1; }
+
+# Saves the window's contents as a PNG.
+capture_window() {
+    local window=$1 out=$2
+    xwd -silent -id "$window" | /usr/bin/convert xwd:- "$out"
+}
+
+# The colour of one pixel of a PNG as "r,g,b".
+pixel() {
+    /usr/bin/convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}

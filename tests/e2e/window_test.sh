@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The real program under Xvfb and Openbox: its window appears with the clock,
+# a second start gives way, and "終了" ends it.
+source "$(dirname "$0")/lib.sh"
+
+make_program_dir
+start_x
+start_kuvelo "2026-12-22 03:00:10"
+
+wait_for 15 "the Kuvelo window" kuvelo_window
+window=$(kuvelo_window)
+
+# The first tick comes a second after start and arranges the setup layout:
+# the picture at 8,260 of the client, under the menu bar.
+sleep 1.5
+capture_window "$window" "$WORK/window.png"
+size=$(/usr/bin/convert "$WORK/window.png" -format '%w %h' info:)
+width=${size% *} height=${size#* }
+[ "$width" -eq 497 ] || fail "window is $width wide, not 497"
+menu=$((height - 395))
+# At 3:00 the minute hand points up and the hour hand right from the pivot 64,64.
+for point in "64 30" "64 20" "94 64" "102 64"; do
+    set -- $point
+    colour=$(pixel "$WORK/window.png" $((8 + $1)) $((menu + 260 + $2)))
+    [ "$colour" = "0,0,0" ] || fail "no hand at picture point $1,$2 (found $colour)"
+done
+
+# A second start reads its settings and ends at once, leaving the first alone.
+second_start=$SECONDS
+(cd "$PROGRAM_DIR" && timeout 10 ./kuvelo) || fail "the second start did not end with 0"
+[ $((SECONDS - second_start)) -le 5 ] || fail "the second start took too long"
+windows=$(xdotool search --onlyvisible --name '^Kuvelo$' | wc -l)
+[ "$windows" -eq 1 ] || fail "$windows windows after the second start"
+kill -0 "$KUVELO_PID" || fail "the first instance ended"
+
+# "設定" is the first menu of the bar; "終了" its fourth item.
+xdotool mousemove --window "$window" 20 $((menu / 2)) click 1
+wait_for 5 "the menu" bash -c "xdotool search --onlyvisible --class kuvelo | wc -l | grep -qv '^1$'"
+item_height=$(( (menu > 20 ? menu : 24) ))
+xdotool mousemove --window "$window" 40 $((menu + item_height * 3 + item_height / 2)) click 1
+
+for _ in $(seq 50); do
+    kill -0 "$KUVELO_PID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$KUVELO_PID" 2>/dev/null && fail "終了 did not end the program"
+wait "$KUVELO_PID" || fail "the program ended with $?"
+echo "window_test: 1 passed, 0 failed"

@@ -1,0 +1,290 @@
+#include "platform/BitmapFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "platform/Error.h"
+
+namespace kuvelo {
+namespace {
+
+const std::string kFixtures = KUVELO_TEST_DATA "/bmp/";
+
+constexpr QRgb R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, K = 0xFF000000;
+
+using Picture = std::vector<std::vector<QRgb>>;  // rows from the top
+
+// The picture that the fixtures hold (see make-fixtures.sh).
+const Picture kPicture = {
+    {R, Y, Y, Y, G},
+    {Y, B, Y, Y, Y},
+    {Y, Y, Y, Y, W},
+};
+
+Picture pixelsOf(const QImage& image)
+{
+    Picture rows(image.height(), std::vector<QRgb>(image.width()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            rows[y][x] = image.pixel(x, y);
+    return rows;
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void put32(std::string& bytes, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+std::string invalidBitmap()
+{
+    return std::string(msg::kInvalidBitmap);
+}
+
+TEST(LoadBitmapFile, ReadsEveryVariant)
+{
+    struct Row {
+        const char* file;
+        Picture picture;
+    };
+    const Row rows[] = {
+        {"rgb1.bmp", {{B, Y, Y, Y, B}, {Y, B, Y, Y, Y}, {Y, Y, Y, Y, B}}},
+        {"pal4.bmp", kPicture},
+        {"pal8.bmp", kPicture},
+        {"rgb555.bmp", kPicture},
+        {"bf565.bmp", kPicture},
+        {"rgb24.bmp", kPicture},
+        {"rgb24-topdown.bmp", kPicture},
+        {"rgb32.bmp", kPicture},
+        {"rle8.bmp", kPicture},
+        {"rle8-delta.bmp", {{K, K, K, K, K}, {K, K, B, K, K}, {G, G, G, G, G}}},
+        {"rle4.bmp", kPicture},
+        {"os2-8.bmp", kPicture},
+        {"os2-24.bmp", kPicture},
+        {"v4-565.bmp", kPicture},
+        {"v5-32.bmp", kPicture},
+        {"im-rle8.bmp", kPicture},
+        {"im-v5-565.bmp", kPicture},
+        {"im-os2-24.bmp", kPicture},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const Bitmap bitmap = LoadBitmapFile(kFixtures + row.file);
+        EXPECT_EQ(bitmap.image().format(), QImage::Format_RGB32);
+        EXPECT_EQ(pixelsOf(bitmap.image()), row.picture);
+    }
+}
+
+TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
+{
+    const std::string rgb24 = readBytes(kFixtures + "rgb24.bmp");
+    const std::string rle8 = readBytes(kFixtures + "rle8.bmp");
+    const std::string pal8 = readBytes(kFixtures + "pal8.bmp");
+    const std::string bf565 = readBytes(kFixtures + "bf565.bmp");
+    ASSERT_FALSE(rgb24.empty());
+    auto with = [](std::string bytes, std::function<void(std::string&)> change) {
+        change(bytes);
+        return bytes;
+    };
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"empty", ""},
+        {"no BM", with(rgb24, [](std::string& b) { b[0] = 'X'; })},
+        {"cut in the file header", rgb24.substr(0, 10)},
+        {"cut in the info header", rgb24.substr(0, 30)},
+        {"one pixel byte short", rgb24.substr(0, rgb24.size() - 1)},
+        {"cut in the palette", pal8.substr(0, 200)},
+        {"RLE stream without its end", rle8.substr(0, rle8.size() - 6)},
+        {"RLE absolute run past the end", rle8.substr(0, 78) + std::string("\x00\x09\x05\x05", 4)},
+        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); })},
+        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); })},
+        {"over the pixel limit", with(rle8, [](std::string& b) { put32(b, 18, 8192); put32(b, 22, 4097); })},
+        {"height INT32_MIN", with(rgb24, [](std::string& b) { put32(b, 22, 0x80000000u); })},
+        {"width 0", with(rgb24, [](std::string& b) { put32(b, 18, 0); })},
+        {"negative width", with(rgb24, [](std::string& b) { put32(b, 18, uint32_t(-5)); })},
+        {"height 0", with(rgb24, [](std::string& b) { put32(b, 22, 0); })},
+        {"2 planes", with(rgb24, [](std::string& b) { b[26] = 2; })},
+        {"7 bits per pixel", with(rgb24, [](std::string& b) { b[28] = 7; })},
+        {"unknown compression", with(rgb24, [](std::string& b) { b[30] = 9; })},
+        {"RLE8 on 24 bits", with(rgb24, [](std::string& b) { b[30] = 1; })},
+        {"top-down RLE", with(rle8, [](std::string& b) { put32(b, 22, uint32_t(-3)); })},
+        {"unknown header size", with(rgb24, [](std::string& b) { b[14] = 99; })},
+        {"pixels past the end of the file", with(rgb24, [](std::string& b) { put32(b, 10, 5000); })},
+        {"pixels inside the header", with(rgb24, [](std::string& b) { put32(b, 10, 20); })},
+        {"scattered bit-field mask", with(bf565, [](std::string& b) { put32(b, 54, 0xF00F); })},
+    };
+    QTemporaryDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.filePath("broken.bmp").toStdString();
+        writeBytes(path, row.bytes);
+        try {
+            LoadBitmapFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), invalidBitmap());
+        }
+    }
+}
+
+TEST(LoadBitmapFile, AcceptsAPictureAtThePixelLimit)
+{
+    // An RLE stream that ends at once is a whole picture of palette colour 0,
+    // so a few bytes can claim the largest picture allowed (8K).
+    std::string bytes = readBytes(kFixtures + "rle8.bmp").substr(0, 78) + std::string("\x00\x01", 2);
+    put32(bytes, 18, 7680);
+    put32(bytes, 22, 4320);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("8k.bmp").toStdString();
+    writeBytes(path, bytes);
+    const Bitmap bitmap = LoadBitmapFile(path);
+    EXPECT_EQ(bitmap.size(), QSize(7680, 4320));
+    EXPECT_EQ(bitmap.image().pixel(7679, 0), K);
+}
+
+TEST(LoadBitmapFile, AFileThatCannotBeOpenedNamesItsPath)
+{
+    QTemporaryDir dir;
+    for (const std::string& path : {dir.filePath("雲.bmp").toStdString(), dir.path().toStdString()}) {
+        SCOPED_TRACE(path);
+        try {
+            LoadBitmapFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), "ファイル " + path + " は開けません");
+        }
+    }
+}
+
+// A picture with a different colour at every pixel and an odd width.
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y + 11) % 256));
+    return image;
+}
+
+TEST(SaveBitmapFile, WritesA24BitBitmapThatReadsBackExactly)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Kuvelo.bmp").toStdString();
+    const QImage picture = gradient(7, 5);
+    struct Row {
+        const char* name;
+        QImage image;
+    };
+    const Row rows[] = {
+        {"RGB32", picture},
+        {"ARGB32", picture.convertToFormat(QImage::Format_ARGB32)},
+        {"RGB888", picture.convertToFormat(QImage::Format_RGB888)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SaveBitmapFile(row.image, path);
+
+        const std::string bytes = readBytes(path);
+        const size_t rowBytes = 24;  // 7 pixels of 3 bytes, padded to 4
+        ASSERT_EQ(bytes.size(), 54 + rowBytes * 5);
+        EXPECT_EQ(bytes.substr(0, 2), "BM");
+        auto u32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i)
+                v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+            return v;
+        };
+        EXPECT_EQ(u32(2), bytes.size());
+        EXPECT_EQ(u32(10), 54u);
+        EXPECT_EQ(u32(14), 40u);
+        EXPECT_EQ(u32(18), 7u);
+        EXPECT_EQ(u32(22), 5u);  // positive: bottom-up
+        EXPECT_EQ(u32(28) & 0xFFFF, 24u);
+        EXPECT_EQ(u32(30), 0u);
+        // The bottom row comes first, and the padding bytes are zero.
+        EXPECT_EQ(static_cast<uint8_t>(bytes[54 + 2]), qRed(picture.pixel(0, 4)));
+        EXPECT_EQ(bytes.substr(54 + 21, 3), std::string(3, '\0'));
+
+        EXPECT_EQ(pixelsOf(LoadBitmapFile(path).image()), pixelsOf(picture));
+        EXPECT_EQ(pixelsOf(QImage(QString::fromStdString(path), "bmp")), pixelsOf(picture));
+    }
+}
+
+TEST(SaveBitmapFile, ReadsBackALargePicture)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Kuvelo.bmp").toStdString();
+    const QImage picture = gradient(3840, 2160);
+    SaveBitmapFile(picture, path);
+    EXPECT_EQ(LoadBitmapFile(path).image(), picture);
+}
+
+TEST(SaveBitmapFile, ReplacesTheOldFileByRenaming)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Kuvelo.bmp").toStdString();
+    const std::string link = dir.filePath("link.bmp").toStdString();
+    writeBytes(path, "old picture");
+    // A reader holding the old file (here a second name of it) keeps seeing
+    // it whole: the new picture arrives as a new file.
+    ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    SaveBitmapFile(gradient(3, 2), path);
+    EXPECT_EQ(readBytes(link), "old picture");
+    EXPECT_EQ(pixelsOf(LoadBitmapFile(path).image()), pixelsOf(gradient(3, 2)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Kuvelo.bmp", "link.bmp"}));
+}
+
+TEST(SaveBitmapFile, AFailedSaveRaisesAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    const std::string missingDir = dir.filePath("no such dir").toStdString();
+    const std::string inMissingDir = missingDir + "/Kuvelo.bmp";
+    const std::string file = dir.filePath("Kuvelo.bmp").toStdString();
+    writeBytes(file, "old picture");
+    struct Row {
+        const char* name;
+        std::string path;
+        QImage image;
+    };
+    const Row rows[] = {
+        {"a directory that does not exist", inMissingDir, gradient(3, 2)},
+        {"a file taken for a directory", file + "/Kuvelo.bmp", gradient(3, 2)},
+        {"a null image", file, QImage()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            SaveBitmapFile(row.image, row.path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), row.path + " に書き込めません");
+        }
+    }
+    EXPECT_FALSE(QDir(QString::fromStdString(missingDir)).exists());
+    EXPECT_EQ(readBytes(file), "old picture");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Kuvelo.bmp"});
+}
+
+}  // namespace
+}  // namespace kuvelo

@@ -1,0 +1,202 @@
+#include "data/BuiltinPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+
+namespace kuvelo {
+namespace {
+
+using ColourTest = std::function<bool(QColor)>;
+
+bool isWhite(QColor c) { return c.rgb() == qRgb(255, 255, 255); }
+bool isDark(QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; }
+bool isYellowish(QColor c) { return c.red() > 200 && c.green() > 160 && c.blue() < c.green() - 50; }
+bool isBlue(QColor c) { return c.blue() > 150 && c.blue() > c.red() + 60 && c.blue() > c.green() + 40; }
+bool isBrick(QColor c) { return c.red() >= 128 && c.green() < 60 && c.blue() < 60; }
+bool isRed(QColor c) { return c.red() > 150 && c.red() > c.green() + 80 && c.red() > c.blue() + 80; }
+
+bool anyIn(const QImage& image, QRect area, const ColourTest& test)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+bool allIn(const QImage& image, QRect area, const ColourTest& test)
+{
+    return !anyIn(image, area, [&](QColor c) { return !test(c); });
+}
+
+QPoint around(QPoint centre, double degrees, double distance)
+{
+    const double a = degrees * std::numbers::pi / 180;
+    return centre + QPoint(static_cast<int>(std::lround(distance * std::sin(a))),
+                           static_cast<int>(std::lround(-distance * std::cos(a))));
+}
+
+TEST(BuiltinPictures, SizesFormatsAndColours)
+{
+    struct Row {
+        const char* name;
+        QImage image;
+        int size;
+        QImage::Format format;
+        int maxColours;
+        bool whiteCorner;  // the icon's corner is wall
+    };
+    const Row rows[] = {
+        {"clock", BuiltinClockPicture(), 128, QImage::Format_RGB32, 0, true},
+        {"icon", ProgramIcon(), 32, QImage::Format_Indexed8, 16, false},
+        {"about", AboutPicture(), 160, QImage::Format_Indexed8, 256, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.image.size(), QSize(row.size, row.size));
+        EXPECT_EQ(row.image.format(), row.format);
+        EXPECT_FALSE(row.image.hasAlphaChannel());
+        if (row.maxColours) {
+            EXPECT_GT(row.image.colorCount(), 0);
+            EXPECT_LE(row.image.colorCount(), row.maxColours);
+        }
+        // Exactly white, also after the reduction to a palette.
+        EXPECT_EQ(isWhite(row.image.pixelColor(0, 0)), row.whiteCorner);
+    }
+}
+
+TEST(BuiltinPictures, AboutPictureKeepsItsColoursThroughThePalette)
+{
+    // Median cut must leave room for the small areas, not only the big yellow face.
+    const QImage about = AboutPicture();
+    EXPECT_TRUE(anyIn(about, {0, 0, 160, 50}, isBlue));
+    EXPECT_TRUE(anyIn(about, {0, 120, 160, 40}, isRed));
+    EXPECT_TRUE(isYellowish(about.pixelColor(80 + 20, 80 + 20)));
+    EXPECT_TRUE(allIn(about, {0, 0, 6, 6}, isWhite));
+}
+
+class ClockPicture : public testing::Test {
+protected:
+    const QImage clock = BuiltinClockPicture();
+    const QPoint pivot{64, 64};
+};
+
+TEST_F(ClockPicture, PivotSitsInABlackRing)
+{
+    EXPECT_FALSE(isDark(clock.pixelColor(pivot)));
+    for (double degrees = 0; degrees < 360; degrees += 15) {
+        SCOPED_TRACE(degrees);
+        bool dark = false;
+        for (double r = 3; r <= 5; r += 0.5)
+            dark = dark || isDark(clock.pixelColor(around(pivot, degrees, r)));
+        EXPECT_TRUE(dark);
+        EXPECT_FALSE(isDark(clock.pixelColor(around(pivot, degrees, 7))));
+    }
+}
+
+TEST_F(ClockPicture, FaceIsYellowAndHoldsTheDefaultHands)
+{
+    // Between the ring and the marks the face is yellow all round.
+    for (double degrees = 0; degrees < 360; degrees += 10)
+        for (double r : {10.0, 25.0, 40.0})
+            EXPECT_TRUE(isYellowish(clock.pixelColor(around(pivot, degrees, r))))
+                << degrees << "° at " << r;
+
+    // The 53-pixel minute hand never leaves the face, whatever the minute.
+    for (double degrees = 0; degrees < 360; degrees += 3)
+        EXPECT_FALSE(isWhite(clock.pixelColor(around(pivot, degrees, 53)))) << degrees << "°";
+
+    // The face is centred on the pivot: it reaches as far left, right and down
+    // (up, the hammer stands on it).
+    auto reach = [&](QPoint step) {
+        int r = 0;
+        while (!isWhite(clock.pixelColor(pivot + step * (r + 1))))
+            ++r;
+        return r;
+    };
+    EXPECT_EQ(reach({-1, 0}), reach({1, 0}));
+    EXPECT_EQ(reach({-1, 0}), reach({0, 1}));
+}
+
+TEST_F(ClockPicture, HasTwelveBoldHourMarks)
+{
+    // Along each hour the mark is dark for several pixels; halfway between two
+    // minute marks there is none.
+    for (int hour = 0; hour < 12; ++hour) {
+        SCOPED_TRACE(hour);
+        int dark = 0;
+        for (int r = 42; r <= 53; ++r)
+            dark += isDark(clock.pixelColor(around(pivot, hour * 30, r)));
+        EXPECT_GE(dark, 5);
+        EXPECT_FALSE(isDark(clock.pixelColor(around(pivot, hour * 30 + 3, 50))));
+    }
+    // Minute marks, short, between the hours.
+    for (int minute : {1, 7, 23, 44, 59}) {
+        bool dark = false;
+        for (int r = 48; r <= 53; ++r)
+            dark = dark || isDark(clock.pixelColor(around(pivot, minute * 6, r)));
+        EXPECT_TRUE(dark) << "minute " << minute;
+        EXPECT_FALSE(isDark(clock.pixelColor(around(pivot, minute * 6, 44)))) << "minute " << minute;
+    }
+}
+
+TEST_F(ClockPicture, BellsAboveFeetBelowOnWhite)
+{
+    struct Row {
+        const char* what;
+        QRect area;
+        ColourTest test;
+        bool everywhere;  // else somewhere
+    };
+    const Row rows[] = {
+        {"left bell", {0, 0, 64, 40}, isBlue, false},
+        {"right bell", {64, 0, 64, 40}, isBlue, false},
+        {"left foot", {0, 100, 64, 28}, isRed, false},
+        {"right foot", {64, 100, 64, 28}, isRed, false},
+        {"no blue below", {0, 64, 128, 64}, [](QColor c) { return !isBlue(c); }, true},
+        {"no red above", {0, 0, 128, 64}, [](QColor c) { return !isRed(c); }, true},
+    };
+    for (const Row& row : rows)
+        EXPECT_TRUE(row.everywhere ? allIn(clock, row.area, row.test) : anyIn(clock, row.area, row.test))
+            << row.what;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(124, 0), QPoint(0, 124), QPoint(124, 124)})
+        EXPECT_TRUE(allIn(clock, {corner, QSize(4, 4)}, isWhite)) << corner.x() << "," << corner.y();
+}
+
+TEST(ProgramIconPicture, FaceOnAPagePeelingFromBricks)
+{
+    const QImage icon = ProgramIcon();
+    EXPECT_TRUE(isYellowish(icon.pixelColor(20, 12)));      // the face
+    EXPECT_TRUE(isWhite(icon.pixelColor(4, 28)));           // the page's lower left
+    EXPECT_TRUE(isBrick(icon.pixelColor(1, 2)));            // the wall beside it
+    EXPECT_TRUE(isBrick(icon.pixelColor(27, 27)));          // its lower right has come away
+    EXPECT_TRUE(isBrick(icon.pixelColor(29, 27)));
+    EXPECT_TRUE(anyIn(icon, {18, 18, 10, 10}, [](QColor c) { return c.rgb() == qRgb(192, 192, 192); }))
+        << "the curled-back page";
+}
+
+// With KUVELO_DUMP_PICTURES set to a directory, the pictures are saved there to be looked at.
+TEST(BuiltinPictures, DumpForViewing)
+{
+    const char* dir = std::getenv("KUVELO_DUMP_PICTURES");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "KUVELO_DUMP_PICTURES not set";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const std::pair<const char*, QImage> pictures[] = {
+        {"clock", BuiltinClockPicture()}, {"icon", ProgramIcon()}, {"about", AboutPicture()}};
+    for (const auto& [name, image] : pictures) {
+        const QString base = QDir(dir).filePath(name);
+        EXPECT_TRUE(image.save(base + ".png"));
+        EXPECT_TRUE(image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                        .save(base + "-4x.png"));
+    }
+}
+
+}  // namespace
+}  // namespace kuvelo

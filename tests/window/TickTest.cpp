@@ -1,0 +1,141 @@
+// The minute tick as the window runs it: timing, the picture, test mode.
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "FakeEnvironment.h"
+#include "app/MainWindow.h"
+#include "platform/Error.h"
+#include "platform/widgets/Picture.h"
+#include "platform/widgets/SpinEdit.h"
+#include "platform/widgets/Timer.h"
+
+using namespace kuvelo;
+
+namespace {
+
+class TickTest : public ::testing::Test {
+protected:
+    test::FakeEnvironment fake;
+    TForm1 form{fake.environment};
+
+    QRgb pixel(int x, int y) const { return form.Image1->bitmap().image().pixel(x, y) & 0xFFFFFF; }
+    bool isBlack(int x, int y) const { return pixel(x, y) == 0; }
+};
+
+TEST_F(TickTest, IntervalRunsToTheNextFullMinute)
+{
+    struct Row {
+        TimeOfDay time;
+        int interval;
+    };
+    for (const Row& row : {Row{{10, 8, 37}, 23000}, Row{{10, 8, 0}, 60000}, Row{{10, 8, 59}, 1000},
+                           Row{{0, 0, 1}, 59000}}) {
+        fake.time.time = row.time;
+        form.Timer1Timer();
+        EXPECT_EQ(form.Timer1->interval(), row.interval) << row.time.second;
+    }
+}
+
+TEST_F(TickTest, FirstTickDrawsTheBuiltInClockAndArrangesForSetup)
+{
+    fake.time.time = {3, 0, 0};  // minute hand up, hour hand right
+    form.show();
+    form.Timer1Timer();
+
+    EXPECT_FALSE(form.LayoutPending);
+    EXPECT_EQ(form.Image1->size(), QSize(128, 128));
+    EXPECT_EQ(form.Image1->pos(), QPoint(8, 260));
+    EXPECT_EQ(form.clientSize(), QSize(497, 128 + 267));
+    EXPECT_FALSE(form.isMinimized());
+    // The minute hand runs 53 pixels up from the pivot, the hour hand 43 to the right.
+    EXPECT_TRUE(isBlack(64, 64 - 30));
+    EXPECT_TRUE(isBlack(64, 64 - 52));
+    EXPECT_TRUE(isBlack(64 + 30, 64));
+    EXPECT_TRUE(isBlack(64 + 42, 64));
+    EXPECT_FALSE(isBlack(64 - 30, 64));
+    EXPECT_FALSE(isBlack(64, 64 + 30));
+    // The clean picture stays clean.
+    EXPECT_NE(form.Image2->bitmap().image().pixel(64, 64 - 30) & 0xFFFFFF, 0u);
+}
+
+TEST_F(TickTest, EveryTickStartsFromACleanCopy)
+{
+    fake.time.time = {3, 0, 0};
+    form.Timer1Timer();
+    fake.time.time = {9, 30, 0};  // minute hand down, hour hand between 9 and 10
+    form.Timer1Timer();
+    EXPECT_FALSE(isBlack(64, 64 - 30)) << "the old minute hand is gone";
+    EXPECT_TRUE(isBlack(64, 64 + 30));
+}
+
+TEST_F(TickTest, ABurstOfRedrawRequestsGivesOneTick)
+{
+    form.show();
+    QSignalSpy ticks(form.Timer1, &Timer::timeout);
+    form.RedrawRequest();
+    QTest::qWait(30);
+    form.RedrawRequest();
+    form.RedrawRequest();
+    QTest::qWait(300);
+    EXPECT_EQ(ticks.count(), 1);
+    EXPECT_EQ(form.Timer1->interval(), 23000);
+}
+
+TEST_F(TickTest, TestModeShowsTheChosenTimeAndWraps)
+{
+    form.CheckBox3->click();
+    EXPECT_TRUE(form.SpinEdit3->isVisibleTo(&form));
+    EXPECT_TRUE(form.SpinEdit4->isVisibleTo(&form));
+    EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
+
+    struct Row {
+        int hour, minute, steps;
+        int wantHour, wantMinute;
+    };
+    for (const Row& row : {Row{12, 59, +1, 1, 0}, Row{1, 0, -1, 12, 59}, Row{12, 0, 0, 12, 0}}) {
+        form.SpinEdit3->setValue(row.hour);
+        form.SpinEdit4->setValue(row.minute);
+        form.SpinEdit4->stepBy(row.steps);
+        EXPECT_EQ(form.SpinEdit3->value(), row.wantHour);
+        EXPECT_EQ(form.SpinEdit4->value(), row.wantMinute);
+    }
+    // The hour arrows wrap within 1 to 12.
+    form.SpinEdit3->setValue(12);
+    form.SpinEdit3->stepBy(1);
+    EXPECT_EQ(form.SpinEdit3->value(), 1);
+    form.SpinEdit3->stepBy(-1);
+    EXPECT_EQ(form.SpinEdit3->value(), 12);
+
+    // 6:00 in test mode while the real time says 10:08:37.
+    form.SpinEdit3->setValue(6);
+    form.SpinEdit4->setValue(0);
+    form.Timer1Timer();
+    EXPECT_EQ(form.Timer1->interval(), 23000) << "the seconds keep the real time";
+    EXPECT_TRUE(isBlack(64, 64 - 40));   // minute hand up
+    EXPECT_TRUE(isBlack(64, 64 + 40));   // hour hand down
+    EXPECT_FALSE(isBlack(64 + 40, 64));
+
+    form.CheckBox3->click();
+    EXPECT_FALSE(form.SpinEdit3->isVisibleTo(&form));
+    EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
+}
+
+TEST_F(TickTest, AFailingHandlerShowsItsBoxOnceWhileItIsOpen)
+{
+    const auto failing = [] { throw Error::format(msg::kCannotWrite, "/ro/Kuvelo.bmp"); };
+    // While the first box is open, the next minute fails the same way, and
+    // then a different error comes.
+    fake.dialogs.whileOpen = [&] {
+        form.dispatcher().run(failing);
+        form.dispatcher().run([] { throw Error("other"); });
+    };
+    EXPECT_FALSE(form.dispatcher().run(failing));
+    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{"/ro/Kuvelo.bmp に書き込めません", "other"}));
+    // Once closed, the same error is shown again.
+    form.dispatcher().run(failing);
+    EXPECT_EQ(fake.dialogs.errors().size(), 3u);
+}
+
+}  // namespace
