@@ -241,6 +241,8 @@ void TForm1::connectHandlers()
 {
     connect(Timer1, &Timer::timeout, this, dispatch_.slot(this, &TForm1::Timer1Timer));
     connect(CheckBox3, &QCheckBox::clicked, this, dispatch_.slot(this, &TForm1::CheckBox3Click));
+    connect(SpinEdit1, &SpinEdit::changed, this, dispatch_.slot(this, &TForm1::SpinEdit1Change));
+    connect(SpinEdit2, &SpinEdit::changed, this, dispatch_.slot(this, &TForm1::SpinEdit2Change));
     connect(SpinEdit3, &SpinEdit::changed, this, dispatch_.slot(this, &TForm1::SpinEdit3Change));
     connect(SpinEdit4, &SpinEdit::changed, this, dispatch_.slot(this, &TForm1::SpinEdit4Change));
     connect(Image1, &Picture::doubleClicked, this, dispatch_.slot(this, &TForm1::Image1DblClick));
@@ -254,8 +256,7 @@ void TForm1::connectHandlers()
 void TForm1::FormCreate()
 {
     ThemeClickPending = false;
-    LoadHourHand();
-    LoadMinuteHand();
+    SettingsRead();
     LayoutPending = true;
 }
 
@@ -263,6 +264,7 @@ void TForm1::FormCloseQuery(bool& canClose)
 {
     (void)canClose;  // never refused
     RestoreWallpaper();
+    SettingsWrite();
     env_.help.quit();
 }
 
@@ -279,18 +281,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     dispatch_.run([&] { FormCloseQuery(canClose); });
     event->accept();
     emit closed();
-}
-
-void TForm1::LoadHourHand()
-{
-    if (HourHandFile.empty())
-        std::copy(kBuiltinHourFigure.begin(), kBuiltinHourFigure.end(), HourFigure.begin());
-}
-
-void TForm1::LoadMinuteHand()
-{
-    if (MinuteHandFile.empty())
-        std::copy(kBuiltinMinuteFigure.begin(), kBuiltinMinuteFigure.end(), MinuteFigure.begin());
 }
 
 void TForm1::RedrawRequest()

@@ -8,6 +8,7 @@
 #include "app/Environment.h"
 #include "clock/HandFigure.h"
 #include "platform/widgets/Dispatcher.h"
+#include "themes/Settings.h"
 
 class QAction;
 class QCheckBox;
@@ -35,8 +36,9 @@ enum class FormStyle { Normal, StayOnTop };
 
 // The main window. Its methods are the handlers of its events and of its
 // controls' events, each defined in the file of its subsystem; its state is
-// plain variables.
-class TForm1 : public QMainWindow {
+// plain variables: the current settings it inherits, and the figures and
+// flags below.
+class TForm1 : public QMainWindow, public Settings {
     Q_OBJECT
 public:
     explicit TForm1(Environment& environment, QWidget* parent = nullptr);
@@ -53,6 +55,9 @@ public:
     void SpinEdit3Change();
     void SpinEdit4Change();
 
+    void SpinEdit1Change();
+    void SpinEdit2Change();
+
     void ArrangeWindow(int16_t mode);
     void NormalClick();
     void KuveloClick();
@@ -62,8 +67,14 @@ public:
 
     // --- Operations -----------------------------------------------------
     void RedrawRequest();
+    void SettingsRead();
+    void SettingsWrite();
     void LoadHourHand();
     void LoadMinuteHand();
+    void LoadPicture(const std::string& file);
+    void FillThemeList();
+    bool IsNewThemeName(const std::string& name) const;
+    std::string EnvIniFile() const { return env_.programDir + std::string(envini::kFileName); }
     std::string ProgramDir() const { return env_.programDir; }
     std::string ClockBitmapFile() const { return env_.programDir + "Kuvelo.bmp"; }
 
@@ -84,14 +95,6 @@ public:
     Dispatcher& dispatcher() { return dispatch_; }
 
     // --- State ----------------------------------------------------------
-    std::string SectName = "Default";
-    std::string PicPath, HHPath, MHPath;
-    std::string PictureFile, HourHandFile, MinuteHandFile;
-    int16_t HX = 64, HY = 64, MX = 64, MY = 64;
-    int16_t HHSize = 100, MHSize = 100;
-    int16_t ClockMode = ModeSetup;
-    std::array<int16_t, 6> ScheduleTimes{};
-    std::string StartupWallpaper;
     HandFigure HourFigure{};
     HandFigure MinuteFigure{};
     bool LayoutPending = false;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <optional>
-#include <vector>
 
 #include "platform/Error.h"
 
@@ -79,32 +77,32 @@ public:
         if (mask == 0)
             return;
         shift_ = std::countr_zero(mask);
-        const uint32_t field = mask >> shift_;
-        if ((field & (field + 1)) != 0)
+        field_ = mask >> shift_;
+        if ((field_ & (field_ + 1)) != 0)
             invalid();  // the bits of a channel must lie together
-        bits_ = std::popcount(field);
-        field_ = field;
+        bits_ = std::popcount(field_);
+        if (bits_ >= 8)
+            return;
+        for (uint32_t v = 0; v <= field_; ++v) {
+            uint32_t wide = 0;
+            int filled = 0;
+            for (; filled < 8; filled += bits_)
+                wide = wide << bits_ | v;
+            widened_[v] = static_cast<uint8_t>(wide >> (filled - 8));
+        }
     }
 
     uint32_t operator()(uint32_t pixel) const
     {
-        if (bits_ == 0)
-            return 0;
         const uint32_t v = (pixel >> shift_) & field_;
-        if (bits_ >= 8)
-            return v >> (bits_ - 8);
-        uint32_t wide = 0;
-        for (int filled = 0; filled < 8; filled += bits_)
-            wide = wide << bits_ | v;
-        // The loop may overshoot 8 bits; keep the top ones.
-        const int total = ((8 + bits_ - 1) / bits_) * bits_;
-        return wide >> (total - 8);
+        return bits_ >= 8 ? v >> (bits_ - 8) : widened_[v];
     }
 
 private:
     int shift_ = 0;
     int bits_ = 0;
     uint32_t field_ = 0;
+    std::array<uint8_t, 256> widened_{};  // fields of fewer than 8 bits
 };
 
 struct Masks {
@@ -221,13 +219,6 @@ void decodeUncompressed(const Bytes& file, const Header& h, QImage& image)
 {
     const int64_t rowBytes = stride(h);
 
-    std::vector<QRgb> lookup;  // 16-bit pixels: every value decoded once
-    if (h.bitsPerPixel == 16) {
-        const Channel r(h.masks.red & 0xFFFF), g(h.masks.green & 0xFFFF), b(h.masks.blue & 0xFFFF);
-        lookup.resize(0x10000);
-        for (uint32_t v = 0; v < lookup.size(); ++v)
-            lookup[v] = qRgb(r(v), g(v), b(v));
-    }
     const Channel r(h.masks.red), g(h.masks.green), b(h.masks.blue);
     const bool plain32 = h.masks.red == kRgb888.red && h.masks.green == kRgb888.green && h.masks.blue == kRgb888.blue;
 
@@ -248,8 +239,10 @@ void decodeUncompressed(const Bytes& file, const Header& h, QImage& image)
                 dst[x] = h.palette[src[x]];
             break;
         case 16:
-            for (int x = 0; x < h.width; ++x)
-                dst[x] = lookup[src[2 * x] | src[2 * x + 1] << 8];
+            for (int x = 0; x < h.width; ++x) {
+                const uint32_t v = src[2 * x] | src[2 * x + 1] << 8;
+                dst[x] = qRgb(r(v), g(v), b(v));
+            }
             break;
         case 24:
             for (int x = 0; x < h.width; ++x, src += 3)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 
 #include "platform/Error.h"
 
@@ -144,6 +145,45 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.what(), invalidBitmap());
+        }
+    }
+}
+
+TEST(LoadBitmapFile, SurvivesEveryCutAndCorruptionOfTheFixtures)
+{
+    // Run under the sanitizers, this shows that no header value makes the
+    // decoder read outside the file.
+    std::mt19937 random(1994);
+    for (const auto& entry : QDir(QString::fromStdString(kFixtures)).entryList({"*.bmp"})) {
+        SCOPED_TRACE(entry.toStdString());
+        const std::string bytes = readBytes(kFixtures + entry.toStdString());
+        const bool compressed = entry.contains("rle");
+        auto decode = [](const std::string& b) {
+            try {
+                DecodeBitmap(reinterpret_cast<const uchar*>(b.data()), b.size());
+                return true;
+            } catch (const Error& e) {
+                EXPECT_EQ(e.what(), invalidBitmap());
+                return false;
+            }
+        };
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            // A cut RLE stream may still hold every row; other files must be whole.
+            if (!decode(bytes.substr(0, size)) || compressed)
+                continue;
+            ADD_FAILURE() << "cut to " << size << " bytes loads";
+        }
+        // The size fields are left alone: a changed size would only make an
+        // RLE picture large and slow (the table above covers hostile sizes).
+        constexpr size_t kSizeFields = 18, kSizeFieldsEnd = 26;
+        for (int i = 0; i < 1000; ++i) {
+            std::string corrupt = bytes;
+            for (int n = 0; n < 3; ++n) {
+                const size_t at = random() % corrupt.size();
+                if (at < kSizeFields || at >= kSizeFieldsEnd)
+                    corrupt[at] = static_cast<char>(random());
+            }
+            decode(corrupt);
         }
     }
 }

@@ -1,0 +1,58 @@
+// TForm1's side of "Env.ini": the settings read at creation, the write at
+// close, and loading the hand figures and the theme picture.
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "app/MainWindow.h"
+#include "platform/BitmapFile.h"
+#include "platform/TIniFile.h"
+#include "platform/widgets/ComboBox.h"
+#include "platform/widgets/Picture.h"
+#include "platform/widgets/SpinEdit.h"
+#include "themes/HandFile.h"
+
+namespace kuvelo {
+
+void TForm1::SettingsRead()
+{
+    StartupWallpaper = env_.desktop.currentWallpaper();
+    {
+        const TIniFile ini(EnvIniFile());
+        ReadSettings(ini, *this, CheckBox4->isChecked(), {Image2->width(), Image2->height()}, ProgramDir());
+    }
+    CheckBox4->setChecked(CheckOn);
+    ComboBox1->setText(QString::fromStdString(SectName));
+    LoadHourHand();
+    LoadMinuteHand();
+    if (!PictureFile.empty())
+        LoadPicture(PictureFile);
+    Edit1->setText(QString::fromStdString(HourHandFile));
+    Edit2->setText(QString::fromStdString(MinuteHandFile));
+    Edit3->setText(QString::fromStdString(PictureFile));
+    SpinEdit1->setValue(HHSize);
+    SpinEdit2->setValue(MHSize);
+    FillThemeList();
+}
+
+void TForm1::SettingsWrite()
+{
+    TIniFile ini(EnvIniFile());
+    WriteSettings(ini, *this, CheckBox4->isChecked());
+}
+
+void TForm1::LoadHourHand()
+{
+    LoadHandFigure(HourHandFile, kBuiltinHourFigure, HourFigure);
+}
+
+void TForm1::LoadMinuteHand()
+{
+    LoadHandFigure(MinuteHandFile, kBuiltinMinuteFigure, MinuteFigure);
+}
+
+void TForm1::LoadPicture(const std::string& file)
+{
+    Image2->setBitmap(LoadBitmapFile(file));
+}
+
+}  // namespace kuvelo

@@ -1,0 +1,138 @@
+#include "platform/desktop/AlternatingFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DesktopTestSupport.h"
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+class AlternatingFileTest : public ::testing::Test {
+protected:
+    test::Scratch scratch;
+    const std::string dir = scratch.programDir();
+    const std::string bitmap = dir + "Kuvelo.bmp";
+    const std::string a = dir + "Kuvelo-a.bmp";
+    const std::string b = dir + "Kuvelo-b.bmp";
+
+    std::string Install()
+    {
+        std::string shown;
+        InstallAlternating(bitmap, [&](const std::string& file) { shown = file; });
+        return shown;
+    }
+};
+
+TEST_F(AlternatingFileTest, AlternatesHardLinksAndRemovesTheOtherAfterShowing)
+{
+    WriteFile(bitmap, "minute 1");
+    EXPECT_EQ(Install(), a);
+    EXPECT_TRUE(fs::equivalent(a, bitmap));
+    EXPECT_FALSE(fs::exists(b));
+
+    WriteFile(bitmap, "minute 2");
+    bool otherStillThere = false;
+    std::string shown;
+    InstallAlternating(bitmap, [&](const std::string& file) {
+        shown = file;
+        otherStillThere = fs::exists(a);
+    });
+    EXPECT_EQ(shown, b);
+    EXPECT_TRUE(otherStillThere) << "the old name went while the desktop still showed it";
+    EXPECT_TRUE(fs::equivalent(b, bitmap));
+    EXPECT_FALSE(fs::exists(a));
+
+    WriteFile(bitmap, "minute 3");
+    EXPECT_EQ(Install(), a);
+    EXPECT_EQ(ReadFile(a), "minute 3");
+    EXPECT_FALSE(fs::exists(b));
+
+    RemoveAlternates(bitmap);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_TRUE(fs::exists(bitmap));
+    RemoveAlternates(bitmap);  // nothing left to remove is no fault
+}
+
+TEST_F(AlternatingFileTest, CopiesWhereLinkingFails)
+{
+    WriteFile(bitmap, "no links here");
+    std::string shown;
+    InstallAlternating(bitmap, [&](const std::string& file) { shown = file; },
+                       [](const std::string&, const std::string&) { return false; });
+    EXPECT_EQ(shown, a);
+    EXPECT_FALSE(fs::equivalent(a, bitmap));
+    EXPECT_EQ(ReadFile(a), "no links here");
+}
+
+TEST_F(AlternatingFileTest, BothLeftOverReplacesTheOlder)
+{
+    // A run that ended between linking and removing leaves both names.
+    WriteFile(b, "older");
+    WriteFile(a, "newer");
+    fs::last_write_time(b, fs::last_write_time(a) - std::chrono::seconds(60));
+    WriteFile(bitmap, "now");
+    EXPECT_EQ(Install(), b);
+    EXPECT_EQ(ReadFile(b), "now");
+    EXPECT_FALSE(fs::exists(a));
+}
+
+TEST_F(AlternatingFileTest, MissingBitmapIsShownUnderItsOwnName)
+{
+    WriteFile(a, "last minute");
+    EXPECT_EQ(Install(), bitmap);
+    EXPECT_EQ(ReadFile(a), "last minute");
+    EXPECT_FALSE(fs::exists(b));
+}
+
+TEST(NamesClockBitmap, RecognisesTheThreeNamesInEveryForm)
+{
+    const std::string dir = std::string("/home/u/") + test::kHostileName + "/";
+    const auto uri = [](const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+    };
+    // The text as a JSON string literal, quotes included.
+    const auto literal = [](const std::string& text) {
+        const std::string array =
+            QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact).toStdString();
+        return array.substr(1, array.size() - 2);
+    };
+    const struct {
+        const char* name;
+        std::string wallpaper;
+        bool expected;
+    } rows[] = {
+        {"plain path", dir + "Kuvelo.bmp", true},
+        {"alternate a", dir + "Kuvelo-a.bmp", true},
+        {"alternate b", dir + "Kuvelo-b.bmp", true},
+        {"file URI, percent-encoded", uri(dir + "Kuvelo-b.bmp"), true},
+        {"GSettings record", "{\"picture-uri\":null,\"picture-uri-dark\":" + literal(uri(dir + "Kuvelo-a.bmp")) + "}",
+         true},
+        {"nested record", "{\"wallpapers\":[{\"params\":{\"Image\":" + literal(uri(dir + "Kuvelo-a.bmp")) + "}}]}",
+         true},
+        {"X11 record of a clock", "{\"pixmap\":4194305,\"clock\":" + literal(dir + "Kuvelo.bmp") + "}", true},
+        {"X11 record", "{\"pixmap\":4194305}", false},
+        {"user's wallpaper", "/home/u/Pictures/sea.jpg", false},
+        {"same name elsewhere", "/home/u/Kuvelo.bmp", false},
+        {"longer name", dir + "Kuvelo.bmp.old", false},
+        {"other file in the directory", dir + "Kuvelo-c.bmp", false},
+        {"empty", "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(NamesClockBitmap(row.wallpaper, dir), row.expected) << row.wallpaper;
+    }
+}
+
+}  // namespace
+}  // namespace kuvelo

@@ -1,0 +1,84 @@
+#include "platform/desktop/DesktopSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kuvelo {
+namespace {
+
+struct Row {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    bool swaybgOnPath;
+    bool x11Answers;
+    DesktopKind expected;
+    std::string program;
+};
+
+DesktopContext ContextOf(const Row& row)
+{
+    DesktopContext context;
+    context.variable = [&row](const std::string& name) -> std::optional<std::string> {
+        const auto it = row.environment.find(name);
+        if (it == row.environment.end())
+            return std::nullopt;
+        return it->second;
+    };
+    context.findProgram = [&row](const std::string& program, const std::string& path) -> std::string {
+        if (!row.swaybgOnPath || program != "swaybg" || path != "/scratch/bin")
+            return {};
+        return "/scratch/bin/swaybg";
+    };
+    context.canConnectX11 = [&row](const std::string& display) { return row.x11Answers && display == ":7"; };
+    return context;
+}
+
+using Env = std::map<std::string, std::string>;
+const Env kSway = {{"SWAYSOCK", "/run/sway.sock"}, {"PATH", "/scratch/bin"}};
+const Env kX11 = {{"DISPLAY", ":7"}};
+
+TEST(DesktopSelection, ChoosesByDesktopThenSwaybgThenX11)
+{
+    const Row rows[] = {
+        {"gnome", {{"XDG_CURRENT_DESKTOP", "GNOME"}}, false, false, DesktopKind::GnomeSettings, ""},
+        {"ubuntu", {{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}}, false, false, DesktopKind::GnomeSettings, ""},
+        {"flashback", {{"XDG_CURRENT_DESKTOP", "GNOME-Flashback:GNOME"}}, false, false, DesktopKind::GnomeSettings, ""},
+        {"unity", {{"XDG_CURRENT_DESKTOP", "Unity:Unity7:ubuntu"}}, false, false, DesktopKind::GnomeSettings, ""},
+        {"budgie", {{"XDG_CURRENT_DESKTOP", "Budgie"}}, false, false, DesktopKind::GnomeSettings, ""},
+        {"pantheon", {{"XDG_CURRENT_DESKTOP", "Pantheon"}}, false, false, DesktopKind::GnomeSettings, ""},
+        {"x-cinnamon", {{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}}, false, false, DesktopKind::CinnamonSettings, ""},
+        {"cinnamon", {{"XDG_CURRENT_DESKTOP", "cinnamon"}}, false, false, DesktopKind::CinnamonSettings, ""},
+        {"mate", {{"XDG_CURRENT_DESKTOP", "MATE"}}, false, false, DesktopKind::MateSettings, ""},
+        {"kde", {{"XDG_CURRENT_DESKTOP", "KDE"}}, false, false, DesktopKind::Plasma, ""},
+        {"xfce", {{"XDG_CURRENT_DESKTOP", "XFCE"}}, false, false, DesktopKind::Xfce, ""},
+        {"unknown first entry", {{"XDG_CURRENT_DESKTOP", "Foo:kde"}}, false, false, DesktopKind::Plasma, ""},
+        {"desktop beats sway", {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"SWAYSOCK", "/s"}, {"PATH", "/scratch/bin"}},
+         true, true, DesktopKind::GnomeSettings, ""},
+        {"no substring match", {{"XDG_CURRENT_DESKTOP", "xfce4"}}, false, false, DesktopKind::None, ""},
+        {"sway", kSway, true, false, DesktopKind::Swaybg, "/scratch/bin/swaybg"},
+        {"sway without swaybg", kSway, false, false, DesktopKind::None, ""},
+        {"empty SWAYSOCK", {{"SWAYSOCK", ""}, {"PATH", "/scratch/bin"}}, true, false, DesktopKind::None, ""},
+        {"x11", kX11, false, true, DesktopKind::X11Root, ":7"},
+        {"sway without swaybg, x11", {{"SWAYSOCK", "/s"}, {"PATH", "/scratch/bin"}, {"DISPLAY", ":7"}}, false, true,
+         DesktopKind::X11Root, ":7"},
+        {"x11 not answering", kX11, false, false, DesktopKind::None, ""},
+        {"nothing", {}, true, true, DesktopKind::None, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DesktopChoice choice = ChooseDesktopKind(ContextOf(row));
+        EXPECT_EQ(choice.kind, row.expected);
+        EXPECT_EQ(choice.program, row.program);
+    }
+}
+
+TEST(DesktopSelection, NoDesktopWhenNothingFits)
+{
+    const Row row{"nothing", {}, false, false, DesktopKind::None, ""};
+    const std::unique_ptr<Desktop> desktop = ChooseDesktop(ContextOf(row));
+    EXPECT_NE(dynamic_cast<NoDesktop*>(desktop.get()), nullptr);
+}
+
+}  // namespace
+}  // namespace kuvelo

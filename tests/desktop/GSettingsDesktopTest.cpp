@@ -1,0 +1,201 @@
+// GIO first: Qt defines "signals" as a keyword, which GIO's headers use as a name.
+#include <gio/gio.h>
+
+#include "platform/desktop/GSettingsDesktop.h"
+
+#include <QProcess>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DesktopTestSupport.h"
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The MATE and Cinnamon schemas are not installed with GNOME's; these hold
+// just the keys Kuvelo uses.
+const char* const kOtherSchemas = R"(<?xml version="1.0" encoding="UTF-8"?>
+<schemalist>
+  <schema id="org.mate.background" path="/org/mate/desktop/background/">
+    <key name="picture-filename" type="s"><default>'/usr/share/backgrounds/mate/default.xml'</default></key>
+  </schema>
+  <schema id="org.cinnamon.desktop.background" path="/org/cinnamon/desktop/background/">
+    <key name="picture-uri" type="s"><default>'file:///usr/share/backgrounds/cinnamon.jpg'</default></key>
+  </schema>
+</schemalist>
+)";
+
+// A real GSettings store: the keyfile backend in a scratch configuration
+// directory, set up before GIO first reads the environment.
+class GSettingsDesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::EnsureApplication();
+        store_ = new QTemporaryDir;
+        const QString schemas = store_->filePath(QStringLiteral("schemas"));
+        QDir().mkpath(schemas);
+        QFile xml(schemas + QStringLiteral("/kuvelo-test.gschema.xml"));
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write(kOtherSchemas);
+        xml.close();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("glib-compile-schemas"), {schemas}), 0);
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("XDG_CONFIG_HOME", store_->filePath(QStringLiteral("config")).toUtf8());
+        // Added to the system schemas, where GNOME's come from.
+        qputenv("GSETTINGS_SCHEMA_DIR", schemas.toUtf8());
+    }
+    static void TearDownTestSuite()
+    {
+        delete store_;
+        store_ = nullptr;
+    }
+
+    static std::string Gsettings(const QStringList& arguments)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("gsettings"), arguments);
+        EXPECT_TRUE(tool.waitForFinished(10000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return tool.readAllStandardOutput().trimmed().toStdString();
+    }
+
+    // The string value of a key, read back with the gsettings tool.
+    static std::string Get(const char* schema, const char* key)
+    {
+        const std::string printed = Gsettings({QStringLiteral("get"), QString::fromUtf8(schema), QString::fromUtf8(key)});
+        GVariant* value = g_variant_parse(G_VARIANT_TYPE_STRING, printed.c_str(), nullptr, nullptr, nullptr);
+        EXPECT_NE(value, nullptr) << printed;
+        if (!value)
+            return {};
+        std::string text = g_variant_get_string(value, nullptr);
+        g_variant_unref(value);
+        return text;
+    }
+
+    // Startup values are written in this process: the keyfile backend here
+    // would notice the tool's writes only from a running main loop.
+    static void Set(const char* schema, const char* key, const std::string& value)
+    {
+        GSettings* settings = g_settings_new(schema);
+        g_settings_set_string(settings, key, value.c_str());
+        g_settings_sync();
+        g_object_unref(settings);
+    }
+
+    static void Reset(const char* schema, const char* key)
+    {
+        GSettings* settings = g_settings_new(schema);
+        g_settings_reset(settings, key);
+        g_settings_sync();
+        g_object_unref(settings);
+    }
+
+    // The store itself: a key the user never set does not appear in it.
+    static QByteArray StoreFile()
+    {
+        return test::ReadFile(store_->filePath(QStringLiteral("config/glib-2.0/settings/keyfile")).toStdString());
+    }
+
+    static std::string Uri(const std::string& path)
+    {
+        return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+    }
+
+    test::Scratch scratch;
+    const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
+    const std::string alternateA = scratch.programDir() + "Kuvelo-a.bmp";
+
+    void SetUp() override { test::WriteFile(bitmap, "BM clock"); }
+
+private:
+    static inline QTemporaryDir* store_ = nullptr;
+};
+
+struct Family {
+    const char* name;
+    GSettingsDesktop::Family family;
+    const char* schema;
+    std::vector<const char*> keys;
+    bool uri;
+    std::string startup;  // the user's wallpaper at start
+};
+
+TEST_F(GSettingsDesktopTest, InstallsInEveryKeyAndRestoresExactly)
+{
+    const Family families[] = {
+        {"gnome", GSettingsDesktop::Family::Gnome, "org.gnome.desktop.background",
+         {"picture-uri", "picture-uri-dark"}, true, "file:///usr/share/backgrounds/gnome/it's%20a%20show.xml"},
+        {"cinnamon", GSettingsDesktop::Family::Cinnamon, "org.cinnamon.desktop.background", {"picture-uri"}, true,
+         "file:///home/u/sea.jpg"},
+        {"mate", GSettingsDesktop::Family::Mate, "org.mate.background", {"picture-filename"}, false,
+         "/home/u/it's \"my\" sea\n.jpg"},
+    };
+    for (const Family& row : families) {
+        SCOPED_TRACE(row.name);
+        for (const char* key : row.keys)
+            Set(row.schema, key, row.startup);
+        GSettingsDesktop desktop(row.family);
+        const std::string startup = desktop.currentWallpaper();
+
+        desktop.install(bitmap);
+        const std::string expected = row.uri ? Uri(alternateA) : alternateA;
+        for (const char* key : row.keys) {
+            SCOPED_TRACE(key);
+            const std::string value = Get(row.schema, key);
+            EXPECT_EQ(value, expected);
+            if (row.uri) {
+                EXPECT_EQ(QUrl(QString::fromStdString(value)).toLocalFile().toStdString(), alternateA);
+                EXPECT_EQ(value.find_first_of(" \"\n"), std::string::npos) << value;
+                for (const unsigned char c : value)
+                    EXPECT_LT(c, 0x80) << value;
+            }
+        }
+
+        desktop.restore(startup);
+        for (const char* key : row.keys)
+            EXPECT_EQ(Get(row.schema, key), row.startup) << key;
+        EXPECT_FALSE(fs::exists(alternateA));
+    }
+}
+
+TEST_F(GSettingsDesktopTest, KeyWithoutValueOfItsOwnIsResetOnRestore)
+{
+    Reset("org.gnome.desktop.background", "picture-uri-dark");
+    Set("org.gnome.desktop.background", "picture-uri", "file:///home/u/light.png");
+    GSettingsDesktop desktop(GSettingsDesktop::Family::Gnome);
+    const std::string startup = desktop.currentWallpaper();
+    desktop.install(bitmap);
+    ASSERT_TRUE(StoreFile().contains("picture-uri-dark"));
+
+    desktop.restore(startup);
+    EXPECT_FALSE(StoreFile().contains("picture-uri-dark")) << StoreFile().toStdString();
+    EXPECT_EQ(Get("org.gnome.desktop.background", "picture-uri"), "file:///home/u/light.png");
+}
+
+TEST_F(GSettingsDesktopTest, SecondInstallNamesTheOtherFile)
+{
+    GSettingsDesktop desktop(GSettingsDesktop::Family::Gnome);
+    desktop.install(bitmap);
+    test::WriteFile(bitmap, "BM next minute");
+    desktop.install(bitmap);
+    EXPECT_EQ(Get("org.gnome.desktop.background", "picture-uri"), Uri(scratch.programDir() + "Kuvelo-b.bmp"));
+    EXPECT_FALSE(fs::exists(alternateA));
+}
+
+TEST_F(GSettingsDesktopTest, UnreadableRecordChangesNothing)
+{
+    Set("org.mate.background", "picture-filename", "/home/u/mine.png");
+    GSettingsDesktop desktop(GSettingsDesktop::Family::Mate);
+    desktop.restore("not a record");
+    desktop.restore("");
+    EXPECT_EQ(Get("org.mate.background", "picture-filename"), "/home/u/mine.png");
+}
+
+}  // namespace
+}  // namespace kuvelo

@@ -1,0 +1,239 @@
+#include "platform/desktop/PlasmaDesktop.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DesktopTestSupport.h"
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScreenWallpaper {
+    QString plugin;
+    QVariantMap params;
+};
+
+// Plasma 6's shell as far as the wallpaper goes: two screens.
+class Plasma6Shell : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
+public:
+    QMutex mutex;
+    QList<ScreenWallpaper> screens{
+        {QStringLiteral("org.kde.slideshow"),
+         {{QStringLiteral("SlidePaths"), QStringLiteral("/usr/share/wallpapers/")},
+          {QStringLiteral("SlideInterval"), 60}}},
+        {QStringLiteral("org.kde.image"), {{QStringLiteral("Image"), QStringLiteral("file:///home/u/it's.png")}}},
+    };
+
+public slots:
+    QVariantMap wallpaper(uint screen)
+    {
+        QMutexLocker lock(&mutex);
+        if (screen >= uint(screens.size())) {
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such screen"));
+            return {};
+        }
+        QVariantMap map = screens[screen].params;
+        map.insert(QStringLiteral("wallpaperPlugin"), screens[screen].plugin);
+        return map;
+    }
+    void setWallpaper(const QString& plugin, const QVariantMap& params, uint screen)
+    {
+        QMutexLocker lock(&mutex);
+        if (screen >= uint(screens.size())) {
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such screen"));
+            return;
+        }
+        screens[screen] = {plugin, params};
+    }
+};
+
+// Plasma 5's shell: scripts only.
+class Plasma5Shell : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
+public:
+    QMutex mutex;
+    QStringList scripts;
+    QString printed = QStringLiteral(
+        R"([{"plugin":"org.kde.color","params":{"Color":"0,0,0"}},)"
+        R"({"plugin":"org.kde.image","params":{"Image":"file:///home/u/sea.jpg","FillMode":2}}])"
+        "\n");
+
+public slots:
+    QString evaluateScript(const QString& script)
+    {
+        QMutexLocker lock(&mutex);
+        scripts << script;
+        return script.contains(QLatin1String("print(")) ? printed : QString();
+    }
+};
+
+// The shell runs on a thread and a connection of its own, so that Kuvelo's
+// blocking calls travel over the bus as they do to the real shell.
+class PlasmaDesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::EnsureApplication(); }
+
+    void Serve(QObject* shell)
+    {
+        static int count = 0;
+        const QString name = QStringLiteral("shell%1").arg(++count);
+        shell->moveToThread(&thread_);
+        thread_.start();
+        shellBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus_.address(), name));
+        ASSERT_TRUE(shellBus_->isConnected());
+        ASSERT_TRUE(shellBus_->registerObject(QStringLiteral("/PlasmaShell"), shell, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(shellBus_->registerService(QStringLiteral("org.kde.plasmashell")));
+    }
+
+    QDBusConnection Client()
+    {
+        return QDBusConnection::connectToBus(bus_.address(), QStringLiteral("kuvelo%1").arg(++clients_));
+    }
+
+    void TearDown() override
+    {
+        if (shellBus_)
+            shellBus_->unregisterService(QStringLiteral("org.kde.plasmashell"));
+        thread_.quit();
+        thread_.wait();
+    }
+
+    test::Scratch scratch;
+    const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
+    const std::string alternateA = scratch.programDir() + "Kuvelo-a.bmp";
+
+private:
+    test::PrivateBus bus_;
+    QThread thread_;
+    std::unique_ptr<QDBusConnection> shellBus_;
+    int clients_ = 0;
+};
+
+QJsonObject AsJson(const ScreenWallpaper& screen)
+{
+    return {{QStringLiteral("plugin"), screen.plugin},
+            {QStringLiteral("params"), QJsonObject::fromVariantMap(screen.params)}};
+}
+
+// The JSON string literal that follows marker in the script, read back.
+QString LiteralAfter(const QString& script, const QString& marker)
+{
+    const qsizetype start = script.indexOf(marker);
+    if (start < 0)
+        return {};
+    qsizetype end = start + marker.size() + 1;
+    while (end < script.size() && script[end] != u'"')
+        end += script[end] == u'\\' ? 2 : 1;
+    const QString literal = script.mid(start + marker.size(), end + 1 - start - marker.size());
+    const QJsonDocument document = QJsonDocument::fromJson((u'[' + literal + u']').toUtf8());
+    return document.array().at(0).toString();
+}
+
+TEST_F(PlasmaDesktopTest, Plasma6SetsEveryScreenAndRestoresPluginAndParameters)
+{
+    auto* shell = new Plasma6Shell;
+    const QList<ScreenWallpaper> startup = shell->screens;
+    Serve(shell);
+    test::WriteFile(bitmap, "BM");
+    PlasmaDesktop desktop(Client());
+    const std::string record = desktop.currentWallpaper();
+
+    desktop.install(bitmap);
+    {
+        QMutexLocker lock(&shell->mutex);
+        ASSERT_EQ(shell->screens.size(), 2);
+        for (const ScreenWallpaper& screen : shell->screens) {
+            EXPECT_EQ(screen.plugin, QStringLiteral("org.kde.image"));
+            const QUrl image(screen.params.value(QStringLiteral("Image")).toString());
+            EXPECT_EQ(image.toLocalFile().toStdString(), alternateA);
+        }
+    }
+
+    desktop.restore(record);
+    QMutexLocker lock(&shell->mutex);
+    for (qsizetype i = 0; i < startup.size(); ++i)
+        EXPECT_EQ(AsJson(shell->screens[i]), AsJson(startup[i])) << i;
+    EXPECT_FALSE(fs::exists(alternateA));
+}
+
+TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
+{
+    auto* shell = new Plasma5Shell;
+    Serve(shell);
+    // Line and paragraph separators end a line in older script engines.
+    const std::string dir = scratch.programDir() + "\u2028\u2029\\/";
+    fs::create_directory(dir);
+    const std::string file = dir + "Kuvelo.bmp";
+    test::WriteFile(file, "BM");
+    PlasmaDesktop desktop(Client());
+    const std::string record = desktop.currentWallpaper();
+
+    desktop.install(file);
+    QString script;
+    {
+        QMutexLocker lock(&shell->mutex);
+        ASSERT_EQ(shell->scripts.size(), 2);
+        script = shell->scripts.last();
+    }
+    EXPECT_TRUE(script.contains(QLatin1String("d.wallpaperPlugin = 'org.kde.image'")));
+    EXPECT_EQ(LiteralAfter(script, QStringLiteral("writeConfig(\"Image\", ")).toStdString(), dir + "Kuvelo-a.bmp");
+    EXPECT_FALSE(script.contains(QChar(0x2028)));
+    EXPECT_FALSE(script.contains(u'\n'));
+
+    desktop.restore(record);
+    QMutexLocker lock(&shell->mutex);
+    ASSERT_EQ(shell->scripts.size(), 3);
+    const QString restored = LiteralAfter(shell->scripts.last(), QStringLiteral("JSON.parse("));
+    EXPECT_EQ(QJsonDocument::fromJson(restored.toUtf8()), QJsonDocument::fromJson(shell->printed.toUtf8()));
+}
+
+TEST_F(PlasmaDesktopTest, NoShellLeavesNothingToRestore)
+{
+    PlasmaDesktop desktop(Client());
+    EXPECT_EQ(desktop.currentWallpaper(), "");
+    test::WriteFile(bitmap, "BM");
+    desktop.install(bitmap);
+    desktop.restore("");
+    EXPECT_FALSE(fs::exists(alternateA));
+}
+
+TEST(JsonStringLiteral, EscapesWhatWouldEndOrBreakTheLiteral)
+{
+    const struct {
+        QString text;
+        const char* literal;
+    } rows[] = {
+        {QStringLiteral("plain"), R"("plain")"},
+        {QStringLiteral("it's \"q\" $(x)"), R"("it's \"q\" $(x)")"},
+        {QStringLiteral("a\\b\nc\rd\te"), R"("a\\b\nc\rd\te")"},
+        {QString(QChar(0x01)) + QChar(0x1f), R"("\u0001\u001f")"},
+        {QString(QChar(0x2028)) + QChar(0x2029), R"("\u2028\u2029")"},
+        {QStringLiteral("時計"), "\"時計\""},
+    };
+    for (const auto& row : rows) {
+        const QString literal = JsonStringLiteral(row.text);
+        EXPECT_EQ(literal.toStdString(), row.literal);
+        EXPECT_EQ(QJsonDocument::fromJson((u'[' + literal + u']').toUtf8()).array().at(0).toString(), row.text);
+    }
+}
+
+}  // namespace
+}  // namespace kuvelo
+
+#include "PlasmaDesktopTest.moc"
