@@ -1,12 +1,17 @@
 // Kuvelo: an analogue clock drawn onto a picture, in its own window or on the desktop.
 #include <QApplication>
+#include <QSessionManager>
 #include <QFileInfo>
 
 #include "app/Environment.h"
 #include "app/MainWindow.h"
+#include "platform/desktop/CrashSafeDesktop.h"
+#include "platform/desktop/DesktopSelection.h"
+#include "platform/desktop/SleepWatcher.h"
 #include "platform/widgets/BrowserHelpViewer.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/SingleInstance.h"
+#include "platform/widgets/TerminationSignals.h"
 
 using namespace kuvelo;
 
@@ -31,7 +36,7 @@ int main(int argc, char* argv[])
 
     const std::string programDir = ProgramDirectory();
     SystemLocalTime localTime;
-    NoDesktop desktop;
+    CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
     QtDialogs dialogs;
     BrowserHelpViewer help(QString::fromStdString(programDir) + QStringLiteral("Kuvelo.html"));
     Environment environment{programDir, localTime, desktop, dialogs, help};
@@ -43,6 +48,15 @@ int main(int argc, char* argv[])
     // like the first and then gives way quietly.
     SingleInstance instance;
     if (!instance.anotherIsRunning()) {
+        // A logout or shutdown: the session manager asks first and the close
+        // steps run without closing; a signal closes the window properly.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                         [&form](QSessionManager&) { form.QueryEndSession(); });
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::received, &form, [&form] { form.close(); });
+        SleepWatcher sleep;
+        QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
+
         form.show();
         app.exec();
     }

@@ -268,6 +268,12 @@ void TForm1::FormCloseQuery(bool& canClose)
     env_.help.quit();
 }
 
+void TForm1::QueryEndSession()
+{
+    bool canClose = true;
+    dispatch_.run([&] { FormCloseQuery(canClose); });
+}
+
 void TForm1::EndAppClick()
 {
     close();

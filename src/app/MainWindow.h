@@ -49,6 +49,8 @@ public:
     void FormCloseQuery(bool& canClose);
     void FormResize();
     void EndAppClick();
+    // The session is about to end: the close steps run, the window stays.
+    void QueryEndSession();
 
     void Timer1Timer();
     void CheckBox3Click();

@@ -26,6 +26,9 @@ enum Compression : uint32_t {
     kAlphaBitFields = 6,
 };
 
+// The largest picture's pixels, with room for its headers, palette and masks.
+constexpr qint64 kMaxBitmapFileBytes = kMaxBitmapBytes + 1024 * 1024;
+
 // RLE escape codes, the byte after a zero count.
 constexpr uint8_t kEndOfLine = 0;
 constexpr uint8_t kEndOfBitmap = 1;
@@ -340,13 +343,10 @@ Bitmap LoadBitmapFile(const std::string& path)
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw Error::format(msg::kCannotOpen, path);
-    const qint64 size = file.size();
-    if (size > 0) {
-        if (const uchar* mapped = file.map(0, size))
-            return DecodeBitmap(mapped, static_cast<size_t>(size));
-    }
-    // Files that cannot be mapped (an empty one, or no plain file) are read.
-    const QByteArray bytes = file.readAll();
+    // Read, not mapped: a file cut short by someone else while mapped would
+    // end the program with SIGBUS. Bounded, so a huge file or a device cannot
+    // fill the memory; every picture within the limit fits.
+    const QByteArray bytes = file.read(kMaxBitmapFileBytes);
     return DecodeBitmap(reinterpret_cast<const uchar*>(bytes.constData()), static_cast<size_t>(bytes.size()));
 }
 

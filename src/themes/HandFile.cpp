@@ -6,6 +6,7 @@
 #include "platform/Codepage.h"
 #include "platform/Error.h"
 #include "platform/StrToInt.h"
+#include "themes/Settings.h"
 
 namespace kuvelo {
 
@@ -15,7 +16,6 @@ constexpr int kComma = ',';
 constexpr int kLineFeed = 10;
 constexpr int kCarriageReturn = 13;
 constexpr int kFirstPrintable = 32;
-constexpr std::string_view kDefaultTheme = "Default";
 
 }  // namespace
 
@@ -92,7 +92,7 @@ std::vector<std::string> ThemeNamesFromBytes(std::string_view bytes)
             continue;
         // The last byte goes whatever it is, so "[Bird] " keeps its bracket.
         std::string name = token.substr(1, token.size() > 1 ? token.size() - 2 : 0);
-        if (name != kDefaultTheme && IsNewThemeName(names, name))
+        if (name != envini::kDefaultSection && IsNewThemeName(names, name))
             names.push_back(std::move(name));
     }
     return names;

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace kuvelo::test {
@@ -83,6 +86,52 @@ public:
 private:
     QProcess daemon_;
     QString address_;
+};
+
+// A private bus with a stand-in desktop service. The service runs on a thread
+// and a connection of its own, so Kuvelo's blocking calls travel over the bus
+// as they do to the real desktop.
+class BusWithService {
+public:
+    ~BusWithService()
+    {
+        for (const QString& name : connections_)
+            QDBusConnection::disconnectFromBus(name);
+        thread_.quit();
+        thread_.wait();
+        service_.reset();
+    }
+
+    // Takes the service object; its slots answer on serviceName at path.
+    void serve(QObject* service, const QString& serviceName, const QString& path)
+    {
+        service_.reset(service);
+        service->moveToThread(&thread_);
+        thread_.start();
+        QDBusConnection bus = connect();
+        ASSERT_TRUE(bus.isConnected()) << bus_.address().toStdString();
+        ASSERT_TRUE(bus.registerObject(path, service, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(bus.registerService(serviceName));
+    }
+
+    // A connection of Kuvelo's own to the bus.
+    QDBusConnection client() { return connect(); }
+
+private:
+    QDBusConnection connect()
+    {
+        // Names are unique in the process: a name in use would give back an
+        // earlier test's connection, to an earlier bus.
+        static int count = 0;
+        const QString name = QStringLiteral("kuvelo-test-%1").arg(++count);
+        connections_ << name;
+        return QDBusConnection::connectToBus(bus_.address(), name);
+    }
+
+    PrivateBus bus_;
+    QThread thread_;
+    std::unique_ptr<QObject> service_;
+    QStringList connections_;
 };
 
 }  // namespace kuvelo::test

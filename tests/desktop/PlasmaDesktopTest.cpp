@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -83,46 +82,16 @@ public slots:
     }
 };
 
-// The shell runs on a thread and a connection of its own, so that Kuvelo's
-// blocking calls travel over the bus as they do to the real shell.
 class PlasmaDesktopTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::EnsureApplication(); }
 
-    void Serve(QObject* shell)
-    {
-        static int count = 0;
-        const QString name = QStringLiteral("shell%1").arg(++count);
-        shell->moveToThread(&thread_);
-        thread_.start();
-        shellBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus_.address(), name));
-        ASSERT_TRUE(shellBus_->isConnected());
-        ASSERT_TRUE(shellBus_->registerObject(QStringLiteral("/PlasmaShell"), shell, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(shellBus_->registerService(QStringLiteral("org.kde.plasmashell")));
-    }
+    void Serve(QObject* shell) { bus.serve(shell, QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell")); }
 
-    QDBusConnection Client()
-    {
-        return QDBusConnection::connectToBus(bus_.address(), QStringLiteral("kuvelo%1").arg(++clients_));
-    }
-
-    void TearDown() override
-    {
-        if (shellBus_)
-            shellBus_->unregisterService(QStringLiteral("org.kde.plasmashell"));
-        thread_.quit();
-        thread_.wait();
-    }
-
+    test::BusWithService bus;
     test::Scratch scratch;
     const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
     const std::string alternateA = scratch.programDir() + "Kuvelo-a.bmp";
-
-private:
-    test::PrivateBus bus_;
-    QThread thread_;
-    std::unique_ptr<QDBusConnection> shellBus_;
-    int clients_ = 0;
 };
 
 QJsonObject AsJson(const ScreenWallpaper& screen)
@@ -151,7 +120,7 @@ TEST_F(PlasmaDesktopTest, Plasma6SetsEveryScreenAndRestoresPluginAndParameters)
     const QList<ScreenWallpaper> startup = shell->screens;
     Serve(shell);
     test::WriteFile(bitmap, "BM");
-    PlasmaDesktop desktop(Client());
+    PlasmaDesktop desktop(bus.client());
     const std::string record = desktop.currentWallpaper();
 
     desktop.install(bitmap);
@@ -181,7 +150,7 @@ TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
     fs::create_directory(dir);
     const std::string file = dir + "Kuvelo.bmp";
     test::WriteFile(file, "BM");
-    PlasmaDesktop desktop(Client());
+    PlasmaDesktop desktop(bus.client());
     const std::string record = desktop.currentWallpaper();
 
     desktop.install(file);
@@ -205,7 +174,7 @@ TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
 
 TEST_F(PlasmaDesktopTest, NoShellLeavesNothingToRestore)
 {
-    PlasmaDesktop desktop(Client());
+    PlasmaDesktop desktop(bus.client());
     EXPECT_EQ(desktop.currentWallpaper(), "");
     test::WriteFile(bitmap, "BM");
     desktop.install(bitmap);
@@ -219,11 +188,11 @@ TEST(JsonStringLiteral, EscapesWhatWouldEndOrBreakTheLiteral)
         QString text;
         const char* literal;
     } rows[] = {
-        {QStringLiteral("plain"), R"("plain")"},
-        {QStringLiteral("it's \"q\" $(x)"), R"("it's \"q\" $(x)")"},
-        {QStringLiteral("a\\b\nc\rd\te"), R"("a\\b\nc\rd\te")"},
-        {QString(QChar(0x01)) + QChar(0x1f), R"("\u0001\u001f")"},
-        {QString(QChar(0x2028)) + QChar(0x2029), R"("\u2028\u2029")"},
+        {QStringLiteral("plain"), R"j("plain")j"},
+        {QStringLiteral("it's \"q\" $(x)"), R"j("it's \"q\" $(x)")j"},
+        {QStringLiteral("a\\b\nc\rd\te"), R"j("a\\b\nc\rd\te")j"},
+        {QString(QChar(0x01)) + QChar(0x1f), R"j("\u0001\u001f")j"},
+        {QString(QChar(0x2028)) + QChar(0x2029), R"j("\u2028\u2029")j"},
         {QStringLiteral("時計"), "\"時計\""},
     };
     for (const auto& row : rows) {

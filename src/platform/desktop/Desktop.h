@@ -20,6 +20,11 @@ public:
 
     // Puts the wallpaper back, shown and lasting.
     virtual void restore(const std::string& wallpaper) = 0;
+
+    // Whether a text from currentWallpaper() is Kuvelo's own clock, left on
+    // the desktop by a run that did not end properly. By default: it names
+    // one of the clock bitmap's files in programDir.
+    virtual bool showsClock(const std::string& wallpaper, const std::string& programDir);
 };
 
 // Does nothing visible; "Kuvelo.bmp" is still written every minute.

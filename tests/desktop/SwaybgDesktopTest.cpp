@@ -1,0 +1,148 @@
+#include "platform/desktop/SwaybgDesktop.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+#include "DesktopTestSupport.h"
+#include "platform/desktop/DesktopSelection.h"
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stands in for swaybg: records its arguments, NUL-separated, in a file named
+// after its process id, then waits to be ended.
+const char* const kStandIn = R"(#!/bin/sh
+for a in "$@"; do printf '%s\0' "$a"; done > "$KUVELO_SWAYBG_RECORD/$$.tmp"
+mv "$KUVELO_SWAYBG_RECORD/$$.tmp" "$KUVELO_SWAYBG_RECORD/$$"
+exec sleep 60
+)";
+constexpr int kWaitMs = 5000;
+
+bool Alive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
+class SwaybgDesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::EnsureApplication(); }
+
+    void SetUp() override
+    {
+        fs::create_directories(bin);
+        fs::create_directories(record);
+        test::WriteFile(program, kStandIn);
+        fs::permissions(program, fs::perms::owner_all);
+        qputenv("KUVELO_SWAYBG_RECORD", QByteArray::fromStdString(record));
+        test::WriteFile(bitmap, "BM");
+    }
+
+    // The pids of the stand-ins started so far, waiting for count of them.
+    std::vector<qint64> Started(std::size_t count)
+    {
+        const QDeadlineTimer deadline(kWaitMs);
+        std::vector<qint64> pids;
+        do {
+            pids.clear();
+            for (const auto& entry : fs::directory_iterator(record))
+                if (entry.path().extension() != ".tmp")
+                    pids.push_back(std::stoll(entry.path().filename().string()));
+            if (pids.size() >= count)
+                break;
+            QThread::msleep(10);
+        } while (!deadline.hasExpired());
+        return pids;
+    }
+
+    QList<QByteArray> Arguments(qint64 pid)
+    {
+        QList<QByteArray> arguments = test::ReadFile(record + "/" + std::to_string(pid)).split('\0');
+        arguments.removeLast();
+        return arguments;
+    }
+
+    test::Scratch scratch;
+    const std::string bin = scratch.path() + "/bin";
+    const std::string record = scratch.path() + "/record";
+    const std::string program = bin + "/swaybg";
+    const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
+};
+
+TEST_F(SwaybgDesktopTest, FoundOnThePathUnderSway)
+{
+    DesktopContext context = DesktopContext::fromSystem();
+    context.variable = [this](const std::string& name) -> std::optional<std::string> {
+        if (name == "SWAYSOCK")
+            return "/run/user/1000/sway-ipc.sock";
+        if (name == "PATH")
+            return "/nonexistent:" + bin;
+        return std::nullopt;
+    };
+    const DesktopChoice choice = ChooseDesktopKind(context);
+    EXPECT_EQ(choice.kind, DesktopKind::Swaybg);
+    EXPECT_EQ(choice.program, program);
+}
+
+TEST_F(SwaybgDesktopTest, StartsWithAnArgumentVectorAndEndsOnlyItsOwn)
+{
+    // The user's own swaybg, which Kuvelo must never end.
+    QProcess users;
+    users.start(QString::fromStdString(program), {QStringLiteral("-c"), QStringLiteral("#000000")});
+    ASSERT_TRUE(users.waitForStarted(kWaitMs));
+    ASSERT_EQ(Started(1).size(), 1u);
+
+    SwaybgDesktop desktop(program);
+    EXPECT_EQ(desktop.currentWallpaper(), "");
+    desktop.install(bitmap);
+    std::vector<qint64> pids = Started(2);
+    ASSERT_EQ(pids.size(), 2u);
+    const qint64 first = pids[0] == users.processId() ? pids[1] : pids[0];
+    const QList<QByteArray> expected{"-i", QByteArray::fromStdString(scratch.programDir() + "Kuvelo-a.bmp"), "-m",
+                                     "fill"};
+    EXPECT_EQ(Arguments(first), expected);
+
+    test::WriteFile(bitmap, "BM next minute");
+    desktop.install(bitmap);
+    pids = Started(3);
+    ASSERT_EQ(pids.size(), 3u);
+    const qint64 second = *std::find_if(pids.begin(), pids.end(),
+                                        [&](qint64 pid) { return pid != first && pid != users.processId(); });
+    EXPECT_EQ(Arguments(second)[1].toStdString(), scratch.programDir() + "Kuvelo-b.bmp");
+    EXPECT_FALSE(Alive(first)) << "the swaybg before was not ended";
+    EXPECT_TRUE(Alive(second));
+
+    desktop.restore("");
+    EXPECT_FALSE(Alive(second));
+    EXPECT_TRUE(Alive(users.processId()));
+    EXPECT_FALSE(fs::exists(scratch.programDir() + "Kuvelo-b.bmp"));
+    users.kill();
+    users.waitForFinished(kWaitMs);
+}
+
+TEST_F(SwaybgDesktopTest, OneThatDoesNotStartLeavesThePreviousOne)
+{
+    SwaybgDesktop desktop(program);
+    desktop.install(bitmap);
+    const std::vector<qint64> pids = Started(1);
+    ASSERT_EQ(pids.size(), 1u);
+
+    fs::remove(program);
+    desktop.install(bitmap);
+    EXPECT_TRUE(Alive(pids[0]));
+
+    desktop.restore("");
+    EXPECT_FALSE(Alive(pids[0]));
+}
+
+}  // namespace
+}  // namespace kuvelo
