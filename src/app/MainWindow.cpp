@@ -249,6 +249,33 @@ void TForm1::connectHandlers()
     connect(Normal, &QAction::triggered, this, dispatch_.slot(this, &TForm1::NormalClick));
     connect(Kuvelo, &QAction::triggered, this, dispatch_.slot(this, &TForm1::KuveloClick));
     connect(EndApp, &QAction::triggered, this, dispatch_.slot(this, &TForm1::EndAppClick));
+    connect(Special, &QAction::triggered, this, dispatch_.slot(this, &TForm1::SpecialClick));
+    connect(Cont, &QAction::triggered, this, dispatch_.slot(this, &TForm1::ContClick));
+    connect(Ver, &QAction::triggered, this, dispatch_.slot(this, &TForm1::VerClick));
+
+    connect(ComboBox1, &ComboBox::changed, this, dispatch_.slot(this, &TForm1::ComboBox1Change));
+    connect(ComboBox1, &ComboBox::clicked, this, dispatch_.slot(this, &TForm1::ComboBox1Click));
+    connect(ComboBox1, &ComboBox::keyPressed, this,
+            [this](QChar key) { dispatch_.run([&] { ComboBox1KeyPress(key); }); });
+    connect(Button4, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button4Click));
+    connect(Button5, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button5Click));
+    connect(Button1, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button3Click));
+    connect(Image1, &Picture::mouseDown, this, [this](Qt::MouseButton button, QPoint at) {
+        dispatch_.run([&] { Image1MouseDown(button, at.x(), at.y()); });
+    });
+
+    connect(Button6, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button6Click));
+    connect(Button7, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button7Click));
+    connect(SpinEdit5, &SpinEdit::changed, this, dispatch_.slot(this, &TForm1::SpinEdit5Change));
+    connect(SpinEdit6, &SpinEdit::changed, this, dispatch_.slot(this, &TForm1::SpinEdit6Change));
+    connect(Button8, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button8Click));
+    connect(Button9, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button9Click));
+    connect(Button10, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button10Click));
+    connect(Button11, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button11Click));
+    connect(Button12, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button12Click));
+    connect(Button13, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button13Click));
 }
 
 // --- Creation and closing ----------------------------------------------------

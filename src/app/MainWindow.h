@@ -11,6 +11,7 @@
 #include "themes/Settings.h"
 
 class QAction;
+class QDialog;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -57,8 +58,37 @@ public:
     void SpinEdit3Change();
     void SpinEdit4Change();
 
+    // Theme catalogue
+    void ComboBox1Change();
+    void ComboBox1Click();
+    void ComboBox1KeyPress(QChar key);
+    void Button4Click();
+    void Button5Click();
+
+    // Theme editing controls
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
     void SpinEdit1Change();
     void SpinEdit2Change();
+    void Image1MouseDown(Qt::MouseButton button, int x, int y);
+
+    // Schedule editor
+    void SpecialClick();
+    void Button6Click();
+    void Button7Click();
+    void SpinEdit5Change();
+    void SpinEdit6Change();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void Button12Click();
+    void Button13Click();
+
+    // Help menu
+    void ContClick();
+    void VerClick();
 
     void ArrangeWindow(int16_t mode);
     void NormalClick();
@@ -154,6 +184,9 @@ public:
     QPushButton* Button12 = nullptr;
     QPushButton* Button13 = nullptr;
     Timer* Timer1 = nullptr;
+
+    // The About box, which the program start creates beside the window.
+    QDialog* AboutBox = nullptr;
 
     QMenu* Func = nullptr;
     QAction* Normal = nullptr;

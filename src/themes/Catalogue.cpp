@@ -22,3 +22,13 @@ bool TForm1::IsNewThemeName(const std::string& name) const
 }
 
 }  // namespace kuvelo
+
+namespace kuvelo {
+
+void TForm1::ComboBox1Change() {}
+void TForm1::ComboBox1Click() {}
+void TForm1::ComboBox1KeyPress(QChar) {}
+void TForm1::Button4Click() {}
+void TForm1::Button5Click() {}
+
+}  // namespace kuvelo

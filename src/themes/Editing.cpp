@@ -17,3 +17,12 @@ void TForm1::SpinEdit2Change()
 }
 
 }  // namespace kuvelo
+
+namespace kuvelo {
+
+void TForm1::Button1Click() {}
+void TForm1::Button2Click() {}
+void TForm1::Button3Click() {}
+void TForm1::Image1MouseDown(Qt::MouseButton, int, int) {}
+
+}  // namespace kuvelo
