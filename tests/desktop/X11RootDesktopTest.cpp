@@ -29,17 +29,14 @@ struct Disconnect {
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
-// An Xvfb of our own on a free display; small requests where asked, so an
-// image has to go up in several strips.
+// An Xvfb of our own on a free display.
 class Xvfb {
 public:
-    explicit Xvfb(bool bigRequests)
+    Xvfb(int width, int height)
     {
-        QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr")};
-        if (!bigRequests)
-            arguments << QStringLiteral("-extension") << QStringLiteral("BIG-REQUESTS");
+        const QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr")};
         server_.setProcessChannelMode(QProcess::SeparateChannels);
         server_.start(QStringLiteral("Xvfb"), arguments);
         if (server_.waitForStarted(kWaitMs))
@@ -61,19 +58,23 @@ private:
     std::string display_;
 };
 
-class X11RootDesktopTest : public ::testing::TestWithParam<bool> {
+class X11RootDesktopTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::EnsureApplication(); }
 
-    void SetUp() override
+    void SetUp() override { Start(kWidth, kHeight); }
+
+    void Start(int width, int height)
     {
-        ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-        connection.reset(xcb_connect(xvfb.display().c_str(), nullptr));
+        xvfb = std::make_unique<Xvfb>(width, height);
+        ASSERT_FALSE(display().empty()) << "Xvfb did not start";
+        connection.reset(xcb_connect(display().c_str(), nullptr));
         ASSERT_EQ(xcb_connection_has_error(connection.get()), 0);
         root = xcb_setup_roots_iterator(xcb_get_setup(c())).data->root;
     }
 
     xcb_connection_t* c() const { return connection.get(); }
+    const std::string& display() const { return xvfb->display(); }
 
     xcb_atom_t Atom(const char* name)
     {
@@ -98,7 +99,7 @@ protected:
     {
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
             xcb_get_geometry_reply(c(), xcb_get_geometry(c(), pixmap), nullptr), &std::free);
-        return reply && reply->width == kWidth && reply->height == kHeight;
+        return reply != nullptr;
     }
 
     std::uint32_t Pixel(int x, int y)
@@ -116,7 +117,7 @@ protected:
     // Another client's wallpaper, kept by the server as root-setting tools do.
     std::uint32_t ForeignWallpaper(std::uint32_t colour)
     {
-        Connection other(xcb_connect(xvfb.display().c_str(), nullptr));
+        Connection other(xcb_connect(display().c_str(), nullptr));
         xcb_connection_t* o = other.get();
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(o)).data;
         const xcb_pixmap_t pixmap = xcb_generate_id(o);
@@ -147,17 +148,17 @@ protected:
         return bitmap;
     }
 
-    Xvfb xvfb{GetParam()};
+    std::unique_ptr<Xvfb> xvfb;
     Connection connection;
     xcb_window_t root = XCB_NONE;
     test::Scratch scratch;
     const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
 };
 
-TEST_P(X11RootDesktopTest, ShowsTheBitmapCentredOnBlackInAPixmapThatOutlivesKuvelo)
+TEST_F(X11RootDesktopTest, ShowsTheBitmapCentredOnBlackInAPixmapThatOutlivesKuvelo)
 {
     {
-        X11RootDesktop desktop(xvfb.display());
+        X11RootDesktop desktop(display());
         desktop.install(SmallBitmap());
     }
     // Centred: (320 - 40) / 2 = 140, (240 - 20) / 2 = 110.
@@ -175,30 +176,53 @@ TEST_P(X11RootDesktopTest, ShowsTheBitmapCentredOnBlackInAPixmapThatOutlivesKuve
     EXPECT_TRUE(Exists(pixmap)) << "the pixmap went with the connection that made it";
 
     // The next start sees a clock left on the desktop.
-    X11RootDesktop next(xvfb.display());
+    X11RootDesktop next(display());
     EXPECT_TRUE(NamesClockBitmap(next.currentWallpaper(), scratch.programDir()));
 }
 
-TEST_P(X11RootDesktopTest, LargerBitmapIsCroppedAroundItsCentre)
+TEST_F(X11RootDesktopTest, LargerBitmapIsCroppedAroundItsCentre)
 {
     QImage image(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x % 256, y % 256, 7));
     ASSERT_TRUE(image.save(QString::fromStdString(bitmap), "BMP"));
-    X11RootDesktop desktop(xvfb.display());
+    X11RootDesktop desktop(display());
     desktop.install(bitmap);
-    // The screen shows the bitmap from (40, 30); small requests split it at row 204.
-    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {100, 203}, {100, 204}, {0, 239}, {319, 239}}) {
+    // The screen shows the bitmap from (40, 30) on.
+    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {100, 120}, {0, 239}, {319, 239}}) {
         const int bx = x + 40, by = y + 30;
         EXPECT_EQ(Pixel(x, y), std::uint32_t((bx % 256) << 16 | (by % 256) << 8 | 7)) << x << "," << y;
     }
 }
 
-TEST_P(X11RootDesktopTest, FreesItsOwnPixmapButNeverAnotherClients)
+// A screen whose picture is larger than the largest request the server takes.
+class X11LargeScreenTest : public X11RootDesktopTest {
+protected:
+    static constexpr int kSide = 2100;  // 2100 * 2100 * 4 bytes > 16 MiB
+    void SetUp() override { Start(kSide, kSide); }
+};
+
+TEST_F(X11LargeScreenTest, PictureGoesUpInStrips)
+{
+    QImage image(4, kSide, QImage::Format_RGB32);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.setPixel(x, y, qRgb(y % 256, y / 256, 9));
+    ASSERT_TRUE(image.save(QString::fromStdString(bitmap), "BMP"));
+    X11RootDesktop desktop(display());
+    desktop.install(bitmap);
+    const int left = (kSide - 4) / 2;
+    for (const int y : {0, 1000, 1996, 1997, 1998, 2099}) {
+        EXPECT_EQ(Pixel(left, y), std::uint32_t((y % 256) << 16 | (y / 256) << 8 | 9)) << y;
+        EXPECT_EQ(Pixel(left - 1, y), kBlack) << y;
+    }
+}
+
+TEST_F(X11RootDesktopTest, FreesItsOwnPixmapButNeverAnotherClients)
 {
     const std::uint32_t users = ForeignWallpaper(kMagenta);
-    X11RootDesktop desktop(xvfb.display());
+    X11RootDesktop desktop(display());
     const std::string startup = desktop.currentWallpaper();
 
     desktop.install(SmallBitmap());
@@ -219,9 +243,9 @@ TEST_P(X11RootDesktopTest, FreesItsOwnPixmapButNeverAnotherClients)
     EXPECT_EQ(Pixel(150, 115), kMagenta);
 }
 
-TEST_P(X11RootDesktopTest, WithoutWallpaperAtStartRestoreGivesTheDefaultBack)
+TEST_F(X11RootDesktopTest, WithoutWallpaperAtStartRestoreGivesTheDefaultBack)
 {
-    X11RootDesktop desktop(xvfb.display());
+    X11RootDesktop desktop(display());
     const std::string startup = desktop.currentWallpaper();
     EXPECT_EQ(startup, "");
     desktop.install(scratch.programDir() + "missing.bmp");
@@ -239,18 +263,15 @@ TEST_P(X11RootDesktopTest, WithoutWallpaperAtStartRestoreGivesTheDefaultBack)
     EXPECT_EQ(Pixel(150, 115), kWhite);
 }
 
-TEST_P(X11RootDesktopTest, RecordedPixmapThatHasGoneGivesTheDefaultBack)
+TEST_F(X11RootDesktopTest, RecordedPixmapThatHasGoneGivesTheDefaultBack)
 {
-    X11RootDesktop desktop(xvfb.display());
+    X11RootDesktop desktop(display());
     const std::string startup = desktop.currentWallpaper();
     desktop.install(SmallBitmap());
     desktop.restore("{\"pixmap\":" + std::to_string(Property("_XROOTPMAP_ID") + 12345) + "}");
     EXPECT_EQ(Property("_XROOTPMAP_ID"), 0u);
     EXPECT_EQ(Pixel(150, 115), kWhite);
 }
-
-INSTANTIATE_TEST_SUITE_P(Requests, X11RootDesktopTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "BigRequests" : "SmallRequests"; });
 
 }  // namespace
 }  // namespace kuvelo

@@ -61,6 +61,13 @@ start_kuvelo() {
     PIDS+=($KUVELO_PID)
 }
 
+# faketime runs the program as its child: signals go to that child.
+signal_kuvelo() {
+    local child
+    child=$(pgrep -P "$KUVELO_PID" -x kuvelo) || fail "no kuvelo process under faketime"
+    kill "-$1" "$child"
+}
+
 kuvelo_window() { xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1; }
 
 # Saves the window's contents as a PNG.
@@ -73,3 +80,48 @@ capture_window() {
 pixel() {
     /usr/bin/convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
+
+capture_root() { xwd -silent -root | /usr/bin/convert xwd:- "$1"; }
+
+# Opens the first menu of the window's bar and chooses its item number n.
+choose_menu_item() {
+    local window=$1 n=$2
+    xdotool mousemove --window "$window" 20 10 click 1
+    sleep 0.3
+    local i
+    for i in $(seq "$n"); do xdotool key Down; done
+    xdotool key Return
+}
+
+# Whether the root window shows Kuvelo.bmp centred.
+root_shows_clock() {
+    local root="$WORK/root.png"
+    capture_root "$root"
+    local size
+    size=$(/usr/bin/convert "$root" -format '%w %h' info:)
+    local bw bh
+    bw=$(/usr/bin/convert "$PROGRAM_DIR/Kuvelo.bmp" -format '%w' info:)
+    bh=$(/usr/bin/convert "$PROGRAM_DIR/Kuvelo.bmp" -format '%h' info:)
+    local x=$(( (${size% *} - bw) / 2 )) y=$(( (${size#* } - bh) / 2 ))
+    /usr/bin/convert "$root" -crop "${bw}x${bh}+${x}+${y}" +repage "$WORK/root-crop.png"
+    [ "$(/usr/bin/compare -metric AE "$WORK/root-crop.png" "$PROGRAM_DIR/Kuvelo.bmp" null: 2>&1)" = 0 ]
+}
+
+# Whether the screen equals a capture, in the region given (default: all of it).
+root_equals() {
+    local crop=${2:-}
+    capture_root "$WORK/root-now.png"
+    if [ -n "$crop" ]; then
+        /usr/bin/convert "$WORK/root-now.png" -crop "$crop" +repage "$WORK/root-now.png"
+        /usr/bin/convert "$1" -crop "$crop" +repage "$WORK/root-then.png"
+        set -- "$WORK/root-then.png"
+    fi
+    [ "$(/usr/bin/compare -metric AE "$WORK/root-now.png" "$1" null: 2>&1)" = 0 ]
+}
+
+# The root pixmap a desktop names in _XROOTPMAP_ID, or "none".
+root_pixmap() {
+    xprop -root _XROOTPMAP_ID 2>/dev/null | awk '/pixmap id/ {print $NF; found=1} END {if (!found) print "none"}'
+}
+
+root_pixmap_is() { [ "$(root_pixmap)" = "$1" ]; }

@@ -33,11 +33,7 @@ windows=$(xdotool search --onlyvisible --name '^Kuvelo$' | wc -l)
 [ "$windows" -eq 1 ] || fail "$windows windows after the second start"
 kill -0 "$KUVELO_PID" || fail "the first instance ended"
 
-# "設定" is the first menu of the bar; "終了" its fourth item.
-xdotool mousemove --window "$window" 20 $((menu / 2)) click 1
-wait_for 5 "the menu" bash -c "xdotool search --onlyvisible --class kuvelo | wc -l | grep -qv '^1$'"
-item_height=$(( (menu > 20 ? menu : 24) ))
-xdotool mousemove --window "$window" 40 $((menu + item_height * 3 + item_height / 2)) click 1
+choose_menu_item "$window" 4  # 設定 → 終了
 
 for _ in $(seq 50); do
     kill -0 "$KUVELO_PID" 2>/dev/null || break

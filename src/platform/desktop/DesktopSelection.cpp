@@ -1,6 +1,5 @@
 #include "platform/desktop/DesktopSelection.h"
 
-#include <QDir>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -9,7 +8,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/PlasmaDesktop.h"

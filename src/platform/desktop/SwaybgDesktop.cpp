@@ -54,8 +54,8 @@ void SwaybgDesktop::install(const std::string& bitmapFile)
             qWarning("Kuvelo: swaybg did not start: %s", qPrintable(next->errorString()));
             return;
         }
-        // The new one covers the screen before the old one goes, so the
-        // desktop never flashes the user's wallpaper in between.
+        // The old one goes only once the new one runs: where the new one
+        // fails, the last clock stays rather than nothing.
         End(running_);
         running_ = std::move(next);
     });

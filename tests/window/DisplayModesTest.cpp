@@ -1,0 +1,176 @@
+// The display modes as the user and the ticks move between them, against a recording desktop.
+#include <QFile>
+#include <QGroupBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "FakeEnvironment.h"
+#include "app/MainWindow.h"
+#include "platform/BitmapFile.h"
+#include "platform/widgets/Picture.h"
+#include "platform/widgets/Timer.h"
+
+using namespace kuvelo;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string readFile(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+class DisplayModesTest : public ::testing::Test {
+protected:
+    test::FakeEnvironment fake;
+    std::string dir = fake.programDir();
+    std::string bitmap = dir + "Kuvelo.bmp";
+    std::string install = "install " + dir + "Kuvelo.bmp";
+    std::string restore = "restore " + fake.desktop.current;
+
+    std::unique_ptr<TForm1> start(const std::string& envIni = {})
+    {
+        if (!envIni.empty())
+            writeFile(dir + "Env.ini", envIni);
+        auto form = std::make_unique<TForm1>(fake.environment);
+        form->show();
+        return form;
+    }
+    // Runs the event loop until the next tick has come and gone.
+    static bool nextTick(TForm1& form, int withinMs = 400)
+    {
+        QSignalSpy tick(form.Timer1, &Timer::timeout);
+        return tick.wait(withinMs);
+    }
+};
+
+TEST_F(DisplayModesTest, NormalFromSetupShowsTheClockAloneAndPutsTheWallpaperBack)
+{
+    auto form = start();
+    form->Timer1Timer();
+    form->NormalClick();
+    EXPECT_EQ(form->ClockMode, ModeNormal);
+    EXPECT_EQ(form->borderStyle(), BorderStyle::Dialog);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form->clientSize(), QSize(128, 128));
+    EXPECT_FALSE(form->GroupBox1->isVisible());
+    EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{restore}));
+    EXPECT_NE(form->Timer1->interval(), kRedrawInterval) << "no redraw: the last tick's hands stay";
+}
+
+TEST_F(DisplayModesTest, KuveloMinimisesAtOnceAndPublishesTheClockAtTheNextTick)
+{
+    auto form = start();
+    form->Timer1Timer();
+    form->KuveloClick();
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_EQ(form->Timer1->interval(), kRedrawInterval);
+    EXPECT_TRUE(fake.desktop.calls.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(bitmap)));
+
+    ASSERT_TRUE(nextTick(*form));
+    EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{install}));
+    const Bitmap written = LoadBitmapFile(bitmap);
+    EXPECT_EQ(written.image(), form->Image1->bitmap().image()) << "the desktop shows exactly the clock";
+    EXPECT_EQ(form->Timer1->interval(), 23000);
+}
+
+TEST_F(DisplayModesTest, AStartInWallpaperModePublishesTwiceThenWaitsForTheMinute)
+{
+    auto form = start("[Default]\r\nClockMode=2\r\n");
+    form->Timer1Timer();  // the first tick: writes, installs, then minimises
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_EQ(fake.desktop.count("install"), 1);
+    EXPECT_EQ(form->Timer1->interval(), kRedrawInterval) << "the minimising asks for another tick";
+    ASSERT_TRUE(nextTick(*form));
+    EXPECT_EQ(fake.desktop.count("install"), 2);
+    EXPECT_EQ(form->Timer1->interval(), 23000);
+}
+
+TEST_F(DisplayModesTest, ADoubleClickBringsSetupBackAtOnceAndTheModeAtTheNextTick)
+{
+    auto form = start();
+    form->Timer1Timer();
+    form->NormalClick();
+    const QPoint pivot(form->MX, form->MY);
+    QTest::mouseDClick(form->Image1, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(form->GroupBox1->isVisible());
+    EXPECT_EQ(form->borderStyle(), BorderStyle::Sizeable);
+    EXPECT_EQ(form->ClockMode, ModeNormal) << "the mode changes with the next tick";
+    EXPECT_EQ(QPoint(form->MX, form->MY), pivot) << "the double click moves no pivot in ModeNormal";
+    ASSERT_TRUE(nextTick(*form));
+    EXPECT_EQ(form->ClockMode, ModeSetup);
+    EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{restore})) << "only the Normal click restored";
+}
+
+TEST_F(DisplayModesTest, LeavingTheDesktopByDoubleClickKeepsTheLastClockThere)
+{
+    auto form = start();
+    form->Timer1Timer();
+    form->KuveloClick();
+    ASSERT_TRUE(nextTick(*form));
+    form->showNormal();
+    form->Image1DblClick();
+    ASSERT_TRUE(nextTick(*form));
+    EXPECT_EQ(form->ClockMode, ModeSetup);
+    EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{install}));
+    form->close();
+    EXPECT_EQ(fake.desktop.calls.back(), restore) << "closing puts the wallpaper back";
+}
+
+TEST_F(DisplayModesTest, AnOddModeFromTheFileArrangesNothingAndIsWrittenBack)
+{
+    auto form = start("[Default]\r\nClockMode=3\r\n");
+    form->Timer1Timer();
+    EXPECT_EQ(form->clientSize(), QSize(501, 392)) << "the designed arrangement stays";
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(bitmap)));
+    EXPECT_EQ(fake.desktop.count("install"), 0);
+    form->close();
+    EXPECT_NE(readFile(dir + "Env.ini").find("ClockMode=3\r\n"), std::string::npos);
+}
+
+TEST_F(DisplayModesTest, AnUnwritableClockBitmapIsReportedOnceAndTriedAgain)
+{
+    auto form = start();
+    form->Timer1Timer();
+    QDir().mkpath(QString::fromStdString(bitmap));  // a directory in the file's place
+    form->ClockMode = ModeWallpaper;
+    // While the box is open the next minute fails the same way.
+    fake.dialogs.whileOpen = [&] { form->dispatcher().run([&] { form->Timer1Timer(); }); };
+    form->dispatcher().run([&] { form->Timer1Timer(); });
+    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{bitmap + " に書き込めません"}));
+    EXPECT_EQ(fake.desktop.count("install"), 0) << "nothing is installed";
+    EXPECT_EQ(form->Timer1->interval(), 23000) << "the next minute tries again";
+
+    QDir().rmdir(QString::fromStdString(bitmap));
+    form->Timer1Timer();
+    EXPECT_EQ(fake.desktop.count("install"), 1);
+}
+
+TEST_F(DisplayModesTest, TheEndOfTheSessionRunsTheCloseStepsAndKeepsTheWindow)
+{
+    auto form = start();
+    form->Timer1Timer();
+    form->KuveloClick();
+    ASSERT_TRUE(nextTick(*form));
+    form->QueryEndSession();
+    EXPECT_EQ(fake.desktop.calls.back(), restore);
+    EXPECT_NE(readFile(dir + "Env.ini").find("ClockMode=2\r\n"), std::string::npos);
+    EXPECT_EQ(fake.help.quitCalls, 1);
+    EXPECT_EQ(form->ClockMode, ModeWallpaper);
+    // Called off: the next tick puts the clock on the desktop again.
+    form->RedrawRequest();
+    ASSERT_TRUE(nextTick(*form));
+    EXPECT_EQ(fake.desktop.calls.back(), install);
+}
+
+}  // namespace
