@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
@@ -14,19 +15,6 @@
 using namespace kuvelo;
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string readFile(const std::string& path)
-{
-    QFile f(QString::fromStdString(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
 
 class DisplayModesTest : public ::testing::Test {
 protected:
@@ -39,7 +27,7 @@ protected:
     std::unique_ptr<TForm1> start(const std::string& envIni = {})
     {
         if (!envIni.empty())
-            writeFile(dir + "Env.ini", envIni);
+            EXPECT_TRUE(test::WriteFile(dir + "Env.ini", envIni));
         auto form = std::make_unique<TForm1>(fake.environment);
         form->show();
         return form;
@@ -135,7 +123,7 @@ TEST_F(DisplayModesTest, AnOddModeFromTheFileArrangesNothingAndIsWrittenBack)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(bitmap)));
     EXPECT_EQ(fake.desktop.count("install"), 0);
     form->close();
-    EXPECT_NE(readFile(dir + "Env.ini").find("ClockMode=3\r\n"), std::string::npos);
+    EXPECT_NE(test::ReadFile(dir + "Env.ini").find("ClockMode=3\r\n"), std::string::npos);
 }
 
 TEST_F(DisplayModesTest, AnUnwritableClockBitmapIsReportedOnceAndTriedAgain)
@@ -164,7 +152,7 @@ TEST_F(DisplayModesTest, TheEndOfTheSessionRunsTheCloseStepsAndKeepsTheWindow)
     ASSERT_TRUE(nextTick(*form));
     form->QueryEndSession();
     EXPECT_EQ(fake.desktop.calls.back(), restore);
-    EXPECT_NE(readFile(dir + "Env.ini").find("ClockMode=2\r\n"), std::string::npos);
+    EXPECT_NE(test::ReadFile(dir + "Env.ini").find("ClockMode=2\r\n"), std::string::npos);
     EXPECT_EQ(fake.help.quitCalls, 1);
     EXPECT_EQ(form->ClockMode, ModeWallpaper);
     // Called off: the next tick puts the clock on the desktop again.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/ComboBox.h"
@@ -16,21 +17,6 @@
 using namespace kuvelo;
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll().toStdString();
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 // A green picture of the given size.
 void writePicture(const std::string& path, int width, int height)
@@ -60,12 +46,12 @@ protected:
     {
         QDir().mkpath(QString::fromStdString(dir + "themes"));
         writePicture(picturePath, 200, 100);
-        writeFile(dir + "themes/red.hnd", "81,0,0,0,0,0,0,15,15,66,0,0,40,0,127\r\n");
-        writeFile(envIni,
+        ASSERT_TRUE(test::WriteFile(dir + "themes/red.hnd", "81,0,0,0,0,0,0,15,15,66,0,0,40,0,127\r\n"));
+        ASSERT_TRUE(test::WriteFile(envIni,
                   "[Default]\r\nSectName=Sea\r\nClockMode=0\r\n"
                   "[Sea]\r\nPicPath=" + dir + "themes/\r\nHHPath=" + dir + "themes/\r\nMHPath=\r\n"
                   "PaName=sea.bmp\r\nHHName=red.hnd\r\nMHName=\r\n"
-                  "MX=100\r\nMY=50\r\nHX=100\r\nHY=50\r\nHHSize=100\r\nMHSize=150\r\n");
+                  "MX=100\r\nMY=50\r\nHX=100\r\nHY=50\r\nHHSize=100\r\nMHSize=150\r\n"));
     }
 };
 
@@ -78,7 +64,7 @@ TEST_F(SettingsWindowTest, AFirstStartClosedAtOnceWritesTheDefaultSection)
         EXPECT_EQ(form.StartupWallpaper, fake.desktop.current);
         form.close();
     }
-    EXPECT_EQ(readFile(envIni), readFile(KUVELO_TEST_DATA "/first-start-Env.ini"));
+    EXPECT_EQ(test::ReadFile(envIni), test::ReadFile(KUVELO_TEST_DATA "/first-start-Env.ini"));
     EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{"restore " + fake.desktop.current}));
     EXPECT_EQ(fake.help.quitCalls, 1);
 
@@ -115,7 +101,7 @@ TEST_F(SettingsWindowTest, AThemeNamedInTheFileIsDrawnAfterStartAndAfterARestart
         EXPECT_EQ(form.clientSize(), QSize(497, 100 + 267));
         form.close();
     }
-    EXPECT_NE(readFile(envIni).find("[Sea]\r\nPicPath=" + dir + "themes/\r\n"), std::string::npos);
+    EXPECT_NE(test::ReadFile(envIni).find("[Sea]\r\nPicPath=" + dir + "themes/\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsWindowTest, APictureMovedIntoTheProgramDirectoryLoadsFromThere)
@@ -128,13 +114,13 @@ TEST_F(SettingsWindowTest, APictureMovedIntoTheProgramDirectoryLoadsFromThere)
         EXPECT_EQ(form.Image2->bitmap().size(), QSize(200, 100));
         form.close();
     }
-    EXPECT_NE(readFile(envIni).find("[Sea]\r\nPicPath=" + dir + "\r\n"), std::string::npos);
+    EXPECT_NE(test::ReadFile(envIni).find("[Sea]\r\nPicPath=" + dir + "\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsWindowTest, APictureThatCannotBeLoadedGivesOneBoxAndKeepsTheDesignedLayout)
 {
     writeSeaTheme(dir + "themes/sea.bmp");
-    writeFile(dir + "themes/sea.bmp", "not a bitmap");
+    ASSERT_TRUE(test::WriteFile(dir + "themes/sea.bmp", "not a bitmap"));
     TForm1 form(fake.environment);
     EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{"ビットマップイメージが不正です"}));
     EXPECT_FALSE(form.LayoutPending);
@@ -149,9 +135,9 @@ TEST_F(SettingsWindowTest, APictureThatCannotBeLoadedGivesOneBoxAndKeepsTheDesig
 
 TEST_F(SettingsWindowTest, TheThemeListLeavesOutDefaultAndDuplicatesAndCutsOddHeaders)
 {
-    writeFile(envIni,
+    ASSERT_TRUE(test::WriteFile(envIni,
               "[Default]\r\nSectName=Default\r\n[Rabbit]\r\nMX=1\r\n[Cat]\r\n[Rabbit]\r\n"
-              "[Hello,World]\r\n[Bird] \r\n  [Indented]\r\n[default]\r\n");
+              "[Hello,World]\r\n[Bird] \r\n  [Indented]\r\n[default]\r\n"));
     TForm1 form(fake.environment);
     EXPECT_EQ(themeList(form), (QStringList{"Bird]", "Cat", "default", "Hell", "Rabbit"}));
 }
@@ -159,7 +145,7 @@ TEST_F(SettingsWindowTest, TheThemeListLeavesOutDefaultAndDuplicatesAndCutsOddHe
 TEST_F(SettingsWindowTest, AWindowsProfileInCodePage932ShowsItsJapaneseNames)
 {
     // "[Default]\r\nSectName=猫\r\n[猫]\r\n[雪]\r\n" in code page 932.
-    writeFile(envIni, "[Default]\r\nSectName=\x94\x4c\r\n[\x94\x4c]\r\nMX=10\r\n[\x90\xe1]\r\n");
+    ASSERT_TRUE(test::WriteFile(envIni, "[Default]\r\nSectName=\x94\x4c\r\n[\x94\x4c]\r\nMX=10\r\n[\x90\xe1]\r\n"));
     {
         TForm1 form(fake.environment);
         EXPECT_EQ(form.ComboBox1->text(), "猫");
@@ -167,7 +153,7 @@ TEST_F(SettingsWindowTest, AWindowsProfileInCodePage932ShowsItsJapaneseNames)
         EXPECT_EQ(themeList(form), (QStringList{"猫", "雪"}));
         form.close();
     }
-    const std::string written = readFile(envIni);
+    const std::string written = test::ReadFile(envIni);
     EXPECT_NE(written.find("SectName=猫\r\n"), std::string::npos) << "written back as UTF-8";
     EXPECT_NE(written.find("[雪]"), std::string::npos);
 }
@@ -185,8 +171,8 @@ TEST_F(SettingsWindowTest, AFailedWriteAtCloseIsShownAndTheWindowStillCloses)
 
 TEST_F(SettingsWindowTest, TheScheduleSwitchAndTimesComeBackAndStoreTheWallpaperMode)
 {
-    writeFile(envIni, "[Default]\r\nClockMode=1\r\nCheckOn=2\r\nCheckTime00=540\r\nCheckTime01=1020\r\n"
-                      "HHSize=0x64\r\nMHSize=12abc\r\n");
+    ASSERT_TRUE(test::WriteFile(envIni, "[Default]\r\nClockMode=1\r\nCheckOn=2\r\nCheckTime00=540\r\nCheckTime01=1020\r\n"
+                      "HHSize=0x64\r\nMHSize=12abc\r\n"));
     {
         TForm1 form(fake.environment);
         EXPECT_TRUE(form.CheckBox4->isChecked());
@@ -197,7 +183,7 @@ TEST_F(SettingsWindowTest, TheScheduleSwitchAndTimesComeBackAndStoreTheWallpaper
         EXPECT_EQ(form.MHSize, 100);
         form.close();
     }
-    const std::string written = readFile(envIni);
+    const std::string written = test::ReadFile(envIni);
     EXPECT_NE(written.find("ClockMode=2\r\n"), std::string::npos) << "the schedule starts on the desktop";
     EXPECT_NE(written.find("CheckOn=1\r\n"), std::string::npos);
 }
