@@ -103,6 +103,7 @@ public:
     void SettingsWrite();
     void LoadHourHand();
     void LoadMinuteHand();
+    // The theme picture into Image2; an empty path gives the built-in picture.
     void LoadPicture(const std::string& file);
     void FillThemeList();
     bool IsNewThemeName(const std::string& name) const;
@@ -132,6 +133,9 @@ public:
     bool LayoutPending = false;
     bool SetupPending = false;
     bool ThemeClickPending = false;
+    // The files chosen last in the two file dialogs, on which they open next.
+    std::string OpenDialog1File;
+    std::string OpenDialog2File;
 
     // --- Controls, in their designed creation order ------------------------
     Picture* Image1 = nullptr;

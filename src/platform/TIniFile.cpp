@@ -60,6 +60,11 @@ std::string normalValue(std::string_view value)
 
 }  // namespace
 
+bool SameProfileName(std::string_view a, std::string_view b)
+{
+    return sameName(normalName(a), normalName(b));
+}
+
 ProfileText::ProfileText(std::string_view bytes)
 {
     size_t start = 0;

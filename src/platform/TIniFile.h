@@ -12,6 +12,10 @@ namespace kuvelo {
 inline constexpr size_t kMaxProfileNameBytes = 127;
 inline constexpr size_t kMaxProfileValueBytes = 255;
 
+// Whether two section or key names name the same thing in a profile file:
+// blanks around them dropped, cut to 127 bytes, ASCII letters without case.
+bool SameProfileName(std::string_view a, std::string_view b);
+
 // The text of a profile file held as its lines, with the rules of the Windows
 // profile functions and no I/O:
 // - "[name]" starts a section (the name runs to the last ']' of the line); a

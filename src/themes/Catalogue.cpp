@@ -1,9 +1,52 @@
-// The theme catalogue: TForm1's theme list.
+// The theme catalogue: TForm1's theme list, and switching, saving and
+// deleting themes.
+#include <QGroupBox>
+#include <QLineEdit>
+
 #include "app/MainWindow.h"
+#include "platform/Codepage.h"
+#include "platform/TIniFile.h"
 #include "platform/widgets/ComboBox.h"
+#include "platform/widgets/Picture.h"
+#include "platform/widgets/SpinEdit.h"
 #include "themes/HandFile.h"
 
 namespace kuvelo {
+
+namespace {
+
+// The switch sizes the client area with this below the groups, where choosing
+// a picture uses 71.
+constexpr int kSwitchClientMargin = 66;
+
+// Makes the named theme the current one, reading it through ini: the settings,
+// the spin edits (whose change handlers take the sizes as shown).
+void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name)
+{
+    form.SectName = CutToBytes(name, kMaxProfileValueBytes);
+    const QSize shown = form.Image1->bitmap().size();
+    ReadTheme(ini, form, ThemeRead::Switch, {shown.width(), shown.height()}, form.ProgramDir());
+    form.SpinEdit1->setValue(form.HHSize);
+    form.SpinEdit2->setValue(form.MHSize);
+}
+
+// Shows the current theme after ReadThemeNamed: the paths, the figures, the
+// picture, the window's size, and a redraw. A load that fails ends it there.
+void ShowReadTheme(TForm1& form)
+{
+    form.Edit1->setText(QString::fromStdString(form.HourHandFile));
+    form.Edit2->setText(QString::fromStdString(form.MinuteHandFile));
+    form.Edit3->setText(QString::fromStdString(form.PictureFile));
+    form.LoadHourHand();
+    form.LoadMinuteHand();
+    form.LoadPicture(form.PictureFile);
+    form.setClientSize(form.GroupBox3->width() + 16,
+                       form.Image2->height() + form.GroupBox1->height() + form.GroupBox2->height()
+                           + form.GroupBox3->height() + form.GroupBox4->height() + kSwitchClientMargin);
+    form.RedrawRequest();
+}
+
+}  // namespace
 
 void TForm1::FillThemeList()
 {
@@ -21,14 +64,77 @@ bool TForm1::IsNewThemeName(const std::string& name) const
     return true;
 }
 
-}  // namespace kuvelo
+void TForm1::ComboBox1Change()
+{
+    // Only a pick from the list switches; typing a name loads nothing.
+    if (!ThemeClickPending)
+        return;
+    const std::string name = ComboBox1->text().toStdString();
+    if (name.empty())
+        return;
+    ThemeClickPending = false;
+    {
+        TIniFile ini(EnvIniFile());
+        ini.WriteString(envini::kDefaultSection, envini::kSectName, SectName);
+        WriteTheme(ini, *this);
+        ini.WriteInteger(envini::kDefaultSection, envini::kClockMode, ClockMode);
+        ReadThemeNamed(*this, ini, name);
+    }
+    ShowReadTheme(*this);
+}
 
-namespace kuvelo {
+void TForm1::ComboBox1Click()
+{
+    ThemeClickPending = true;
+}
 
-void TForm1::ComboBox1Change() {}
-void TForm1::ComboBox1Click() {}
-void TForm1::ComboBox1KeyPress(QChar) {}
-void TForm1::Button4Click() {}
-void TForm1::Button5Click() {}
+void TForm1::ComboBox1KeyPress(QChar)
+{
+    ThemeClickPending = false;
+}
+
+void TForm1::Button4Click()
+{
+    const QString text = ComboBox1->text();
+    if (text.isEmpty())
+        return;
+    const std::string name = text.toStdString();
+    if (IsNewThemeName(name))
+        ComboBox1->addSorted(text);
+    TIniFile ini(EnvIniFile());
+    SectName = CutToBytes(name, kMaxProfileValueBytes);
+    WriteTheme(ini, *this);
+}
+
+void TForm1::Button5Click()
+{
+    const std::string name = ComboBox1->text().toStdString();
+    if (name.empty())
+        return;
+    // The section "Default" holds the global settings too; "default" names it
+    // as well.
+    if (SameProfileName(name, envini::kDefaultSection))
+        return;
+    if (!env_.dialogs.askYesNo(this, "[" + name + "]を削除します"))
+        return;
+    const bool inUse = SameProfileName(name, SectName);
+    {
+        TIniFile ini(EnvIniFile());
+        ini.EraseSection(name);
+    }
+    ComboBox1->clearAll();
+    ComboBox1->setText(QString::fromUtf8(envini::kDefaultSectName.data(),
+                                         static_cast<qsizetype>(envini::kDefaultSectName.size())));
+    FillThemeList();
+    // The theme in use is gone: "Default" takes its place, so the next write
+    // does not bring the deleted section back.
+    if (inUse) {
+        {
+            const TIniFile ini(EnvIniFile());
+            ReadThemeNamed(*this, ini, std::string(envini::kDefaultSectName));
+        }
+        ShowReadTheme(*this);
+    }
+}
 
 }  // namespace kuvelo

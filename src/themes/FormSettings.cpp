@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "app/MainWindow.h"
+#include "data/BuiltinPictures.h"
 #include "platform/BitmapFile.h"
 #include "platform/TIniFile.h"
 #include "platform/widgets/ComboBox.h"
@@ -52,7 +53,7 @@ void TForm1::LoadMinuteHand()
 
 void TForm1::LoadPicture(const std::string& file)
 {
-    Image2->setBitmap(LoadBitmapFile(file));
+    Image2->setBitmap(file.empty() ? Bitmap(BuiltinClockPicture()) : LoadBitmapFile(file));
 }
 
 }  // namespace kuvelo

@@ -24,14 +24,16 @@ int16_t readInt16(const TIniFile& ini, std::string_view section, std::string_vie
 }
 
 // Reads the theme file's directory and name; the directory may be replaced
-// by programDir. Returns the full path as the variant builds it.
+// by programDir. Returns the full path as the variant builds it. A name stored
+// empty means the built-in part in both variants: a theme saved while it
+// showed the built-in picture or hands must switch back without an error.
 std::string readThemeFile(const TIniFile& ini, std::string_view section, const envini::ThemeFileKeys& keys,
                           std::string& dir, ThemeRead variant, const std::string& programDir)
 {
     const std::string name =
         ini.ReadString(section, keys.nameKey, variant == ThemeRead::Start ? "" : keys.switchDefaultName);
     dir = ResolveFileDir(dir, name, programDir);
-    if (variant == ThemeRead::Start && name.empty())
+    if (name.empty())
         return {};
     return dir + name;
 }

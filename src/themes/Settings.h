@@ -72,7 +72,7 @@ struct PictureSize {
 };
 
 // Start: a missing file name means none (empty path). Switch: a missing name
-// takes its default name, and the path is always directory + name.
+// takes its default name. In both, a name stored empty means none.
 enum class ThemeRead { Start, Switch };
 
 // dir when a regular file exists at dir + name, otherwise programDir; an empty

@@ -137,10 +137,12 @@ TEST_F(SettingsTest, MissingThemeKeysTakeTheDefaultsOfTheVariant)
     }
 }
 
-TEST_F(SettingsTest, PresentEmptyNameInASwitchGivesTheBareDirectory)
+TEST_F(SettingsTest, ANameStoredEmptyMeansTheBuiltInPartInBothVariants)
 {
-    writeEnv("[T]\r\nPaName=\r\n");
-    EXPECT_EQ(readTheme("T", ThemeRead::Switch).PictureFile, programDir_);
+    writeEnv("[T]\r\nPaName=\r\nHHName=\r\n");
+    EXPECT_EQ(readTheme("T", ThemeRead::Switch).PictureFile, "");
+    EXPECT_EQ(readTheme("T", ThemeRead::Switch).HourHandFile, "");
+    EXPECT_EQ(readTheme("T", ThemeRead::Switch).MinuteHandFile, programDir_ + "MHand.hnd") << "a missing key";
     EXPECT_EQ(readTheme("T", ThemeRead::Start).PictureFile, "");
 }
 

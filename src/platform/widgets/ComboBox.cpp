@@ -1,7 +1,9 @@
 #include "platform/widgets/ComboBox.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace kuvelo {
 
@@ -10,18 +12,15 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    lineEdit()->installEventFilter(this);
 
-    // A pick sets the text before Qt reports the activation, so the change
-    // that the pick causes is held back and reported after the click.
-    connect(this, &QComboBox::editTextChanged, this, [this] {
-        if (!picking_)
-            emit changed();
-        picking_ = false;
-    });
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int) { picking_ = true; });
+    // Only what the user does to the text counts as typing; the program's
+    // own changes report through setText() and clearAll().
+    connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::changed);
+    // Qt reports every pick as activated, after it has put the entry's text
+    // in place; so the click and the change follow it in that order.
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        picking_ = false;
+        if (finishingEdit_)
+            return;
         emit clicked();
         emit changed();
     });
@@ -29,8 +28,10 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 
 void ComboBox::setText(const QString& text)
 {
-    if (text != currentText())
-        setEditText(text);
+    if (text == currentText())
+        return;
+    showText(text);
+    emit changed();
 }
 
 void ComboBox::addSorted(const QString& entry)
@@ -38,20 +39,56 @@ void ComboBox::addSorted(const QString& entry)
     int at = 0;
     while (at < count() && QString::compare(itemText(at), entry, Qt::CaseInsensitive) < 0)
         ++at;
-    const QSignalBlocker quiet(this);
     const QString text = currentText();
-    insertItem(at, entry);
+    {
+        const QSignalBlocker quiet(this);
+        insertItem(at, entry);
+    }
+    // The first entry of an empty list would otherwise become the text.
+    showText(text);
+}
+
+void ComboBox::clearAll()
+{
+    const bool hadText = !currentText().isEmpty();
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+        clearEditText();
+    }
+    if (hadText)
+        emit changed();
+}
+
+void ComboBox::showText(const QString& text)
+{
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     setEditText(text);
 }
 
-bool ComboBox::eventFilter(QObject* watched, QEvent* event)
+void ComboBox::keyPressEvent(QKeyEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty() && key->text().front().isPrint())
-            emit keyPressed(key->text().front());
-    }
-    return QComboBox::eventFilter(watched, event);
+    // Any key that gives a character is a key press, as a character message is.
+    if (!event->text().isEmpty())
+        emit keyPressed(event->text().front());
+    const bool finishes = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QScopedValueRollback<bool> finishing(finishingEdit_, finishingEdit_ || finishes);
+    QComboBox::keyPressEvent(event);
+}
+
+void ComboBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text composed with an input method arrives as its characters.
+    for (const QChar c : event->commitString())
+        emit keyPressed(c);
+    QComboBox::inputMethodEvent(event);
+}
+
+void ComboBox::focusOutEvent(QFocusEvent* event)
+{
+    const QScopedValueRollback<bool> finishing(finishingEdit_, true);
+    QComboBox::focusOutEvent(event);
 }
 
 }  // namespace kuvelo

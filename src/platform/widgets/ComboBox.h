@@ -4,9 +4,13 @@
 
 namespace kuvelo {
 
-// An editable drop-down box with a sorted list. A pick from the list (mouse
-// or arrow keys) reports clicked() and then changed(); typing reports
-// keyPressed() and then changed().
+// An editable drop-down box with a sorted list, reporting as the theme box
+// expects: a pick from the list (in the popup, or with the arrow keys or the
+// wheel on the closed box) reports clicked() and then changed(), also when the
+// picked entry reads as the text already did; a typed character reports
+// keyPressed() and then, when the text changed, changed(); the program setting
+// a different text reports changed(). A typed text that happens to name an
+// entry is no pick.
 class ComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -15,8 +19,10 @@ public:
     QString text() const { return currentText(); }
     // Changes the text as the program; reports changed() when it differs.
     void setText(const QString& text);
-    // Adds an entry at its sorted place.
+    // Adds an entry at its sorted place; the text stays.
     void addSorted(const QString& entry);
+    // Empties the list and the text; reports changed() when the text was not empty.
+    void clearAll();
 
 signals:
     void clicked();
@@ -24,10 +30,18 @@ signals:
     void keyPressed(QChar key);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool picking_ = false;
+    // Shows the text with the list's place at its entry (none when it names
+    // none), so the arrow keys step on from there; reports nothing.
+    void showText(const QString& text);
+
+    // Set while the line edit finishes an edit (Return, focus loss), when Qt
+    // selects an entry that the typed text names and reports it as activated.
+    bool finishingEdit_ = false;
 };
 
 }  // namespace kuvelo

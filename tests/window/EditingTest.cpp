@@ -1,0 +1,198 @@
+// The theme editing controls: choosing files, typing sizes, placing pivots.
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "FakeEnvironment.h"
+#include "app/MainWindow.h"
+#include "platform/BitmapFile.h"
+#include "platform/widgets/Picture.h"
+#include "platform/widgets/SpinEdit.h"
+#include "platform/widgets/Timer.h"
+
+using namespace kuvelo;
+
+namespace {
+
+constexpr uint16_t kQuiet = 60000;  // an interval no handler here sets
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void writePicture(const std::string& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(0, 160, 0));
+    SaveBitmapFile(image, path);
+}
+
+std::string pivots(const TForm1& f)
+{
+    return std::to_string(f.MX) + "," + std::to_string(f.MY) + " " + std::to_string(f.HX) + ","
+           + std::to_string(f.HY);
+}
+
+class EditingTest : public ::testing::Test {
+protected:
+    test::FakeEnvironment fake;
+    std::string dir = fake.programDir();
+    TForm1 form{fake.environment};
+
+    EditingTest()
+    {
+        writeFile(dir + "long.hnd", "66,0,0,20,0,127\r\n");
+        writeFile(dir + "short.hnd", "66,0,0,10,0,127\r\n");
+        form.show();
+        form.activateWindow();
+        form.Timer1Timer();
+        form.Timer1->setInterval(kQuiet);
+    }
+
+    bool isBlack(int x, int y) const { return (form.Image1->bitmap().image().pixel(x, y) & 0xFFFFFF) == 0; }
+};
+
+TEST_F(EditingTest, BothHandButtonsShareOneDialogThatOpensOnTheFileChosenLast)
+{
+    fake.dialogs.fileAnswers = {dir + "long.hnd", dir + "short.hnd", std::nullopt};
+    form.Button1->click();
+    EXPECT_EQ(form.Edit1->text().toStdString(), dir + "long.hnd");
+    EXPECT_EQ(form.HourHandFile, dir + "long.hnd");
+    EXPECT_EQ(form.HourFigure[3], 20);
+    EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
+
+    form.Button2->click();
+    EXPECT_EQ(form.MinuteHandFile, dir + "short.hnd");
+    EXPECT_EQ(form.Edit2->text().toStdString(), dir + "short.hnd");
+    EXPECT_EQ(form.MinuteFigure[3], 10);
+
+    form.Button1->click();  // cancelled
+    EXPECT_EQ(fake.dialogs.shown, (std::vector<std::string>{"open 時計の針 (*.hnd)|",
+                                                            "open 時計の針 (*.hnd)|" + dir + "long.hnd",
+                                                            "open 時計の針 (*.hnd)|" + dir + "short.hnd"}));
+    EXPECT_EQ(form.HourHandFile, dir + "long.hnd") << "a cancel keeps the file";
+}
+
+TEST_F(EditingTest, ACancelledDialogChangesNothingAndAsksForNoRedraw)
+{
+    for (QPushButton* button : {form.Button1, form.Button2, form.Button3}) {
+        button->click();
+        EXPECT_EQ(form.Timer1->interval(), kQuiet) << button->parentWidget()->objectName().toStdString();
+    }
+    EXPECT_EQ(fake.dialogs.shown.size(), 3u);
+    EXPECT_EQ(fake.dialogs.shown.back(), "open 壁紙 (*.bmp)|");
+    EXPECT_EQ(form.Edit1->text(), "");
+    EXPECT_EQ(form.Edit3->text(), "");
+    EXPECT_TRUE(form.HourHandFile.empty());
+    EXPECT_TRUE(form.PictureFile.empty());
+    EXPECT_EQ(form.Image2->bitmap().size(), QSize(128, 128));
+}
+
+TEST_F(EditingTest, AFileThatCannotBeLoadedKeepsItsPathAndTheOldPictureAndAsksForNoRedraw)
+{
+    writeFile(dir + "broken.bmp", "not a bitmap");
+    fake.dialogs.fileAnswers = {dir + "gone.hnd", dir + "broken.bmp"};
+    const QSize window = form.clientSize();
+    form.Button1->click();
+    form.Button3->click();
+    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{"ファイル " + dir + "gone.hnd は開けません",
+                                                               "ビットマップイメージが不正です"}));
+    EXPECT_EQ(form.HourHandFile, dir + "gone.hnd");
+    EXPECT_EQ(form.Edit1->text().toStdString(), dir + "gone.hnd");
+    EXPECT_EQ(form.PictureFile, dir + "broken.bmp");
+    EXPECT_EQ(form.Edit3->text().toStdString(), dir + "broken.bmp");
+    EXPECT_EQ(form.Image2->bitmap().size(), QSize(128, 128));
+    EXPECT_EQ(form.clientSize(), window);
+    EXPECT_EQ(form.Timer1->interval(), kQuiet);
+}
+
+TEST_F(EditingTest, APictureOfAnotherSizeKeepsThePivotsAndResizesTheWindow)
+{
+    writePicture(dir + "wide.bmp", 300, 200);
+    form.MX = 30, form.MY = 40, form.HX = 50, form.HY = 60;
+    fake.dialogs.fileAnswers = {dir + "wide.bmp"};
+    form.Button3->click();
+    EXPECT_EQ(form.PictureFile, dir + "wide.bmp");
+    EXPECT_EQ(form.Edit3->text().toStdString(), dir + "wide.bmp");
+    EXPECT_EQ(form.Image2->bitmap().size(), QSize(300, 200));
+    EXPECT_EQ(pivots(form), "30,40 50,60");
+    EXPECT_EQ(form.clientSize(), QSize(497, 200 + 267));
+    EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
+}
+
+TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocus)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // An hour hand 100 long, pointing right at 3:00, clear of the picture's centre ring.
+    writeFile(dir + "big.hnd", "66,0,0,100,0,127\r\n");
+    form.HourHandFile = dir + "big.hnd";
+    form.LoadHourHand();
+    fake.time.time = {3, 0, 0};
+    form.SpinEdit1->setFocus();
+    form.SpinEdit1->selectAll();
+    QTest::keyClicks(form.SpinEdit1, "5");
+    EXPECT_EQ(form.HHSize, 5);
+    EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
+    form.Timer1Timer();
+    EXPECT_TRUE(isBlack(64 + 4, 64));
+    EXPECT_FALSE(isBlack(64 + 8, 64)) << "drawn at 5 %";
+
+    form.Button1->setFocus();
+    EXPECT_EQ(form.SpinEdit1->text(), "10");
+    EXPECT_EQ(form.HHSize, 10);
+    form.Timer1Timer();
+    EXPECT_TRUE(isBlack(64 + 8, 64)) << "drawn at 10 %";
+    EXPECT_FALSE(isBlack(64 + 12, 64));
+
+    form.SpinEdit2->setFocus();
+    form.SpinEdit2->selectAll();
+    QTest::keyClick(form.SpinEdit2, Qt::Key_Backspace);
+    EXPECT_EQ(form.MHSize, 10) << "an empty field reads as the minimum";
+}
+
+TEST_F(EditingTest, AClickOnThePictureMovesThePivotsOfTheCheckedBoxesWithAnyButton)
+{
+    struct Row {
+        bool hour, minute;
+        Qt::MouseButton button;
+        std::string want;
+    };
+    for (const Row& row : {Row{true, true, Qt::RightButton, "20,30 20,30"},
+                           Row{true, false, Qt::LeftButton, "64,64 20,30"},
+                           Row{false, true, Qt::MiddleButton, "20,30 64,64"},
+                           Row{false, false, Qt::LeftButton, "64,64 64,64"}}) {
+        SCOPED_TRACE(row.want);
+        form.MX = form.MY = form.HX = form.HY = 64;
+        form.CheckBox1->setChecked(row.hour);
+        form.CheckBox2->setChecked(row.minute);
+        form.Timer1->setInterval(kQuiet);
+        QTest::mouseClick(form.Image1, row.button, {}, QPoint(20, 30));
+        EXPECT_EQ(pivots(form), row.want);
+        EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
+    }
+}
+
+TEST_F(EditingTest, InModeNormalNeitherAClickNorADoubleClickMovesAPivot)
+{
+    form.NormalClick();
+    ASSERT_EQ(form.Image1->pos(), QPoint(0, 0));
+    form.Timer1->setInterval(kQuiet);
+    QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(20, 30));
+    EXPECT_EQ(pivots(form), "64,64 64,64");
+    EXPECT_EQ(form.Timer1->interval(), kQuiet);
+
+    QTest::mouseDClick(form.Image1, Qt::LeftButton, {}, QPoint(20, 30));
+    EXPECT_EQ(pivots(form), "64,64 64,64");
+    EXPECT_EQ(form.ClockMode, ModeNormal) << "the next tick makes it setup";
+    EXPECT_TRUE(form.GroupBox1->isVisible());
+    EXPECT_EQ(form.Image1->pos(), QPoint(8, 260));
+}
+
+}  // namespace
