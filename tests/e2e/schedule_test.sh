@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The schedule on a real desktop: a start in wallpaper mode outside the normal
+# period, into the window at the normal start, onto the desktop again at the
+# wallpaper start, with the user's own wallpaper shown in between.
+source "$(dirname "$0")/lib.sh"
+
+make_program_dir
+start_x 640x480x24
+pixmap_before=$(root_pixmap)
+# Normal period 10:09 to 10:10.
+printf '[Default]\r\nClockMode=2\r\nCheckOn=1\r\nCheckTime00=609\r\nCheckTime01=610\r\n' >"$PROGRAM_DIR/Env.ini"
+
+start_kuvelo "2026-12-22 10:08:56"
+wait_for 10 "the clock on the desktop before the normal start" root_shows_clock
+
+# 10:09: into the window, the clock alone, and the desktop's own background back.
+wait_for 15 "the user's wallpaper at the normal start" root_pixmap_is "$pixmap_before"
+wait_for 5 "the window at the normal start" kuvelo_window
+geometry=$(xdotool getwindowgeometry "$(kuvelo_window)" | awk '/Geometry/ {print $2}')
+[ "${geometry%x*}" = 128 ] || fail "the window is $geometry, not the clock alone"
+
+# 10:10: onto the desktop again.
+wait_for 70 "the clock on the desktop at the wallpaper start" root_shows_clock
+[ "$(root_pixmap)" != "$pixmap_before" ] || fail "the root pixmap did not change"
+
+signal_kuvelo TERM
+wait "$KUVELO_PID" || fail "the program ended with $?"
+root_pixmap_is "$pixmap_before" || fail "the wallpaper was not put back at the end"
+grep -q "^ClockMode=2" "$PROGRAM_DIR/Env.ini" || fail "with the schedule on the mode is stored as 2"
+echo "schedule_test: 1 passed, 0 failed"
