@@ -1,10 +1,13 @@
 // Kuvelo: an analogue clock drawn onto a picture, in its own window or on the desktop.
 #include <QApplication>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QFileInfo>
 
+#include "app/AboutBox.h"
 #include "app/Environment.h"
 #include "app/MainWindow.h"
+#include "app/ProgramDirectory.h"
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
 #include "platform/desktop/SleepWatcher.h"
@@ -17,7 +20,7 @@ using namespace kuvelo;
 
 namespace {
 
-std::string ProgramDirectory()
+std::string ExecutableDirectory()
 {
     std::string dir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString();
     if (dir.empty() || dir.back() != '/')
@@ -34,14 +37,24 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Kuvelo"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const std::string programDir = ProgramDirectory();
+    // An installed copy keeps each user's settings in their data home and
+    // starts them off with the sample themes.
+    const std::string executableDir = ExecutableDirectory();
+    const std::string sharedDataDir = SharedDataDir(executableDir);
+    const std::string programDir = ChooseProgramDir(
+        executableDir, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
+        sharedDataDir);
+    ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
     CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
     QtDialogs dialogs;
-    BrowserHelpViewer help(QString::fromStdString(programDir) + QStringLiteral("Kuvelo.html"));
+    BrowserHelpViewer help(QString::fromStdString(sharedDataDir) + QStringLiteral("Kuvelo.html"));
     Environment environment{programDir, localTime, desktop, dialogs, help};
 
     TForm1 form(environment);
+    // Parented, so it stays above the clock when the clock is on top.
+    TAboutBox aboutBox(&form);
+    form.AboutBox = &aboutBox;
     QObject::connect(&form, &TForm1::closed, &app, &QApplication::quit);
 
     // Asked after the window was created, so a second start reads its settings

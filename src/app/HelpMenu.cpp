@@ -1,4 +1,6 @@
 // The help menu: TForm1's handlers of "目次" and "バージョン情報".
+#include <QDialog>
+
 #include "app/MainWindow.h"
 
 namespace kuvelo {
@@ -8,6 +10,11 @@ void TForm1::ContClick()
     env_.help.contents(this);
 }
 
-void TForm1::VerClick() {}
+void TForm1::VerClick()
+{
+    // Modal: the window takes no input meanwhile, the clock keeps ticking.
+    if (AboutBox)
+        AboutBox->exec();
+}
 
 }  // namespace kuvelo

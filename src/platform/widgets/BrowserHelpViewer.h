@@ -1,24 +1,36 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextBrowser>
 #include <QString>
 
 #include "platform/HelpViewer.h"
 
-class QTextBrowser;
+
 
 namespace kuvelo {
 
-// The help viewer: a window of the program showing the help document.
+// The help viewer: a window of the program showing the help document, an
+// HTML file. A missing document is reported in the viewer's own window.
 class BrowserHelpViewer final : public HelpViewer {
 public:
     explicit BrowserHelpViewer(QString document) : document_(std::move(document)) {}
     ~BrowserHelpViewer() override;
 
+    // Opens the window on the top of the document, or brings the open one
+    // forward and shows the top again.
     void contents(QWidget* owner) override;
+    // Closes the window when this viewer opened it; otherwise does nothing.
     void quit() override;
 
+    // The viewer's window, null until contents() first opens it.
+    QTextBrowser* browser() const { return viewer_; }
+
 private:
+    void createWindow(QWidget* owner);
+    void showDocument();
+    void showMissingDocument();
+
     QString document_;
     QPointer<QTextBrowser> viewer_;
 };

@@ -1,0 +1,96 @@
+# The sample themes, the icons and the installation. Included from the top
+# CMakeLists.txt after the tests, since it wires two of them up.
+#
+# In the build directory the program finds the samples beside itself, with the
+# starting settings as "Env.ini.start", which it copies to "Env.ini" on its
+# first start. An installed copy finds them in share/kuvelo/ and copies them
+# into the user's own program directory.
+
+set(kuvelo_themes_source ${CMAKE_SOURCE_DIR}/data/themes)
+set(kuvelo_share share/kuvelo)
+
+# The pictures are drawn by code; the generator writes them at build time.
+add_library(kuvelo_sample_pictures STATIC
+  ${kuvelo_themes_source}/SamplePictures.cpp ${kuvelo_themes_source}/SamplePictures.h)
+target_include_directories(kuvelo_sample_pictures PUBLIC ${kuvelo_themes_source})
+target_link_libraries(kuvelo_sample_pictures PUBLIC kuvelo_data)
+
+add_executable(MakeSampleThemes ${kuvelo_themes_source}/MakeSampleThemes.cpp)
+target_link_libraries(MakeSampleThemes PRIVATE kuvelo_sample_pictures kuvelo_platform)
+
+# The names SamplePictures() gives its pictures; SampleThemesTest holds the two
+# lists and the starting Env.ini to each other.
+set(kuvelo_sample_picture_names
+  rabbit.bmp kungfu.bmp standard.bmp mini.bmp cow.bmp snow.bmp couple.bmp cat.bmp)
+list(TRANSFORM kuvelo_sample_picture_names PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE kuvelo_sample_pictures)
+set(kuvelo_icon_sizes 32 48 64 128)
+set(kuvelo_icons)
+foreach(size ${kuvelo_icon_sizes})
+  list(APPEND kuvelo_icons ${CMAKE_BINARY_DIR}/icons/kuvelo-${size}.png)
+endforeach()
+
+add_custom_command(
+  OUTPUT ${kuvelo_sample_pictures} ${kuvelo_icons}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+  COMMAND MakeSampleThemes ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/icons
+  DEPENDS MakeSampleThemes
+  COMMENT "Drawing the sample theme pictures and the icons"
+  VERBATIM)
+
+file(GLOB kuvelo_hand_sources CONFIGURE_DEPENDS ${kuvelo_themes_source}/*.hnd)
+set(kuvelo_hands)
+foreach(source ${kuvelo_hand_sources})
+  get_filename_component(name ${source} NAME)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${CMAKE_BINARY_DIR}/${name}
+    DEPENDS ${source}
+    VERBATIM)
+  list(APPEND kuvelo_hands ${CMAKE_BINARY_DIR}/${name})
+endforeach()
+
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/Env.ini.start
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${kuvelo_themes_source}/Env.ini ${CMAKE_BINARY_DIR}/Env.ini.start
+  DEPENDS ${kuvelo_themes_source}/Env.ini
+  VERBATIM)
+
+add_custom_target(kuvelo_sample_themes ALL
+  DEPENDS ${kuvelo_sample_pictures} ${kuvelo_icons} ${kuvelo_hands} ${CMAKE_BINARY_DIR}/Env.ini.start)
+add_dependencies(kuvelo kuvelo_sample_themes)
+
+# The desktop entry.
+set(kuvelo_desktop_entry ${CMAKE_BINARY_DIR}/kuvelo.desktop)
+file(CONFIGURE OUTPUT ${kuvelo_desktop_entry} CONTENT [=[
+[Desktop Entry]
+Type=Application
+Name=Kuvelo
+Name[ja]=Kuvelo 時計
+GenericName=Clock
+GenericName[ja]=時計
+Comment=An analogue clock on a picture, in its own window or on the desktop
+Comment[ja]=絵の上のアナログ時計。ウィンドウにもデスクトップにも
+Exec=kuvelo
+Icon=kuvelo
+Terminal=false
+Categories=Utility;Clock;
+]=] @ONLY)
+
+install(TARGETS kuvelo RUNTIME DESTINATION bin)
+install(FILES ${kuvelo_sample_pictures} ${kuvelo_hand_sources} DESTINATION ${kuvelo_share})
+install(FILES ${kuvelo_themes_source}/Env.ini DESTINATION ${kuvelo_share} RENAME Env.ini.start)
+# The help document lies beside the program in the build directory too.
+configure_file(${CMAKE_SOURCE_DIR}/data/help/Kuvelo.html ${CMAKE_BINARY_DIR}/Kuvelo.html COPYONLY)
+install(FILES ${CMAKE_SOURCE_DIR}/data/help/Kuvelo.html DESTINATION ${kuvelo_share})
+install(FILES ${kuvelo_desktop_entry} DESTINATION share/applications)
+foreach(size ${kuvelo_icon_sizes})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/kuvelo-${size}.png
+    DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kuvelo.png)
+endforeach()
+
+if(TARGET SampleThemesTest)
+  target_link_libraries(SampleThemesTest PRIVATE kuvelo_sample_pictures)
+endif()
+if(TARGET ProgramDirectoryTest)
+  target_link_libraries(ProgramDirectoryTest PRIVATE kuvelo_app)
+endif()

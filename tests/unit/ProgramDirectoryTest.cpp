@@ -1,0 +1,175 @@
+#include "app/ProgramDirectory.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> filesIn(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A scratch root laid out like a prefix: bin/, share/kuvelo/ and a data home.
+class ProgramDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.path().toStdString();
+        dataHome_ = root_ + "/home/.local/share";
+    }
+    void TearDown() override
+    {
+        // Put back what a test took away, so the scratch directory goes.
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(root_, error))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+
+    // What an installation puts in share/kuvelo.
+    std::string makeShared() const
+    {
+        const std::string shared = root_ + "/share/kuvelo/";
+        writeBytes(shared + "cat.bmp", "cat picture");
+        writeBytes(shared + "cat-hour.hnd", "66,0,0,20,0\n127\n");
+        writeBytes(shared + "cat-minute.hnd", "66,0,0,30,0\n127\n");
+        writeBytes(shared + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
+        writeBytes(shared + "Kuvelo.html", "help");
+        return shared;
+    }
+
+    QTemporaryDir dir_;
+    std::string root_;
+    std::string dataHome_;
+};
+
+TEST_F(ProgramDirectoryTest, SharedDataLiesBesideAnInstalledProgramOrWithTheProgram)
+{
+    const std::string bin = root_ + "/bin/";
+    fs::create_directories(bin);
+    EXPECT_EQ(SharedDataDir(bin), bin);
+    EXPECT_EQ(SharedDataDir(root_ + "/bin"), bin);
+    makeShared();
+    EXPECT_EQ(SharedDataDir(bin), root_ + "/share/kuvelo/");
+}
+
+TEST_F(ProgramDirectoryTest, AWritableProgramOfItsOwnKeepsItsSettingsBesideItself)
+{
+    const std::string own = root_ + "/my clock";
+    fs::create_directories(own);
+    EXPECT_EQ(ChooseProgramDir(own, dataHome_, own + "/"), own + "/");
+    EXPECT_FALSE(fs::exists(dataHome_));
+}
+
+TEST_F(ProgramDirectoryTest, AnInstalledProgramKeepsItsSettingsInTheDataHomeEvenWhereItCouldWrite)
+{
+    const std::string bin = root_ + "/bin/";
+    fs::create_directories(bin);
+    const std::string shared = makeShared();
+    ASSERT_EQ(access(bin.c_str(), W_OK), 0);
+    EXPECT_EQ(ChooseProgramDir(bin, dataHome_, shared), dataHome_ + "/Kuvelo/");
+    EXPECT_TRUE(fs::is_directory(dataHome_ + "/Kuvelo"));
+    // A data home written with a slash at its end gives the same directory.
+    EXPECT_EQ(ChooseProgramDir(bin, dataHome_ + "/", shared), dataHome_ + "/Kuvelo/");
+}
+
+TEST_F(ProgramDirectoryTest, AProgramThatCannotWriteBesideItselfUsesTheDataHome)
+{
+    // Beneath a file nothing can be written, whoever runs the test.
+    writeBytes(root_ + "/a file", "x");
+    const std::string underFile = root_ + "/a file/bin/";
+    EXPECT_EQ(ChooseProgramDir(underFile, dataHome_, underFile), dataHome_ + "/Kuvelo/");
+    EXPECT_TRUE(fs::is_directory(dataHome_ + "/Kuvelo"));
+}
+
+TEST_F(ProgramDirectoryTest, AProgramInAReadOnlyDirectoryUsesTheDataHome)
+{
+    const std::string readOnly = root_ + "/read-only/";
+    fs::create_directories(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(readOnly.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user writes into read-only directories (root)";
+    EXPECT_EQ(ChooseProgramDir(readOnly, dataHome_, readOnly), dataHome_ + "/Kuvelo/");
+}
+
+TEST_F(ProgramDirectoryTest, AFirstStartGetsTheSamplesAndTheStartingSettings)
+{
+    const std::string shared = makeShared();
+    const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, shared);
+    ProvideStartingFiles(programDir, shared);
+    EXPECT_EQ(filesIn(programDir), (std::set<std::string>{"Env.ini", "cat.bmp", "cat-hour.hnd", "cat-minute.hnd"}));
+    EXPECT_EQ(readBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
+    EXPECT_EQ(readBytes(programDir + "cat.bmp"), "cat picture");
+}
+
+TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
+{
+    const std::string shared = makeShared();
+    const std::string programDir = dataHome_ + "/Kuvelo/";
+
+    // Settings of their own: the start provides nothing, not even a missing sample.
+    writeBytes(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
+    ProvideStartingFiles(programDir, shared);
+    EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Env.ini"});
+    EXPECT_EQ(readBytes(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
+
+    // Settings gone but an edited hand kept: the hand stays, the rest comes back.
+    fs::remove(programDir + "Env.ini");
+    writeBytes(programDir + "cat-hour.hnd", "66,0,0,5,0\n127\n");
+    ProvideStartingFiles(programDir, shared);
+    EXPECT_EQ(readBytes(programDir + "cat-hour.hnd"), "66,0,0,5,0\n127\n");
+    EXPECT_EQ(readBytes(programDir + "cat-minute.hnd"), "66,0,0,30,0\n127\n");
+    EXPECT_EQ(readBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
+}
+
+TEST_F(ProgramDirectoryTest, TheBuildDirectoryGetsItsSettingsFromTheStartingCopyBesideThem)
+{
+    const std::string build = root_ + "/build/";
+    writeBytes(build + "cat.bmp", "cat picture");
+    writeBytes(build + kStartingSettingsName, "[Default]\r\n");
+    ASSERT_EQ(ChooseProgramDir(build, dataHome_, SharedDataDir(build)), build);
+    ProvideStartingFiles(build, SharedDataDir(build));
+    EXPECT_EQ(filesIn(build), (std::set<std::string>{"Env.ini", "Env.ini.start", "cat.bmp"}));
+    EXPECT_EQ(readBytes(build + "Env.ini"), "[Default]\r\n");
+}
+
+TEST_F(ProgramDirectoryTest, NothingToProvideIsAPlainFirstStart)
+{
+    const std::string alone = root_ + "/alone/";
+    writeBytes(alone + "kuvelo", "program");
+    ProvideStartingFiles(alone, SharedDataDir(alone));
+    EXPECT_EQ(filesIn(alone), std::set<std::string>{"kuvelo"});
+
+    // A program directory that cannot be made: no files, no exception.
+    writeBytes(root_ + "/a file", "x");
+    EXPECT_NO_THROW(ProvideStartingFiles(root_ + "/a file/Kuvelo/", makeShared()));
+}
+
+}  // namespace
+}  // namespace kuvelo

@@ -1,0 +1,196 @@
+// The help viewer against a scratch document, and the window's two help requests.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "FakeEnvironment.h"
+#include "TestFiles.h"
+#include "app/MainWindow.h"
+#include "platform/widgets/BrowserHelpViewer.h"
+
+using namespace kuvelo;
+
+namespace {
+
+std::string Document(const char* title, const char* body)
+{
+    std::string html = "<html><head><meta charset=\"utf-8\"><title>";
+    html += title;
+    html += "</title></head><body><h1>";
+    html += title;
+    html += "</h1><p>";
+    html += body;
+    html += "</p>";
+    // Long enough to scroll.
+    for (int i = 0; i < 200; ++i)
+        html += "<p>行 " + std::to_string(i) + "</p>";
+    html += "<h2><a name=\"end\">おわり</a></h2></body></html>";
+    return html;
+}
+
+int TopLevelBrowsers()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<QTextBrowser*>(w) != nullptr;
+    return n;
+}
+
+class HelpViewerTest : public ::testing::Test {
+protected:
+    HelpViewerTest() { EXPECT_TRUE(test::WriteFile(path().toStdString(), Document("試験用ヘルプ", "はじめに"))); }
+
+    QString path() const { return QDir(dir.path()).filePath(QStringLiteral("Kuvelo.html")); }
+
+    QTemporaryDir dir;
+    QWidget owner;
+    BrowserHelpViewer viewer{path()};
+};
+
+TEST_F(HelpViewerTest, ContentsOpensAWindowOfItsOwnOnTheDocument)
+{
+    ASSERT_EQ(viewer.browser(), nullptr);
+    viewer.contents(&owner);
+    QTextBrowser* window = viewer.browser();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_EQ(window->windowTitle(), "試験用ヘルプ");
+    EXPECT_TRUE(window->toPlainText().contains("はじめに"));
+    EXPECT_EQ(TopLevelBrowsers(), 1);
+}
+
+TEST_F(HelpViewerTest, ContentsAgainShowsTheTopInTheSameWindow)
+{
+    viewer.contents(&owner);
+    QTextBrowser* window = viewer.browser();
+    window->scrollToAnchor(QStringLiteral("end"));
+    ASSERT_GT(window->verticalScrollBar()->value(), 0);
+    window->showMinimized();
+
+    viewer.contents(&owner);
+    EXPECT_EQ(viewer.browser(), window);
+    EXPECT_EQ(TopLevelBrowsers(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(window->verticalScrollBar()->value(), 0);
+
+    // Closed by the user, it opens again, the same window.
+    window->close();
+    viewer.contents(&owner);
+    EXPECT_EQ(viewer.browser(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(HelpViewerTest, QuitClosesTheWindowThisViewerOpened)
+{
+    viewer.contents(&owner);
+    QTextBrowser* window = viewer.browser();
+    viewer.quit();
+    EXPECT_FALSE(window->isVisible());
+    // Already closed: nothing more happens.
+    viewer.quit();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(HelpViewerTest, QuitWithoutHavingOpenedDoesNothing)
+{
+    viewer.quit();
+    EXPECT_EQ(viewer.browser(), nullptr);
+    EXPECT_EQ(TopLevelBrowsers(), 0);
+}
+
+TEST_F(HelpViewerTest, AMissingDocumentIsReportedInTheViewersOwnWindow)
+{
+    ASSERT_TRUE(QFile::remove(path()));
+    viewer.contents(&owner);
+    QTextBrowser* window = viewer.browser();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->toPlainText().contains("ヘルプファイルが見つかりません"));
+    EXPECT_TRUE(window->toPlainText().contains("Kuvelo.html"));
+
+    // Put in place later, it is shown by the next request.
+    ASSERT_TRUE(test::WriteFile(path().toStdString(), Document("新しいヘルプ", "届きました")));
+    viewer.contents(&owner);
+    EXPECT_EQ(window->windowTitle(), "新しいヘルプ");
+    EXPECT_TRUE(window->toPlainText().contains("届きました"));
+}
+
+TEST_F(HelpViewerTest, ADocumentChangedSinceIsShownAsItIsNow)
+{
+    viewer.contents(&owner);
+    ASSERT_TRUE(test::WriteFile(path().toStdString(), Document("改訂版", "書き直しました")));
+    viewer.contents(&owner);
+    EXPECT_EQ(viewer.browser()->windowTitle(), "改訂版");
+    EXPECT_TRUE(viewer.browser()->toPlainText().contains("書き直しました"));
+}
+
+// The guide that ships: it opens under its title, and every link of its
+// contents leads to a place in it.
+TEST(ShippedGuide, OpensWithEveryLinkLeadingSomewhere)
+{
+    BrowserHelpViewer viewer(QStringLiteral(KUVELO_SOURCE_DIR "/data/help/Kuvelo.html"));
+    viewer.contents(nullptr);
+    QTextBrowser* window = viewer.browser();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Kuvelo ヘルプ");
+    EXPECT_FALSE(window->toPlainText().contains("見つかりません"));
+
+    QStringList links, anchors;
+    for (QTextBlock block = window->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.anchorHref().startsWith('#'))
+                links << format.anchorHref().mid(1);
+            anchors << format.anchorNames();
+        }
+    EXPECT_GE(links.size(), 9);
+    for (const QString& link : links)
+        EXPECT_TRUE(anchors.contains(link)) << link.toStdString();
+
+    if (const QString dir = qEnvironmentVariable("KUVELO_DUMP_DIR"); !dir.isEmpty()) {
+        window->grab().save(dir + "/HelpViewer.png");
+        for (const QString& link : links) {
+            window->scrollToAnchor(link);
+            window->grab().save(dir + "/HelpViewer-" + link + ".png");
+        }
+    }
+}
+
+// The window asks for the contents from its menu, and closing it releases
+// the viewer: the real one, and a recording one for closing without help.
+TEST_F(HelpViewerTest, TheWindowOpensTheHelpAndClosingItClosesTheHelp)
+{
+    test::FakeEnvironment fake;
+    Environment environment{fake.programDir(), fake.time, fake.desktop, fake.dialogs, viewer};
+    TForm1 form(environment);
+    form.show();
+    form.Cont->trigger();
+    ASSERT_NE(viewer.browser(), nullptr);
+    EXPECT_TRUE(viewer.browser()->isVisible());
+    EXPECT_EQ(viewer.browser()->windowTitle(), "試験用ヘルプ");
+
+    form.EndApp->trigger();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(viewer.browser()->isVisible());
+}
+
+TEST_F(HelpViewerTest, ClosingTheWindowAsksTheViewerToQuitOnce)
+{
+    test::FakeEnvironment fake;
+    TForm1 form(fake.environment);
+    form.show();
+    form.close();
+    EXPECT_EQ(fake.help.quitCalls, 1);
+    EXPECT_EQ(fake.help.contentsCalls, 0);
+}
+
+}  // namespace
