@@ -40,11 +40,7 @@ public:
     const Settings& settings() const { return settings_; }
 
     // The first close: no "Env.ini" yet, so every key is new and written.
-    void closeWrite()
-    {
-        TIniFile ini(iniPath());
-        WriteSettings(ini, settings_, true);
-    }
+    void closeWrite() { WriteSettingsFile(iniPath(), settings_, true); }
     void removeIni() { QFile::remove(QString::fromStdString(iniPath())); }
     std::string iniBytes() const
     {

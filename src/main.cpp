@@ -12,6 +12,7 @@
 #include "platform/desktop/DesktopSelection.h"
 #include "platform/desktop/SleepWatcher.h"
 #include "platform/widgets/BrowserHelpViewer.h"
+#include "platform/widgets/CursorBlink.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/SingleInstance.h"
 #include "platform/widgets/TerminationSignals.h"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
                          [&form](QSessionManager&) { form.QueryEndSession(); });
         TerminationSignals termination;
         QObject::connect(&termination, &TerminationSignals::received, &form, [&form] { form.close(); });
+        CursorBlink blink;
         SleepWatcher sleep;
         QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
 

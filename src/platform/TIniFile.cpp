@@ -253,10 +253,44 @@ void TIniFile::save(ProfileText next)
     state_ = State::Loaded;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const
+const ProfileText& TIniFile::current() const
 {
     load();
-    if (auto value = text_.Find(section, key))
+    return batch_ ? *batch_ : text_;
+}
+
+void TIniFile::change(ProfileText next)
+{
+    if (batch_)
+        *batch_ = std::move(next);
+    else
+        save(std::move(next));
+}
+
+TIniFile::Batch::Batch(TIniFile& ini) : ini_(ini)
+{
+    ini_.load();
+    ini_.batch_ = ini_.text_;
+}
+
+TIniFile::Batch::~Batch()
+{
+    if (open_)
+        ini_.batch_.reset();
+}
+
+void TIniFile::Batch::commit()
+{
+    open_ = false;
+    ProfileText next = *std::move(ini_.batch_);
+    ini_.batch_.reset();
+    if (next.Bytes() != ini_.text_.Bytes())
+        ini_.save(std::move(next));
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const
+{
+    if (auto value = current().Find(section, key))
         return *std::move(value);
     return CutToBytes(std::string(fallback), kMaxProfileValueBytes);
 }
@@ -264,9 +298,9 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     requireWritable();
-    ProfileText next = text_;
+    ProfileText next = current();
     if (next.Set(section, key, value))
-        save(std::move(next));
+        change(std::move(next));
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const
@@ -292,9 +326,9 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 void TIniFile::EraseSection(std::string_view section)
 {
     requireWritable();
-    ProfileText next = text_;
+    ProfileText next = current();
     if (next.Erase(section))
-        save(std::move(next));
+        change(std::move(next));
 }
 
 }  // namespace kuvelo

@@ -100,8 +100,30 @@ public:
 
     void EraseSection(std::string_view section);
 
+    // Groups writes and erases into one replace of the file, for a batch that
+    // nothing reads from the file in between (the settings write at close).
+    // Inside it the changes are seen by this object's reads; they reach the
+    // file when commit() returns, all together, with the same error and the
+    // same guarantee as a single write. A batch not committed changes nothing.
+    class Batch {
+    public:
+        explicit Batch(TIniFile& ini);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        void commit();
+
+    private:
+        TIniFile& ini_;
+        bool open_ = true;
+    };
+
 private:
     enum class State { NotLoaded, Loaded, Missing, Unreadable };
+
+    // The text the next operation works on: the batch's when one is open.
+    const ProfileText& current() const;
+    void change(ProfileText next);
 
     void load() const;
     void requireWritable() const;
@@ -110,6 +132,7 @@ private:
     std::string path_;
     mutable State state_ = State::NotLoaded;
     mutable ProfileText text_;
+    std::optional<ProfileText> batch_;
 };
 
 }  // namespace kuvelo

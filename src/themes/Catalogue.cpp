@@ -75,9 +75,14 @@ void TForm1::ComboBox1Change()
     ThemeClickPending = false;
     {
         TIniFile ini(EnvIniFile());
-        ini.WriteString(envini::kDefaultSection, envini::kSectName, SectName);
-        WriteTheme(ini, *this);
-        ini.WriteInteger(envini::kDefaultSection, envini::kClockMode, ClockMode);
+        {
+            // The theme in use reaches the file in one replace.
+            TIniFile::Batch save(ini);
+            ini.WriteString(envini::kDefaultSection, envini::kSectName, SectName);
+            WriteTheme(ini, *this);
+            ini.WriteInteger(envini::kDefaultSection, envini::kClockMode, ClockMode);
+            save.commit();
+        }
         ReadThemeNamed(*this, ini, name);
     }
     ShowReadTheme(*this);
@@ -103,7 +108,9 @@ void TForm1::Button4Click()
         ComboBox1->addSorted(text);
     TIniFile ini(EnvIniFile());
     SectName = CutToBytes(name, kMaxProfileValueBytes);
+    TIniFile::Batch save(ini);
     WriteTheme(ini, *this);
+    save.commit();
 }
 
 void TForm1::Button5Click()

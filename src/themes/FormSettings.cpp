@@ -37,8 +37,7 @@ void TForm1::SettingsRead()
 
 void TForm1::SettingsWrite()
 {
-    TIniFile ini(EnvIniFile());
-    WriteSettings(ini, *this, CheckBox4->isChecked());
+    WriteSettingsFile(EnvIniFile(), *this, CheckBox4->isChecked());
 }
 
 void TForm1::LoadHourHand()

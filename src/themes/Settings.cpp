@@ -120,4 +120,12 @@ void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn)
         ini.WriteInteger(envini::kDefaultSection, envini::kCheckTime[i], s.ScheduleTimes[i]);
 }
 
+void WriteSettingsFile(const std::string& path, const Settings& s, bool checkOn)
+{
+    TIniFile ini(path);
+    TIniFile::Batch batch(ini);
+    WriteSettings(ini, s, checkOn);
+    batch.commit();
+}
+
 }  // namespace kuvelo

@@ -101,4 +101,10 @@ void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, Picture
 // Raises the write error of TIniFile; the keys after a failed one are not written.
 void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn);
 
+// The settings write at close to the file at path, all keys in one replace of
+// the file: as atomic and durable as a single write, at a fraction of the
+// cost of one replace a key. Raises the write error; the file then stays as
+// it was.
+void WriteSettingsFile(const std::string& path, const Settings& s, bool checkOn);
+
 }  // namespace kuvelo

@@ -322,5 +322,39 @@ TEST_F(TIniFileTest, AFileThatCannotBeReadIsNeverReplaced)
     EXPECT_TRUE(fs::is_directory(path()));
 }
 
+TEST_F(TIniFileTest, ABatchReachesTheFileAllTogetherWhenCommitted)
+{
+    writeBytes(path(), "; mine\r\n[Default]\r\nSectName=Old\r\n");
+    TIniFile ini(path().string());
+    {
+        TIniFile::Batch batch(ini);
+        ini.WriteString("Default", "SectName", "New");
+        ini.WriteInteger("Sea", "MX", 5);
+        ini.EraseSection("Gone");
+        EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "New") << "the batch's own reads see it";
+        EXPECT_EQ(readBytes(path()), "; mine\r\n[Default]\r\nSectName=Old\r\n") << "nothing on disk yet";
+        batch.commit();
+    }
+    EXPECT_EQ(readBytes(path()), "; mine\r\n[Default]\r\nSectName=New\r\n[Sea]\r\nMX=5\r\n");
+
+    {
+        TIniFile::Batch abandoned(ini);
+        ini.WriteString("Default", "SectName", "Never");
+    }
+    EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "New") << "a batch not committed changes nothing";
+    EXPECT_EQ(readBytes(path()), "; mine\r\n[Default]\r\nSectName=New\r\n[Sea]\r\nMX=5\r\n");
+}
+
+TEST_F(TIniFileTest, ABatchThatCannotBeWrittenRaisesAndLeavesEverythingAsItWas)
+{
+    const std::string file = (path("no-such-dir") / "Env.ini").string();
+    TIniFile ini(file);
+    TIniFile::Batch batch(ini);
+    ini.WriteString("Default", "SectName", "x");
+    expectCannotWrite([&] { batch.commit(); }, file);
+    EXPECT_FALSE(fs::exists(path("no-such-dir")));
+    EXPECT_EQ(ini.ReadString("Default", "SectName", "none"), "none");
+}
+
 }  // namespace
 }  // namespace kuvelo
