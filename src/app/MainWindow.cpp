@@ -120,7 +120,13 @@ TForm1::TForm1(Environment& environment, QWidget* parent)
     dispatch_.run([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The controls die in the base class's destructor, when this is no TForm1
+    // any more, and a focused spin edit still reports a change as it goes.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TForm1::createPictures()
 {

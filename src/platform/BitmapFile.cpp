@@ -400,8 +400,11 @@ void SaveBitmapFile(const QImage& image, const std::string& path)
         std::fill(dst, out + kHeadersSize + rowBytes * uint64_t(height - y), uchar{0});
     }
 
+    // Flushed before the commit: commit() would rename a file whose buffered
+    // tail could not be written (a full disk) over the old one.
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.flush()
+        || !file.commit())
         throw cannotWrite;
 }
 

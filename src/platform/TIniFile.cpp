@@ -243,7 +243,11 @@ void TIniFile::save(ProfileText next)
     QSaveFile file(QString::fromStdString(path_));
     if (!file.open(QIODevice::WriteOnly))
         throw Error::format(msg::kCannotWrite, path_);
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    // A short text stays in the device's buffer, and commit() would rename
+    // the file over the old one even when writing that buffer out fails (a
+    // full disk): flushed here, so a failure leaves the old file.
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())
+        || !file.flush()) {
         file.cancelWriting();
         throw Error::format(msg::kCannotWrite, path_);
     }

@@ -46,7 +46,7 @@ void CrashSafeDesktop::install(const std::string& bitmapFile)
         QSaveFile file(QString::fromStdString(recordFile()));
         if (file.open(QIODevice::WriteOnly)) {
             file.write(startup_.data(), static_cast<qint64>(startup_.size()));
-            recorded_ = file.commit();
+            recorded_ = file.flush() && file.commit();
         }
     }
     inner_->install(bitmapFile);

@@ -1,0 +1,82 @@
+// The theme-picture decoder over arbitrary bytes: it either gives a picture
+// within the size limit or raises the invalid-bitmap error, nothing else.
+// A small picture it gives is saved, and the saved file is a whole 24-bit
+// bitmap that decodes to the same pixels.
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/BitmapFile.h"
+#include "platform/Error.h"
+
+using namespace kuvelo;
+
+namespace {
+
+// A failed check names its line, then ends the run as a crash.
+#define check(ok) ((ok) ? void() : failed(__LINE__, #ok))
+
+[[noreturn]] void failed(int line, const char* what)
+{
+    std::fprintf(stderr, "check failed at line %d: %s\n", line, what);
+    std::abort();
+}
+
+std::string scratchFile()
+{
+    static const std::string path = [] {
+        const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+        const std::string dir = base.toStdString() + "/kuvelo-fuzz-bitmap-" + std::to_string(getpid());
+        QDir().mkpath(QString::fromStdString(dir));
+        return dir + "/Kuvelo.bmp";
+    }();
+    return path;
+}
+
+uint32_t u32(const QByteArray& b, int at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(b[at + i]);
+    return v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::unique_ptr<uchar[]> copy(new uchar[size ? size : 1]);
+    if (size)
+        std::memcpy(copy.get(), data, size);
+
+    Bitmap picture;
+    try {
+        picture = DecodeBitmap(copy.get(), size);
+    } catch (const Error& e) {
+        check(std::string_view(e.what()) == msg::kInvalidBitmap);
+        return 0;
+    }
+    check(!picture.isNull());
+    check(picture.image().format() == QImage::Format_RGB32);
+    check(int64_t{picture.width()} * picture.height() <= kMaxBitmapPixels);
+
+    if (int64_t{picture.width()} * picture.height() > 64 * 64)
+        return 0;
+    const std::string path = scratchFile();
+    SaveBitmapFile(picture.image(), path);
+    QFile f(QString::fromStdString(path));
+    check(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    const int64_t rowBytes = (int64_t{picture.width()} * 3 + 3) / 4 * 4;
+    check(saved.size() == 54 + rowBytes * picture.height());
+    check(u32(saved, 2) == static_cast<uint32_t>(saved.size()));
+    const Bitmap again = DecodeBitmap(reinterpret_cast<const uchar*>(saved.constData()), static_cast<size_t>(saved.size()));
+    check(again.image() == picture.image());
+    return 0;
+}

@@ -1,0 +1,355 @@
+// ProfileText and TIniFile over arbitrary text: the text reads back byte for
+// byte, lookups agree with a plain reading of the line rules, and a run of
+// writes and erases drawn from the input changes only the lines it must, after
+// which what was written reads back (cut and trimmed as the rules say), also
+// from the file.
+//
+// Input: the profile text up to the first lone backslash (a doubled one
+// stands for one backslash), then bytes that choose the operations.
+
+#include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/Codepage.h"
+#include "platform/Error.h"
+#include "platform/TIniFile.h"
+
+using namespace kuvelo;
+
+namespace {
+
+// A failed check names its line, then ends the run as a crash.
+#define check(ok) ((ok) ? void() : failed(__LINE__, #ok))
+
+[[noreturn]] void failed(int line, const char* what)
+{
+    std::fprintf(stderr, "check failed at line %d: %s\n", line, what);
+    std::abort();
+}
+
+// --- the line rules, read plainly -------------------------------------------
+
+constexpr std::string_view kBlanks = " \t\r";
+
+std::string trim(std::string_view s)
+{
+    while (!s.empty() && kBlanks.find(s.front()) != std::string_view::npos)
+        s.remove_prefix(1);
+    while (!s.empty() && kBlanks.find(s.back()) != std::string_view::npos)
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Never inside a UTF-8 character: back over continuation bytes.
+std::string cut(std::string s, size_t max)
+{
+    if (s.size() <= max)
+        return s;
+    size_t at = max;
+    while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+        --at;
+    return s.substr(0, at);
+}
+
+std::string firstLine(std::string_view s)
+{
+    const size_t end = s.find_first_of(std::string_view("\0\r\n", 3));
+    return std::string(s.substr(0, end));
+}
+
+std::string nameKey(std::string_view name)
+{
+    return lower(trim(cut(trim(firstLine(name)), 127)));
+}
+
+struct RefLine {
+    std::string text, end;
+    bool header = false, key = false;
+    std::string name, value;
+};
+
+std::vector<RefLine> refLines(std::string_view bytes)
+{
+    std::vector<RefLine> lines;
+    while (!bytes.empty()) {
+        RefLine l;
+        const size_t lf = bytes.find('\n');
+        std::string_view raw = lf == std::string_view::npos ? bytes : bytes.substr(0, lf + 1);
+        bytes.remove_prefix(raw.size());
+        if (!raw.empty() && raw.back() == '\n') {
+            raw.remove_suffix(1);
+            l.end = "\n";
+            if (!raw.empty() && raw.back() == '\r') {
+                raw.remove_suffix(1);
+                l.end = "\r\n";
+            }
+        }
+        l.text = std::string(raw);
+        const std::string body = trim(l.text);
+        if (!body.empty() && body[0] == '[' && body.find(']') != std::string::npos) {
+            l.header = true;
+            l.name = trim(std::string_view(body).substr(1, body.rfind(']') - 1));
+        } else if (!body.empty() && body[0] != ';' && body.find('=') != std::string::npos) {
+            l.key = true;
+            l.name = trim(std::string_view(body).substr(0, body.find('=')));
+            l.value = trim(std::string_view(body).substr(body.find('=') + 1));
+        }
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+std::optional<std::string> refFind(const std::vector<RefLine>& lines, std::string_view section, std::string_view key)
+{
+    size_t i = 0;
+    while (i < lines.size() && !(lines[i].header && lower(lines[i].name) == nameKey(section)))
+        ++i;
+    if (i == lines.size())
+        return std::nullopt;
+    for (++i; i < lines.size() && !lines[i].header; ++i) {
+        if (lines[i].key && lower(lines[i].name) == nameKey(key))
+            return cut(lines[i].value, 255);
+    }
+    return std::nullopt;
+}
+
+bool sameLine(const RefLine& a, const RefLine& b) { return a.text == b.text && a.end == b.end; }
+
+// Whether `after` is `before` with one block of lines put in at some place; the
+// line before that place may have gained the line end it lacked.
+bool isInsertion(const std::vector<RefLine>& before, const std::vector<RefLine>& after, size_t count)
+{
+    if (after.size() != before.size() + count)
+        return false;
+    size_t p = 0;
+    while (p < before.size() && sameLine(before[p], after[p]))
+        ++p;
+    if (p + 1 == before.size() && before[p].end.empty() && before[p].text == after[p].text
+        && after[p].end == "\r\n")
+        ++p;  // the last line, now ended
+    if (p != before.size() && p > 0 && before[p - 1].end.empty())
+        return false;
+    for (size_t i = p; i < before.size(); ++i) {
+        if (!sameLine(before[i], after[i + count]))
+            return false;
+    }
+    for (size_t i = p; i < p + count; ++i) {
+        if (after[i].end != "\r\n")
+            return false;
+    }
+    return true;
+}
+
+// --- names drawn from the input --------------------------------------------
+
+std::vector<std::string> sectionNames(const std::vector<RefLine>& lines)
+{
+    std::vector<std::string> names;
+    for (const auto& l : lines)
+        if (l.header)
+            names.push_back(l.name);
+    return names;
+}
+
+std::vector<std::string> keyNames(const std::vector<RefLine>& lines)
+{
+    std::vector<std::string> names;
+    for (const auto& l : lines)
+        if (l.key)
+            names.push_back(l.name);
+    return names;
+}
+
+std::string varyCase(std::string s, FuzzedDataProvider& in)
+{
+    for (char& c : s) {
+        if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && in.ConsumeBool())
+            c = static_cast<char>(c ^ 0x20);
+    }
+    return in.ConsumeBool() ? " " + s + "\t" : s;
+}
+
+std::string pick(const std::vector<std::string>& known, FuzzedDataProvider& in, size_t maxFresh)
+{
+    if (!known.empty() && in.ConsumeBool())
+        return varyCase(known[in.ConsumeIntegralInRange<size_t>(0, known.size() - 1)], in);
+    return in.ConsumeRandomLengthString(maxFresh);
+}
+
+// Keys are the program's own names: no '=', and none that would start a
+// header or a comment.
+std::string keyName(std::string s)
+{
+    std::erase(s, '=');
+    const std::string t = trim(firstLine(s));
+    if (!t.empty() && (t[0] == '[' || t[0] == ';'))
+        s = "k" + s;
+    return s;
+}
+
+// --- the file wrapper --------------------------------------------------------
+
+std::string scratchFile()
+{
+    static const std::string path = [] {
+        const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+        const std::string dir = base.toStdString() + "/kuvelo-fuzz-profile-" + std::to_string(getpid());
+        QDir().mkpath(QString::fromStdString(dir));
+        return dir + "/Env.ini";
+    }();
+    return path;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+// The program's own texts are UTF-8 (widget texts, names read converted), so
+// the names and the value given to the file are made so.
+std::string asUtf8(const std::string& s)
+{
+    return IsValidUtf8(s) ? s : Cp932ToUtf8(s);
+}
+
+void checkFile(std::string_view original, std::string section, std::string key, std::string value, bool erase)
+{
+    section = asUtf8(section);
+    key = keyName(asUtf8(key));
+    value = asUtf8(value);
+    const std::string path = scratchFile();
+    {
+        QFile f(QString::fromStdString(path));
+        check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        check(f.write(original.data(), static_cast<qint64>(original.size())) == static_cast<qint64>(original.size()));
+    }
+    // What the file holds is read converted when it is no UTF-8.
+    const std::string text = IsValidUtf8(original) ? std::string(original) : Cp932ToUtf8(original);
+    ProfileText model(text);
+    const bool changes = erase ? model.Erase(section) : model.Set(section, key, value);
+
+    TIniFile ini(path);
+    try {
+        if (erase)
+            ini.EraseSection(section);
+        else
+            ini.WriteString(section, key, value);
+    } catch (const Error&) {
+        check(false);  // a scratch file on tmpfs can always be written
+    }
+    check(fileBytes(path) == (changes ? model.Bytes() : std::string(original)));
+
+    const std::string fallback = "\x01-missing-";
+    const std::string again = TIniFile(path).ReadString(section, key, fallback);
+    check(again == ini.ReadString(section, key, fallback));
+    if (erase)
+        check(again == fallback);
+    else
+        check(again == cut(trim(cut(firstLine(value), 255)), 255));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const std::string original = in.ConsumeRandomLengthString(size);
+
+    ProfileText text(original);
+    check(text.Bytes() == original);
+
+    std::vector<RefLine> lines = refLines(original);
+    const std::vector<std::string> sections = sectionNames(lines);
+    const std::vector<std::string> keys = keyNames(lines);
+
+    // Lookups of names that stand in the text, and of others.
+    for (int n = 0; n < 4 && in.remaining_bytes() > 0; ++n) {
+        const std::string s = pick(sections, in, 40), k = pick(keys, in, 40);
+        check(text.Find(s, k) == refFind(lines, s, k));
+    }
+
+    for (int op = 0; op < 16 && in.remaining_bytes() > 0; ++op) {
+        const std::string section = pick(sections, in, 300);
+        if (in.ConsumeBool()) {
+            const bool had = std::any_of(lines.begin(), lines.end(), [&](const RefLine& l) {
+                return l.header && lower(l.name) == nameKey(section);
+            });
+            check(text.Erase(section) == had);
+            std::vector<RefLine> kept;
+            bool inErased = false;
+            for (const auto& l : lines) {
+                if (l.header)
+                    inErased = lower(l.name) == nameKey(section);
+                if (!inErased)
+                    kept.push_back(l);
+            }
+            std::vector<RefLine> now = refLines(text.Bytes());
+            check(now.size() == kept.size());
+            for (size_t i = 0; i < now.size(); ++i)
+                check(sameLine(now[i], kept[i]));
+            check(!text.Find(section, pick(keys, in, 20)));
+            lines = std::move(now);
+            continue;
+        }
+
+        const std::string key = keyName(pick(keys, in, 300));
+        const std::string value = in.ConsumeRandomLengthString(400);
+        const std::string otherSection = pick(sections, in, 20), otherKey = pick(keys, in, 20);
+        const auto otherBefore = text.Find(otherSection, otherKey);
+
+        const bool changed = text.Set(section, key, value);
+        std::vector<RefLine> now = refLines(text.Bytes());
+        const std::string expected = cut(trim(cut(firstLine(value), 255)), 255);
+        check(text.Find(section, key) == expected);
+        check(ProfileText(text.Bytes()).Find(section, key) == expected);
+        check(refFind(now, section, key) == expected);
+        if (!(nameKey(otherSection) == nameKey(section) && nameKey(otherKey) == nameKey(key)))
+            check(text.Find(otherSection, otherKey) == otherBefore);
+
+        if (!changed) {
+            check(now.size() == lines.size());
+            for (size_t i = 0; i < now.size(); ++i)
+                check(sameLine(now[i], lines[i]));
+        } else if (now.size() == lines.size()) {
+            // The key's own line replaced, nothing else.
+            size_t differing = 0;
+            for (size_t i = 0; i < now.size(); ++i) {
+                if (sameLine(now[i], lines[i]))
+                    continue;
+                ++differing;
+                check(lines[i].key && lower(lines[i].name) == nameKey(key) && now[i].end == "\r\n");
+            }
+            check(differing == 1);
+        } else {
+            check(isInsertion(lines, now, 1) || isInsertion(lines, now, 2));
+        }
+        lines = std::move(now);
+    }
+
+    if (in.remaining_bytes() > 0) {
+        const bool erase = in.ConsumeBool();
+        const std::string section = pick(sections, in, 200);
+        const std::string key = pick(keys, in, 200);
+        checkFile(original, section, key, in.ConsumeRemainingBytesAsString(), erase);
+    }
+    return 0;
+}

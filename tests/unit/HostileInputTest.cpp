@@ -1,0 +1,199 @@
+// Files a user, a broken disk or an attacker may put where Kuvelo reads: each
+// loader gives its error or its default, never crashes, hangs or eats memory,
+// and the file it read is still there afterwards.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+
+#include "platform/BitmapFile.h"
+#include "platform/Error.h"
+#include "platform/TIniFile.h"
+#include "themes/HandFile.h"
+
+namespace kuvelo {
+namespace {
+
+// A 24-bit Windows bitmap header claiming the given size, with `pixels`
+// bytes of pixel data behind it.
+std::string bitmapHeader(int32_t width, int32_t height, size_t pixels)
+{
+    std::string b(54, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, static_cast<uint32_t>(54 + pixels));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    b[26] = 1;   // planes
+    b[28] = 24;  // bits per pixel
+    return b + std::string(pixels, '\x7f');
+}
+
+class HostileInput : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir_.path().toStdString() + "/" + name;
+        QFile f(QString::fromStdString(path));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    static std::string read(const std::string& path)
+    {
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
+        return f.readAll().toStdString();
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(HostileInput, BitmapsThatAreNoPictureRaiseTheInvalidBitmapError)
+{
+    const std::string whole = bitmapHeader(4, 2, 2 * 12);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"empty", ""},
+        {"header only", whole.substr(0, 14)},
+        {"cut in the pixels", whole.substr(0, whole.size() - 1)},
+        {"claims 65535 x 65535", bitmapHeader(65535, 65535, 64)},
+        {"claims 65535 x -65535", bitmapHeader(65535, -65535, 64)},
+        {"claims -1 x 1", bitmapHeader(-1, 1, 64)},
+        {"claims INT32_MIN rows", bitmapHeader(1, INT32_MIN, 64)},
+        {"claims 0 x 0", bitmapHeader(0, 0, 0)},
+        {"NUL bytes", std::string(4096, '\0')},
+        {"text", "66,0,0,43,0,127\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = write("bad.bmp", row.bytes);
+        try {
+            LoadBitmapFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string_view(e.what()), msg::kInvalidBitmap);
+        }
+        EXPECT_EQ(read(path), row.bytes);
+    }
+}
+
+TEST_F(HostileInput, OversizedBitmapsLoadWithTheirTrailingBytesIgnored)
+{
+    // A whole picture followed by 32 MiB of anything still is that picture.
+    const std::string whole = bitmapHeader(4, 2, 2 * 12);
+    const std::string path = write("big.bmp", whole + std::string(32 << 20, '\xee'));
+    const Bitmap picture = LoadBitmapFile(path);
+    EXPECT_EQ(picture.size(), QSize(4, 2));
+}
+
+TEST_F(HostileInput, UnreadablePlacesRaiseCannotOpen)
+{
+    for (const std::string& path : {dir_.path().toStdString() + "/missing.bmp", dir_.path().toStdString()}) {
+        SCOPED_TRACE(path);
+        // A directory opens on Linux but reads nothing: no valid bitmap either way.
+        EXPECT_THROW(LoadBitmapFile(path), Error);
+    }
+}
+
+TEST_F(HostileInput, HandFilesGiveTheConversionErrorAndKeepTheFigure)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+        int stored;  // bytes of the figure changed before the error
+    } rows[] = {
+        {"a million commas", std::string(1'000'000, ','), "'' は整数ではありません", 0},
+        {"a million digits", "66," + std::string(1'000'000, '7'), "'" + std::string(255, '7') + "' は整数ではありません", 1},
+        {"NUL bytes", std::string(1000, '\0'), "'' は整数ではありません", 0},
+        {"invalid UTF-8", "66,\xff\xfe,127", "'\xff\xfe' は整数ではありません", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        HandFigure figure;
+        figure.fill(9);
+        const std::string path = write("bad.hnd", row.bytes);
+        try {
+            LoadHandFigure(path, kBuiltinHourFigure, figure);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), row.message);
+        }
+        if (row.stored > 0)
+            EXPECT_EQ(figure[0], 66);
+        for (size_t i = static_cast<size_t>(row.stored); i < figure.size(); ++i)
+            ASSERT_EQ(figure[i], 9) << "byte " << i;
+        EXPECT_EQ(read(path), row.bytes);
+    }
+}
+
+TEST_F(HostileInput, AHandFileOfMoreThanAFigureStopsAtItsEnd)
+{
+    std::string bytes;
+    for (int i = 0; i < 200'000; ++i)
+        bytes += "1,";
+    HandFigure figure{};
+    LoadHandFigure(write("long.hnd", bytes), kBuiltinHourFigure, figure);
+    for (int8_t b : figure)
+        ASSERT_EQ(b, 1);
+}
+
+TEST_F(HostileInput, AHugeProfileFileReadsAndIsWrittenWhole)
+{
+    // 50 MB: a section name of 10,000 bytes, long lines, NUL bytes and one
+    // real key at the very end.
+    std::string bytes = "[" + std::string(10'000, 'S') + "]\r\nK=v\r\n";
+    const std::string filler = "Key" + std::string(1000, 'x') + "=" + std::string(1000, '\0') + "\r\n";
+    while (bytes.size() < 50'000'000)
+        bytes += filler;
+    bytes += "[Default]\r\nHHSize=250\r\n";
+    const std::string path = write("Env.ini", bytes);
+
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Default", "HHSize", 100), 250);
+    // The name asked for is cut to 127 bytes, so a section of 10,000 is
+    // never found: its keys read as defaults.
+    EXPECT_EQ(ini.ReadString(std::string(10'000, 'S'), "K", "-"), "-");
+    EXPECT_EQ(ini.ReadString("Default", "Missing", "-"), "-");
+
+    ini.WriteInteger("Default", "HHSize", 300);
+    const std::string after = read(path);
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_EQ(after.substr(0, after.size() - 5), bytes.substr(0, bytes.size() - 5));
+    EXPECT_EQ(after.substr(after.size() - 5), "300\r\n");
+}
+
+TEST_F(HostileInput, ProfileFilesOfNoTextReadAsDefaults)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"NUL bytes", std::string(100'000, '\0')},
+        {"invalid UTF-8", "[Default]\r\nHHSize=\xff\xfe\r\n\x80\x80\x80"},
+        {"one long line", std::string(5'000'000, '[')},
+        {"a million line ends", std::string(1'000'000, '\n')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = write("Env.ini", row.bytes);
+        const TIniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("Default", "HHSize", 100), 100);
+        EXPECT_EQ(ini.ReadString("Default", "SectName", "Default"), "Default");
+        EXPECT_EQ(read(path), row.bytes);
+        EXPECT_NO_THROW(ThemeNamesFromFile(path));
+    }
+}
+
+}  // namespace
+}  // namespace kuvelo
