@@ -47,9 +47,14 @@ public:
 private:
     // The scaled term is rounded once, half to even, and the pivot added to the
     // integer; the sum wraps like the signed 16-bit coordinates it becomes.
+    // Below this a rounded double converts to int64_t exactly.
+    static constexpr double kExactInt64 = 0x1p62;
+
     static int16_t Place(int16_t pivot, double scaledTerm)
     {
         const double rounded = std::nearbyint(scaledTerm);
+        if (std::abs(rounded) < kExactInt64) [[likely]]
+            return static_cast<int16_t>(static_cast<uint16_t>(pivot + static_cast<int64_t>(rounded)));
         // Absurd scales are no reason for undefined conversions; wrap them too.
         const double wrapped = std::isfinite(rounded) ? std::fmod(rounded, 65536.0) : 0.0;
         return static_cast<int16_t>(pivot + static_cast<int32_t>(wrapped));

@@ -13,7 +13,9 @@ CursorBlink::CursorBlink(int idleMilliseconds, QObject* parent)
     idle_.setInterval(idleMilliseconds);
     connect(&idle_, &QTimer::timeout, this, &CursorBlink::stop);
     qApp->installEventFilter(this);
-    idle_.start();
+    // Steady until the user first does something: a clock started with the
+    // session is left alone from its first second.
+    stop();
 }
 
 CursorBlink::~CursorBlink()
@@ -30,7 +32,6 @@ bool CursorBlink::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
     case QEvent::InputMethod:
-    case QEvent::FocusIn:
         if (stopped_) {
             stopped_ = false;
             QGuiApplication::styleHints()->setCursorFlashTime(flashTime_);

@@ -5,8 +5,8 @@
 
 namespace kuvelo {
 
-// Stops the text cursor blinking once the user has left the program alone
-// for a while, and lets it blink again at the next key or click. A blinking
+// Keeps the text cursor steady until the user does something and once the
+// user has left the program alone for a while; it blinks in between. A blinking
 // cursor wakes the program twice a second; a clock left on the screen all
 // day should sleep between its minutes.
 class CursorBlink : public QObject {
