@@ -205,14 +205,18 @@ protected:
 
 TEST_F(X11LargeScreenTest, PictureGoesUpInStrips)
 {
-    QImage image(4, kSide, QImage::Format_RGB32);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < 4; ++x)
-            image.setPixel(x, y, qRgb(y % 256, y / 256, 9));
+    // Only the bitmap's pixels travel, so it must be that large itself; one
+    // column of black on the left shows the centring.
+    constexpr int kWidth = kSide - 2;
+    QImage image(kWidth, kSide, QImage::Format_RGB32);
+    for (int y = 0; y < kSide; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line, line + kWidth, qRgb(y % 256, y / 256, 9));
+    }
     ASSERT_TRUE(image.save(QString::fromStdString(bitmap), "BMP"));
     X11RootDesktop desktop(display());
     desktop.install(bitmap);
-    const int left = (kSide - 4) / 2;
+    const int left = (kSide - kWidth) / 2;
     for (const int y : {0, 1000, 1996, 1997, 1998, 2099}) {
         EXPECT_EQ(Pixel(left, y), std::uint32_t((y % 256) << 16 | (y / 256) << 8 | 9)) << y;
         EXPECT_EQ(Pixel(left - 1, y), kBlack) << y;

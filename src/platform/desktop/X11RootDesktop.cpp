@@ -175,20 +175,35 @@ std::uint32_t Channel(int value, std::uint32_t mask)
     return (scaled << shift) & mask;
 }
 
-// The screen-sized picture, the bitmap centred on black, in the server's pixel bytes.
-std::vector<std::uint8_t> CentredPixels(const QImage& bitmap, int width, int height, const PixelFormat& format)
+// Where the bitmap stands when centred on the screen, cut to the screen.
+struct Placement {
+    int left, top;        // on the screen
+    int fromX, fromY;     // in the bitmap
+    int width, height;    // of the part shown
+};
+
+Placement Centre(const QImage& bitmap, int screenWidth, int screenHeight)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(width) * height * 4, 0);
+    const int left = (screenWidth - bitmap.width()) / 2;
+    const int top = (screenHeight - bitmap.height()) / 2;
+    Placement p{std::max(0, left), std::max(0, top), std::max(0, -left), std::max(0, -top), 0, 0};
+    p.width = std::max(0, std::min(screenWidth, left + bitmap.width()) - p.left);
+    p.height = std::max(0, std::min(screenHeight, top + bitmap.height()) - p.top);
+    return p;
+}
+
+// The part of the bitmap shown, in the server's pixel bytes.
+std::vector<std::uint8_t> ShownPixels(const QImage& bitmap, const Placement& shown, const PixelFormat& format)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(shown.width) * shown.height * 4);
     const QImage image = bitmap.convertToFormat(QImage::Format_RGB32);
-    const int left = (width - image.width()) / 2;
-    const int top = (height - image.height()) / 2;
-    for (int y = std::max(0, top); y < std::min(height, top + image.height()); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y - top));
-        for (int x = std::max(0, left); x < std::min(width, left + image.width()); ++x) {
-            const QRgb rgb = line[x - left];
+    std::uint8_t* out = bytes.data();
+    for (int y = 0; y < shown.height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(shown.fromY + y)) + shown.fromX;
+        for (int x = 0; x < shown.width; ++x, out += 4) {
+            const QRgb rgb = line[x];
             const std::uint32_t pixel = Channel(qRed(rgb), format.red) | Channel(qGreen(rgb), format.green) |
                                         Channel(qBlue(rgb), format.blue);
-            std::uint8_t* out = &bytes[(std::size_t(y) * width + x) * 4];
             for (int i = 0; i < 4; ++i)
                 out[format.msbFirst ? 3 - i : i] = std::uint8_t(pixel >> (8 * i));
         }
@@ -196,7 +211,9 @@ std::vector<std::uint8_t> CentredPixels(const QImage& bitmap, int width, int hei
     return bytes;
 }
 
-// A new pixmap holding the picture; XCB_NONE on failure (nothing is left behind then).
+// A new screen-sized pixmap with the bitmap centred on black; XCB_NONE on
+// failure (nothing is left behind then). Only the bitmap's own pixels travel
+// to the server: the black is a fill.
 std::uint32_t MakePixmap(const Server& server, const QImage& bitmap)
 {
     const std::optional<PixelFormat> format = RootPixelFormat(server);
@@ -206,21 +223,27 @@ std::uint32_t MakePixmap(const Server& server, const QImage& bitmap)
     }
     const int width = server.screen->width_in_pixels;
     const int height = server.screen->height_in_pixels;
-    const std::vector<std::uint8_t> pixels = CentredPixels(bitmap, width, height, *format);
+    const Placement shown = Centre(bitmap, width, height);
+    const std::vector<std::uint8_t> pixels = ShownPixels(bitmap, shown, *format);
 
-    const std::size_t stride = std::size_t(width) * 4;
+    const std::size_t stride = std::size_t(shown.width) * 4;
     const std::size_t maxRequest = std::size_t(xcb_get_maximum_request_length(server.c())) * 4;
-    const std::size_t rowsPerStrip = maxRequest > kPutImageHeader ? (maxRequest - kPutImageHeader) / stride : 0;
+    const std::size_t rowsPerStrip =
+        stride == 0 ? 1 : (maxRequest > kPutImageHeader ? (maxRequest - kPutImageHeader) / stride : 0);
     if (rowsPerStrip == 0)
         return XCB_NONE;
 
     const xcb_pixmap_t pixmap = xcb_generate_id(server.c());
     xcb_create_pixmap(server.c(), server.screen->root_depth, pixmap, server.root(), width, height);
     const xcb_gcontext_t gc = xcb_generate_id(server.c());
-    xcb_create_gc(server.c(), gc, pixmap, 0, nullptr);
-    for (int y = 0; y < height; y += int(rowsPerStrip)) {
-        const int rows = std::min(int(rowsPerStrip), height - y);
-        xcb_put_image(server.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, rows, 0, y, 0,
+    const std::uint32_t black = server.screen->black_pixel;
+    xcb_create_gc(server.c(), gc, pixmap, XCB_GC_FOREGROUND, &black);
+    const xcb_rectangle_t all{0, 0, std::uint16_t(width), std::uint16_t(height)};
+    xcb_poly_fill_rectangle(server.c(), pixmap, gc, 1, &all);
+    for (int y = 0; y < shown.height; y += int(rowsPerStrip)) {
+        const int rows = std::min(int(rowsPerStrip), shown.height - y);
+        xcb_put_image(server.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(shown.width),
+                      std::uint16_t(rows), std::int16_t(shown.left), std::int16_t(shown.top + y), 0,
                       server.screen->root_depth, std::uint32_t(stride * rows), &pixels[stride * y]);
     }
     xcb_free_gc(server.c(), gc);
