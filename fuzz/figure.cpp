@@ -17,18 +17,11 @@
 #include "clock/HandFigure.h"
 #include "platform/Canvas.h"
 
+#include "Check.h"
+
 using namespace kuvelo;
 
 namespace {
-
-// A failed check names its line, then ends the run as a crash.
-#define check(ok) ((ok) ? void() : failed(__LINE__, #ok))
-
-[[noreturn]] void failed(int line, const char* what)
-{
-    std::fprintf(stderr, "check failed at line %d: %s\n", line, what);
-    std::abort();
-}
 
 bool isCommand(int8_t b) { return (b >= 64 && b <= 68) || (b >= 80 && b <= 84); }
 

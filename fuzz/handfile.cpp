@@ -11,18 +11,11 @@
 #include "platform/Error.h"
 #include "themes/HandFile.h"
 
+#include "Check.h"
+
 using namespace kuvelo;
 
 namespace {
-
-// A failed check names its line, then ends the run as a crash.
-#define check(ok) ((ok) ? void() : failed(__LINE__, #ok))
-
-[[noreturn]] void failed(int line, const char* what)
-{
-    std::fprintf(stderr, "check failed at line %d: %s\n", line, what);
-    std::abort();
-}
 
 void checkTokens(std::string_view bytes)
 {

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # The user's wallpaper survives the end of Kuvelo however it comes: SIGTERM
-# puts it back at once, SIGKILL at the next start.
+# and SIGHUP put it back at once, SIGKILL at the next start.
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
 start_x 640x480x24
 pixmap_before=$(root_pixmap)
-printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
-
-# SIGTERM while the clock is on the desktop: the close steps run, exit 0.
-start_kuvelo "2026-12-22 10:08:20"
-wait_for 15 "the clock on the desktop" root_shows_clock
-[ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "no crash record while the clock is on the desktop"
-signal_kuvelo TERM
-wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
-root_pixmap_is "$pixmap_before" || fail "SIGTERM left the root pixmap at $(root_pixmap)"
-[ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after a proper end"
-grep -q "^ClockMode=2" "$PROGRAM_DIR/Env.ini" || fail "Env.ini was not written"
+# SIGTERM (a shutdown) and SIGHUP (a closing session) while the clock is on
+# the desktop: the close steps run and the program ends with 0.
+for signal in TERM HUP; do
+    printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+    start_kuvelo "2026-12-22 10:08:20"
+    wait_for 15 "the clock on the desktop" root_shows_clock
+    [ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "no crash record while the clock is on the desktop"
+    signal_kuvelo $signal
+    wait "$KUVELO_PID" || fail "SIG$signal ended the program with $?"
+    root_pixmap_is "$pixmap_before" || fail "SIG$signal left the root pixmap at $(root_pixmap)"
+    [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after SIG$signal"
+    grep -q "^ClockMode=2" "$PROGRAM_DIR/Env.ini" || fail "Env.ini was not written after SIG$signal"
+done
 
 # SIGKILL: the clock stays behind, and the next start knows it for its own.
 start_kuvelo "2026-12-22 10:08:20"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/ComboBox.h"
@@ -19,28 +20,6 @@
 using namespace kuvelo;
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll().toStdString();
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-void writePicture(const std::string& path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(qRgb(0, 160, 0));
-    SaveBitmapFile(image, path);
-}
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -72,11 +51,11 @@ protected:
     // "Default" holds the global keys and a theme of its own; "Sea" is in use.
     void SetUp() override
     {
-        writePicture(dir + "home.bmp", 100, 80);
-        writePicture(dir + "sea.bmp", 200, 100);
-        writePicture(dir + "cat.bmp", 160, 120);
-        writeFile(dir + "hand.hnd", "66,0,0,40,0,127\r\n");
-        writeFile(envIni, "[Default]\r\nSectName=Sea\r\nClockMode=0\r\n"
+        test::PutPicture(dir + "home.bmp", 100, 80);
+        test::PutPicture(dir + "sea.bmp", 200, 100);
+        test::PutPicture(dir + "cat.bmp", 160, 120);
+        test::PutFile(dir + "hand.hnd", "66,0,0,40,0,127\r\n");
+        test::PutFile(envIni, "[Default]\r\nSectName=Sea\r\nClockMode=0\r\n"
                               + section("Default", "home.bmp", "MX=50\r\nMY=40\r\nHX=50\r\nHY=40\r\n",
                                         "HHSize=100\r\nMHSize=100\r\n").substr(11)
                               + section("Sea", "sea.bmp", "MX=100\r\nMY=50\r\nHX=90\r\nHY=45\r\n",
@@ -129,10 +108,10 @@ TEST_F(CatalogueTest, APickSwitchesTheThemeAndATypedNameDoesNot)
 {
     start();
     form->MX = 7;  // a change to the theme in use, which the switch saves
-    const std::string before = readFile(envIni);
+    const std::string before = test::ReadFile(envIni);
     type("Cat");
     EXPECT_EQ(form->SectName, "Sea");
-    EXPECT_EQ(readFile(envIni), before) << "typing writes nothing";
+    EXPECT_EQ(test::ReadFile(envIni), before) << "typing writes nothing";
 
     form->Timer1->setInterval(60000);
     QTest::keyClick(form->ComboBox1, Qt::Key_Up);  // from "Sea" up to "Cat"
@@ -149,7 +128,7 @@ TEST_F(CatalogueTest, APickSwitchesTheThemeAndATypedNameDoesNot)
     EXPECT_EQ(form->clientSize(), QSize(497, 120 + 262));
     EXPECT_EQ(form->Timer1->interval(), kRedrawInterval);
 
-    const std::string saved = readFile(envIni);
+    const std::string saved = test::ReadFile(envIni);
     EXPECT_TRUE(contains(saved, "[Default]\r\nSectName=Sea\r\nClockMode=0\r\n"));
     EXPECT_TRUE(contains(saved, "[Sea]\r\nPicPath=" + dir + "\r\n"));
     EXPECT_TRUE(contains(saved, "MX=7\r\nMY=50\r\nHX=90\r\nHY=45\r\nHHSize=120\r\nMHSize=80\r\n[Cat]"));
@@ -171,10 +150,10 @@ TEST_F(CatalogueTest, PickingTheThemeInUseGivesItBackAndSizesTheWindowForSetup)
 
 TEST_F(CatalogueTest, ASectionWithoutPictureKeysLoadsClockBmpFromTheProgramDirectory)
 {
-    writePicture(dir + "Clock.bmp", 150, 90);
-    writeFile(dir + "HHand.hnd", "66,0,0,20,0,127\r\n");
-    writeFile(dir + "MHand.hnd", "66,0,0,30,0,127\r\n");
-    writeFile(envIni, readFile(envIni) + "[Bare]\r\nMX=1\r\n");
+    test::PutPicture(dir + "Clock.bmp", 150, 90);
+    test::PutFile(dir + "HHand.hnd", "66,0,0,20,0,127\r\n");
+    test::PutFile(dir + "MHand.hnd", "66,0,0,30,0,127\r\n");
+    test::PutFile(envIni, test::ReadFile(envIni) + "[Bare]\r\nMX=1\r\n");
     start();
     form->ComboBox1->setText("Bare");
     form->ComboBox1Click();
@@ -189,7 +168,7 @@ TEST_F(CatalogueTest, ASectionWithoutPictureKeysLoadsClockBmpFromTheProgramDirec
 TEST_F(CatalogueTest, APictureThatFailsDuringASwitchLeavesTheNewValuesAndTheOldPicture)
 {
     // Sea's sizes, so the spin edits ask for no redraw of their own.
-    writeFile(envIni, readFile(envIni)
+    test::PutFile(envIni, test::ReadFile(envIni)
                           + section("Gone", "missing.bmp", "MX=5\r\nMY=6\r\nHX=7\r\nHY=8\r\n",
                                     "HHSize=120\r\nMHSize=80\r\n"));
     start();
@@ -226,7 +205,7 @@ TEST_F(CatalogueTest, SavingAddsANewNameOnceAndWritesTheSettingsInUseUnderIt)
     }
     EXPECT_EQ(themeList(), (QStringList{"Bird", "Cat", "Sea"}));
     EXPECT_EQ(form->SectName, "Bird");
-    const std::string saved = readFile(envIni);
+    const std::string saved = test::ReadFile(envIni);
     EXPECT_TRUE(contains(saved, "[Cat]\r\nPicPath=" + dir + "\r\nHHPath=" + dir + "\r\nMHPath=" + dir
                                     + "\r\nPaName=sea.bmp\r\nHHName=hand.hnd\r\nMHName=hand.hnd\r\nMX=11\r\n"));
     EXPECT_TRUE(contains(saved, "[Bird]\r\nPicPath="));
@@ -257,18 +236,18 @@ TEST_F(CatalogueTest, ALongNameBecomesTheThemeCutToWholeCharacters)
 TEST_F(CatalogueTest, DeletingAThemeNotInUseAsksAndRebuildsTheListFromTheFile)
 {
     start();
-    writeFile(envIni, readFile(envIni) + "[Rabbit]\r\n");  // not listed until the rebuild
-    const std::string before = readFile(envIni);
+    test::PutFile(envIni, test::ReadFile(envIni) + "[Rabbit]\r\n");  // not listed until the rebuild
+    const std::string before = test::ReadFile(envIni);
     type("Cat");
     fake.dialogs.yesNoAnswers = {false};
     form->Button5->click();
     EXPECT_EQ(fake.dialogs.shown, (std::vector<std::string>{"ask [Cat]を削除します"}));
-    EXPECT_EQ(readFile(envIni), before) << "answered No";
+    EXPECT_EQ(test::ReadFile(envIni), before) << "answered No";
     EXPECT_EQ(themeList(), (QStringList{"Cat", "Sea"}));
 
     fake.dialogs.yesNoAnswers = {true};
     form->Button5->click();
-    EXPECT_FALSE(contains(readFile(envIni), "[Cat]"));
+    EXPECT_FALSE(contains(test::ReadFile(envIni), "[Cat]"));
     EXPECT_EQ(themeList(), (QStringList{"Rabbit", "Sea"}));
     EXPECT_EQ(form->ComboBox1->text(), "Default");
     EXPECT_EQ(form->SectName, "Sea");
@@ -296,7 +275,7 @@ TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToDefaultForGood)
         EXPECT_EQ(form->ComboBox1->text(), "Default");
         EXPECT_EQ(themeList(), (QStringList{"Cat"}));
         form->close();
-        const std::string written = readFile(envIni);
+        const std::string written = test::ReadFile(envIni);
         EXPECT_FALSE(contains(written, "[Sea]")) << written;
         EXPECT_TRUE(contains(written, "[Default]\r\nSectName=Default\r\n"));
         EXPECT_TRUE(contains(written, "PaName=home.bmp\r\n"));
@@ -308,7 +287,7 @@ TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToDefaultForGood)
 TEST_F(CatalogueTest, DefaultInAnyLetterCaseIsNotDeletedAndNothingIsAsked)
 {
     start();
-    const std::string before = readFile(envIni);
+    const std::string before = test::ReadFile(envIni);
     for (const char* typed : {"Default", "default", "DEFAULT", " Default"}) {
         type(typed);
         form->Button5->click();
@@ -317,7 +296,7 @@ TEST_F(CatalogueTest, DefaultInAnyLetterCaseIsNotDeletedAndNothingIsAsked)
     type("");
     form->Button5->click();
     EXPECT_TRUE(fake.dialogs.shown.empty());
-    EXPECT_EQ(readFile(envIni), before);
+    EXPECT_EQ(test::ReadFile(envIni), before);
     EXPECT_EQ(themeList(), (QStringList{"Cat", "Sea"}));
 }
 
@@ -329,7 +308,7 @@ TEST_F(CatalogueTest, AThemeSavedWithTheBuiltInPartsSwitchesBackToThem)
 {
     // A theme saved while the built-in picture and hands were shown stores
     // empty names; switching back to it must give the built-in parts again.
-    writeFile(envIni, "[Default]\r\nSectName=Plain\r\n"
+    test::PutFile(envIni, "[Default]\r\nSectName=Plain\r\n"
                       "[Plain]\r\nPicPath=\r\nHHPath=\r\nMHPath=\r\nPaName=\r\nHHName=\r\nMHName=\r\n"
                       "MX=64\r\nMY=64\r\nHX=64\r\nHY=64\r\nHHSize=100\r\nMHSize=100\r\n"
                       + section("Cat", "cat.bmp", "MX=80\r\nMY=60\r\nHX=70\r\nHY=55\r\n",

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
@@ -19,20 +20,6 @@ using namespace kuvelo;
 namespace {
 
 constexpr uint16_t kQuiet = 60000;  // an interval no handler here sets
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-void writePicture(const std::string& path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(qRgb(0, 160, 0));
-    SaveBitmapFile(image, path);
-}
 
 std::string pivots(const TForm1& f)
 {
@@ -48,8 +35,8 @@ protected:
 
     EditingTest()
     {
-        writeFile(dir + "long.hnd", "66,0,0,20,0,127\r\n");
-        writeFile(dir + "short.hnd", "66,0,0,10,0,127\r\n");
+        test::PutFile(dir + "long.hnd", "66,0,0,20,0,127\r\n");
+        test::PutFile(dir + "short.hnd", "66,0,0,10,0,127\r\n");
         form.show();
         form.activateWindow();
         form.Timer1Timer();
@@ -97,7 +84,7 @@ TEST_F(EditingTest, ACancelledDialogChangesNothingAndAsksForNoRedraw)
 
 TEST_F(EditingTest, AFileThatCannotBeLoadedKeepsItsPathAndTheOldPictureAndAsksForNoRedraw)
 {
-    writeFile(dir + "broken.bmp", "not a bitmap");
+    test::PutFile(dir + "broken.bmp", "not a bitmap");
     fake.dialogs.fileAnswers = {dir + "gone.hnd", dir + "broken.bmp"};
     const QSize window = form.clientSize();
     form.Button1->click();
@@ -115,7 +102,7 @@ TEST_F(EditingTest, AFileThatCannotBeLoadedKeepsItsPathAndTheOldPictureAndAsksFo
 
 TEST_F(EditingTest, APictureOfAnotherSizeKeepsThePivotsAndResizesTheWindow)
 {
-    writePicture(dir + "wide.bmp", 300, 200);
+    test::PutPicture(dir + "wide.bmp", 300, 200);
     form.MX = 30, form.MY = 40, form.HX = 50, form.HY = 60;
     fake.dialogs.fileAnswers = {dir + "wide.bmp"};
     form.Button3->click();
@@ -131,7 +118,7 @@ TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocu
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     // An hour hand 100 long, pointing right at 3:00, clear of the picture's centre ring.
-    writeFile(dir + "big.hnd", "66,0,0,100,0,127\r\n");
+    test::PutFile(dir + "big.hnd", "66,0,0,100,0,127\r\n");
     form.HourHandFile = dir + "big.hnd";
     form.LoadHourHand();
     fake.time.time = {3, 0, 0};
