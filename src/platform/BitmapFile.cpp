@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <vector>
 
 #include "platform/Error.h"
 
@@ -366,20 +367,18 @@ void SaveBitmapFile(const QImage& image, const std::string& path)
     if (pixelBytes + kHeadersSize > 0xFFFFFFFFu)
         throw cannotWrite;
 
-    QByteArray buffer(static_cast<qsizetype>(kHeadersSize + pixelBytes), Qt::Uninitialized);
-    auto* out = reinterpret_cast<uchar*>(buffer.data());
-    std::fill(out, out + kHeadersSize, uchar{0});
+    uchar header[kHeadersSize] = {};
     auto put16 = [&](size_t at, uint16_t v) {
-        out[at] = uchar(v);
-        out[at + 1] = uchar(v >> 8);
+        header[at] = uchar(v);
+        header[at + 1] = uchar(v >> 8);
     };
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
-            out[at + i] = uchar(v >> (8 * i));
+            header[at + i] = uchar(v >> (8 * i));
     };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, uint32_t(buffer.size()));
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, uint32_t(kHeadersSize + pixelBytes));
     put32(10, kHeadersSize);
     put32(14, kInfoHeaderSize);
     put32(18, uint32_t(width));
@@ -388,23 +387,36 @@ void SaveBitmapFile(const QImage& image, const std::string& path)
     put16(28, 24);  // bits per pixel
     put32(34, uint32_t(pixelBytes));
 
-    for (int y = 0; y < height; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        uchar* dst = out + kHeadersSize + rowBytes * uint64_t(height - 1 - y);
-        for (int x = 0; x < width; ++x, dst += 3) {
-            const QRgb p = src[x];
-            dst[0] = uchar(qBlue(p));
-            dst[1] = uchar(qGreen(p));
-            dst[2] = uchar(qRed(p));
-        }
-        std::fill(dst, out + kHeadersSize + rowBytes * uint64_t(height - y), uchar{0});
-    }
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(header), kHeadersSize) != kHeadersSize)
+        throw cannotWrite;
 
+    // Rows go out bottom-up in blocks through one small buffer: a 4K picture
+    // needs no second copy of itself in memory.
+    constexpr int kBlockRows = 64;
+    std::vector<uchar> block(rowBytes * uint64_t(std::min(height, kBlockRows)));
+    for (int done = 0; done < height;) {
+        const int rows = std::min(kBlockRows, height - done);
+        uchar* dst = block.data();
+        for (int r = 0; r < rows; ++r, dst += rowBytes) {
+            const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(height - 1 - (done + r)));
+            uchar* out = dst;
+            for (int x = 0; x < width; ++x, out += 3) {
+                const QRgb p = src[x];
+                out[0] = uchar(qBlue(p));
+                out[1] = uchar(qGreen(p));
+                out[2] = uchar(qRed(p));
+            }
+            std::fill(out, dst + rowBytes, uchar{0});
+        }
+        const auto bytes = static_cast<qint64>(rowBytes * uint64_t(rows));
+        if (file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes)
+            throw cannotWrite;
+        done += rows;
+    }
     // Flushed before the commit: commit() would rename a file whose buffered
     // tail could not be written (a full disk) over the old one.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.flush()
-        || !file.commit())
+    if (!file.flush() || !file.commit())
         throw cannotWrite;
 }
 
