@@ -6,9 +6,9 @@
 
 namespace kuvelo {
 
-// The code pages Kuvelo meets: its own texts are UTF-8; files written by the
-// original Windows program are in code page 932 (Shift-JIS with the Windows
-// extensions).
+// The code pages Kuvelo meets: its own texts are UTF-8; settings files that
+// come from a Japanese Windows machine are in code page 932 (Shift-JIS with
+// the Windows extensions).
 enum class Codepage { Utf8, Cp932 };
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,

@@ -106,7 +106,7 @@ std::vector<std::string> ThemeNamesFromFile(const std::string& path)
     std::vector<std::string> names = ThemeNamesFromBytes(bytes);
     if (IsValidUtf8(bytes))
         return names;
-    // Written by the original Windows program: scanned on the raw bytes, then
+    // A file from a Japanese Windows machine: scanned on the raw bytes, then
     // converted. Bytes that are no character all become the same substitute,
     // so converted names are checked for duplicates once more.
     std::vector<std::string> converted;
