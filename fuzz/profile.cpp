@@ -251,6 +251,25 @@ void checkFile(std::string_view original, std::string section, std::string key, 
     }
     check(fileBytes(path) == (changes ? model.Bytes() : std::string(original)));
 
+    // The same change in a batch: nothing on disk until the commit, then the
+    // same bytes.
+    {
+        QFile f(QString::fromStdString(path));
+        check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        check(f.write(original.data(), static_cast<qint64>(original.size())) == static_cast<qint64>(original.size()));
+    }
+    {
+        TIniFile batched(path);
+        TIniFile::Batch batch(batched);
+        if (erase)
+            batched.EraseSection(section);
+        else
+            batched.WriteString(section, key, value);
+        check(fileBytes(path) == std::string(original));
+        batch.commit();
+    }
+    check(fileBytes(path) == (changes ? model.Bytes() : std::string(original)));
+
     const std::string fallback = "\x01-missing-";
     const std::string again = TIniFile(path).ReadString(section, key, fallback);
     check(again == ini.ReadString(section, key, fallback));
