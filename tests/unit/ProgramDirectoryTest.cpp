@@ -1,3 +1,4 @@
+#include "TestBytes.h"
 #include "app/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,6 @@ namespace kuvelo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::set<std::string> filesIn(const fs::path& dir)
 {
@@ -56,11 +45,11 @@ protected:
     std::string makeShared() const
     {
         const std::string shared = root_ + "/share/kuvelo/";
-        writeBytes(shared + "cat.bmp", "cat picture");
-        writeBytes(shared + "cat-hour.hnd", "66,0,0,20,0\n127\n");
-        writeBytes(shared + "cat-minute.hnd", "66,0,0,30,0\n127\n");
-        writeBytes(shared + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
-        writeBytes(shared + "Kuvelo.html", "help");
+        test::WriteBytes(shared + "cat.bmp", "cat picture");
+        test::WriteBytes(shared + "cat-hour.hnd", "66,0,0,20,0\n127\n");
+        test::WriteBytes(shared + "cat-minute.hnd", "66,0,0,30,0\n127\n");
+        test::WriteBytes(shared + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
+        test::WriteBytes(shared + "Kuvelo.html", "help");
         return shared;
     }
 
@@ -102,7 +91,7 @@ TEST_F(ProgramDirectoryTest, AnInstalledProgramKeepsItsSettingsInTheDataHomeEven
 TEST_F(ProgramDirectoryTest, AProgramThatCannotWriteBesideItselfUsesTheDataHome)
 {
     // Beneath a file nothing can be written, whoever runs the test.
-    writeBytes(root_ + "/a file", "x");
+    test::WriteBytes(root_ + "/a file", "x");
     const std::string underFile = root_ + "/a file/bin/";
     EXPECT_EQ(ChooseProgramDir(underFile, dataHome_, underFile), dataHome_ + "/Kuvelo/");
     EXPECT_TRUE(fs::is_directory(dataHome_ + "/Kuvelo"));
@@ -124,8 +113,8 @@ TEST_F(ProgramDirectoryTest, AFirstStartGetsTheSamplesAndTheStartingSettings)
     const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, shared);
     ProvideStartingFiles(programDir, shared);
     EXPECT_EQ(filesIn(programDir), (std::set<std::string>{"Env.ini", "cat.bmp", "cat-hour.hnd", "cat-minute.hnd"}));
-    EXPECT_EQ(readBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
-    EXPECT_EQ(readBytes(programDir + "cat.bmp"), "cat picture");
+    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
+    EXPECT_EQ(test::ReadBytes(programDir + "cat.bmp"), "cat picture");
 }
 
 TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
@@ -134,40 +123,40 @@ TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
     const std::string programDir = dataHome_ + "/Kuvelo/";
 
     // Settings of their own: the start provides nothing, not even a missing sample.
-    writeBytes(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
+    test::WriteBytes(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
     ProvideStartingFiles(programDir, shared);
     EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Env.ini"});
-    EXPECT_EQ(readBytes(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
+    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
 
     // Settings gone but an edited hand kept: the hand stays, the rest comes back.
     fs::remove(programDir + "Env.ini");
-    writeBytes(programDir + "cat-hour.hnd", "66,0,0,5,0\n127\n");
+    test::WriteBytes(programDir + "cat-hour.hnd", "66,0,0,5,0\n127\n");
     ProvideStartingFiles(programDir, shared);
-    EXPECT_EQ(readBytes(programDir + "cat-hour.hnd"), "66,0,0,5,0\n127\n");
-    EXPECT_EQ(readBytes(programDir + "cat-minute.hnd"), "66,0,0,30,0\n127\n");
-    EXPECT_EQ(readBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
+    EXPECT_EQ(test::ReadBytes(programDir + "cat-hour.hnd"), "66,0,0,5,0\n127\n");
+    EXPECT_EQ(test::ReadBytes(programDir + "cat-minute.hnd"), "66,0,0,30,0\n127\n");
+    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
 }
 
 TEST_F(ProgramDirectoryTest, TheBuildDirectoryGetsItsSettingsFromTheStartingCopyBesideThem)
 {
     const std::string build = root_ + "/build/";
-    writeBytes(build + "cat.bmp", "cat picture");
-    writeBytes(build + kStartingSettingsName, "[Default]\r\n");
+    test::WriteBytes(build + "cat.bmp", "cat picture");
+    test::WriteBytes(build + kStartingSettingsName, "[Default]\r\n");
     ASSERT_EQ(ChooseProgramDir(build, dataHome_, SharedDataDir(build)), build);
     ProvideStartingFiles(build, SharedDataDir(build));
     EXPECT_EQ(filesIn(build), (std::set<std::string>{"Env.ini", "Env.ini.start", "cat.bmp"}));
-    EXPECT_EQ(readBytes(build + "Env.ini"), "[Default]\r\n");
+    EXPECT_EQ(test::ReadBytes(build + "Env.ini"), "[Default]\r\n");
 }
 
 TEST_F(ProgramDirectoryTest, NothingToProvideIsAPlainFirstStart)
 {
     const std::string alone = root_ + "/alone/";
-    writeBytes(alone + "kuvelo", "program");
+    test::WriteBytes(alone + "kuvelo", "program");
     ProvideStartingFiles(alone, SharedDataDir(alone));
     EXPECT_EQ(filesIn(alone), std::set<std::string>{"kuvelo"});
 
     // A program directory that cannot be made: no files, no exception.
-    writeBytes(root_ + "/a file", "x");
+    test::WriteBytes(root_ + "/a file", "x");
     EXPECT_NO_THROW(ProvideStartingFiles(root_ + "/a file/Kuvelo/", makeShared()));
 }
 
