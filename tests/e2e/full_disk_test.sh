@@ -48,7 +48,8 @@ answer_box() {
     local w
     w=$(open_boxes | head -n 1)
     [ -n "$w" ] || fail "no error box to answer"
-    xdotool windowactivate --sync "$w" key Return 2>/dev/null || xdotool key --window "$w" Return
+    activate "$w"
+    xdotool key Return 2>/dev/null || xdotool key --window "$w" Return
 }
 
 # Ten fake seconds to the real one: the first tick (a second after the start)
@@ -82,6 +83,7 @@ fill_disk 2
 signal_kuvelo TERM
 wait_for 15 "the error box of the settings write" boxes_are 1
 answer_box
+ended_within 30 || fail "the program did not end after the error box"
 wait "$KUVELO_PID" || fail "the program ended with $?"
 cmp -s "$PROGRAM_DIR/Env.ini" "$WORK/Env.ini.before" || fail "the failed settings write changed Env.ini"
 echo "full_disk_test: 1 passed, 0 failed"

@@ -59,12 +59,7 @@ start_installed() {
 }
 
 close_installed() {
-    xdotool windowactivate --sync "$(kuvelo_window)" key alt+F4
-    for _ in $(seq 50); do
-        kill -0 "$KUVELO_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$KUVELO_PID" 2>/dev/null && fail "Alt+F4 did not end the program"
+    close_with_alt_f4
     wait "$KUVELO_PID" || fail "the program ended with $?"
 }
 

@@ -83,11 +83,15 @@ pixel() {
 
 capture_root() { xwd -silent -root | /usr/bin/convert xwd:- "$1"; }
 
+kuvelo_windows() { xdotool search --onlyvisible --class kuvelo 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(kuvelo_windows)" -gt "$1" ]; }
+
 # Opens the first menu of the window's bar and chooses its item number n.
 choose_menu_item() {
-    local window=$1 n=$2
+    local window=$1 n=$2 before
+    before=$(kuvelo_windows)
     xdotool mousemove --window "$window" 20 10 click 1
-    sleep 0.3
+    wait_for 5 "the menu to open" more_windows_than "$before"
     local i
     for i in $(seq "$n"); do xdotool key Down; done
     xdotool key Return
@@ -125,3 +129,30 @@ root_pixmap() {
 }
 
 root_pixmap_is() { [ "$(root_pixmap)" = "$1" ]; }
+
+# Waits up to SECONDS for the program to end; false while it still runs.
+ended_within() {
+    local deadline=$((SECONDS + $1))
+    while kill -0 "$KUVELO_PID" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# Brings a window to the front. A window manager under load may never confirm
+# it, so this never waits long, and the keys that follow go to the window
+# that has the focus.
+activate() { timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+
+# Ends the program as a user does, with Alt+F4 on its window; a key lost to a
+# busy window manager is pressed again. Fails when the program stays.
+close_with_alt_f4() {
+    local attempt window
+    for attempt in 1 2 3; do
+        window=$(kuvelo_window) || true
+        [ -n "$window" ] && activate "$window"
+        xdotool key alt+F4
+        ended_within 10 && return 0
+    done
+    fail "Alt+F4 did not end the program"
+}

@@ -24,6 +24,7 @@ wait_for 70 "the clock on the desktop at the wallpaper start" root_shows_clock
 [ "$(root_pixmap)" != "$pixmap_before" ] || fail "the root pixmap did not change"
 
 signal_kuvelo TERM
+ended_within 30 || fail "SIGTERM did not end the program"
 wait "$KUVELO_PID" || fail "the program ended with $?"
 root_pixmap_is "$pixmap_before" || fail "the wallpaper was not put back at the end"
 grep -q "^ClockMode=2" "$PROGRAM_DIR/Env.ini" || fail "with the schedule on the mode is stored as 2"

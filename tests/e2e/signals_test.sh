@@ -14,6 +14,7 @@ for signal in TERM HUP; do
     wait_for 15 "the clock on the desktop" root_shows_clock
     [ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "no crash record while the clock is on the desktop"
     signal_kuvelo $signal
+    ended_within 30 || fail "SIG$signal did not end the program"
     wait "$KUVELO_PID" || fail "SIG$signal ended the program with $?"
     root_pixmap_is "$pixmap_before" || fail "SIG$signal left the root pixmap at $(root_pixmap)"
     [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after SIG$signal"
@@ -32,7 +33,7 @@ printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the Kuvelo window" kuvelo_window
 sleep 1.3
-xdotool windowactivate --sync "$(kuvelo_window)" key alt+F4
+close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"
 root_pixmap_is "$pixmap_before" || fail "after the crash the root pixmap is $(root_pixmap), not $pixmap_before"
 [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed"

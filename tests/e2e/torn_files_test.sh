@@ -43,7 +43,7 @@ settings_are_whole() { cmp -s "$1" "$2" || cmp -s "$1" "$3"; }
 no_stray_files() {
     local extra
     extra=$(ls -A "$PROGRAM_DIR" \
-        | grep -vxE 'kuvelo|Env\.ini|Kuvelo\.bmp|Kuvelo\.restore|(Env\.ini|Kuvelo\.bmp)\.[A-Za-z0-9]{6}' || true)
+        | grep -vxE 'kuvelo|Env\.ini|Kuvelo\.bmp|Kuvelo\.restore|(Env\.ini|Kuvelo\.bmp|Kuvelo\.restore)\.[A-Za-z0-9]{6}' || true)
     [ -z "$extra" ] || { echo "stray files: $extra" >&2; return 1; }
 }
 
@@ -72,6 +72,7 @@ worker() {
     local aim=$(( $(ms) - t0 ))
     wait_for 15 "the clock on the desktop" test -e "$PROGRAM_DIR/Kuvelo.restore"
     signal_kuvelo TERM
+    ended_within 30 || fail "worker $n: SIGTERM did not end the program"
     wait "$KUVELO_PID" || fail "worker $n: SIGTERM ended the program with $?"
     cp "$PROGRAM_DIR/Env.ini" "$new"
     cmp -s "$old" "$new" && fail "worker $n: the settings write changed nothing"

@@ -24,7 +24,8 @@ wait_for 15 "the next minute" bash -c "! cmp -s '$PROGRAM_DIR/Kuvelo.bmp' '$WORK
 wait_for 3 "the renewed clock on the root window" root_shows_clock
 
 # Back into the window: it is restored with the clock alone, and the root as it was.
-xdotool windowmap "$window" windowactivate --sync "$window" 2>/dev/null || true
+xdotool windowmap "$window" 2>/dev/null || true
+activate "$window"
 wait_for 5 "the restored window" bash -c "xdotool search --onlyvisible --name '^Kuvelo\$' | grep -q ."
 window=$(kuvelo_window)
 sleep 0.5  # the window manager settles the restored window
@@ -36,8 +37,7 @@ geometry=$(xdotool getwindowgeometry "$(kuvelo_window)" | awk '/Geometry/ {print
 [ "${geometry%x*}" = 128 ] || fail "the window alone is $geometry, not 128 wide"
 
 # Closing with Alt+F4 leaves the desktop as it was.
-xdotool windowactivate --sync "$(kuvelo_window)" key alt+F4
-wait_for 5 "the program to end" bash -c "! kill -0 $KUVELO_PID"
+close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"
 root_equals "$root_before" || fail "the root window is not as it was"
 grep -q "^ClockMode=1" "$PROGRAM_DIR/Env.ini" || fail "Env.ini does not hold the mode"

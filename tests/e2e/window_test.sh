@@ -35,10 +35,6 @@ kill -0 "$KUVELO_PID" || fail "the first instance ended"
 
 choose_menu_item "$window" 4  # 設定 → 終了
 
-for _ in $(seq 50); do
-    kill -0 "$KUVELO_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KUVELO_PID" 2>/dev/null && fail "終了 did not end the program"
+ended_within 10 || fail "終了 did not end the program"
 wait "$KUVELO_PID" || fail "the program ended with $?"
 echo "window_test: 1 passed, 0 failed"
