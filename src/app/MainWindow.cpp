@@ -399,6 +399,12 @@ void TForm1::setClientSize(int width, int height)
     centralWidget()->setGeometry(0, menuHeight, width, height);
 }
 
+QSize TForm1::SetupClientSize(int pictureHeight, int margin) const
+{
+    return {GroupBox3->width() + 16, pictureHeight + GroupBox1->height() + GroupBox2->height()
+                                         + GroupBox3->height() + GroupBox4->height() + margin};
+}
+
 void TForm1::minimize()
 {
     if (!isMinimized())

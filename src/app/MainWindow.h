@@ -122,6 +122,11 @@ public:
     void setClientSize(int width, int height);
     void setClientWidth(int width) { setClientSize(width, clientSize().height()); }
     void setClientHeight(int height) { setClientSize(clientSize().width(), height); }
+    // The client area of the setup arrangement for a picture of the given
+    // height: the group boxes' width and margins, their heights, the picture
+    // and what lies below the groups (71 for the arrangement and a chosen
+    // picture, 66 for a theme switch).
+    QSize SetupClientSize(int pictureHeight, int margin) const;
     void minimize();
 
     Environment& environment() { return env_; }

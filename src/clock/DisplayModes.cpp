@@ -7,6 +7,13 @@
 
 namespace kuvelo {
 
+namespace {
+
+// Below the group boxes in the setup arrangement: the check boxes and gaps.
+constexpr int kSetupMargin = 71;
+
+}  // namespace
+
 void TForm1::ArrangeWindow(int16_t mode)
 {
     switch (mode) {
@@ -19,9 +26,8 @@ void TForm1::ArrangeWindow(int16_t mode)
         Image1->move(Image1->x(), GroupBox3->y() + GroupBox3->height() + 35);
         Image1->move(GroupBox3->x(), Image1->y());
         Image1->setCursor(Qt::CrossCursor);
-        setClientWidth(GroupBox3->width() + 16);
-        setClientHeight(Image1->height() + GroupBox1->height() + GroupBox2->height() + GroupBox3->height()
-                        + GroupBox4->height() + 71);
+        setClientWidth(SetupClientSize(Image1->height(), kSetupMargin).width());
+        setClientHeight(SetupClientSize(Image1->height(), kSetupMargin).height());
         setFormStyle(FormStyle::Normal);
         break;
     case ModeNormal:

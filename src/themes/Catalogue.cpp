@@ -1,6 +1,5 @@
 // The theme catalogue: TForm1's theme list, and switching, saving and
 // deleting themes.
-#include <QGroupBox>
 #include <QLineEdit>
 
 #include "app/MainWindow.h"
@@ -40,9 +39,8 @@ void ShowReadTheme(TForm1& form)
     form.LoadHourHand();
     form.LoadMinuteHand();
     form.LoadPicture(form.PictureFile);
-    form.setClientSize(form.GroupBox3->width() + 16,
-                       form.Image2->height() + form.GroupBox1->height() + form.GroupBox2->height()
-                           + form.GroupBox3->height() + form.GroupBox4->height() + kSwitchClientMargin);
+    const QSize client = form.SetupClientSize(form.Image2->height(), kSwitchClientMargin);
+    form.setClientSize(client.width(), client.height());
     form.RedrawRequest();
 }
 

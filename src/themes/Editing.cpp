@@ -1,7 +1,6 @@
 // The theme editing controls: TForm1's handlers of the hand and picture
 // files, the hand sizes and the pivots.
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <optional>
 
@@ -70,9 +69,8 @@ void TForm1::Button3Click()
     LoadPicture(PictureFile);
     RedrawRequest();
     // The pivots stay where they were, whatever the new picture's size.
-    setClientSize(GroupBox3->width() + 16, Image2->height() + GroupBox1->height() + GroupBox2->height()
-                                               + GroupBox3->height() + GroupBox4->height()
-                                               + kPictureClientMargin);
+    const QSize client = SetupClientSize(Image2->height(), kPictureClientMargin);
+    setClientSize(client.width(), client.height());
 }
 
 void TForm1::SpinEdit1Change()
