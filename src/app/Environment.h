@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
 #include "platform/LocalTime.h"
-#include "platform/desktop/Desktop.h"
+#include "platform/Desktop.h"
 
 namespace kuvelo {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DesktopTestSupport.h"
-#include "platform/desktop/SleepWatcher.h"
+#include "platform/wake/SleepWatcher.h"
 
 using namespace kuvelo;
 

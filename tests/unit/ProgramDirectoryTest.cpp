@@ -1,5 +1,5 @@
 #include "TestBytes.h"
-#include "app/ProgramDirectory.h"
+#include "platform/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

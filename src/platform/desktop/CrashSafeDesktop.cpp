@@ -1,5 +1,7 @@
 #include "platform/desktop/CrashSafeDesktop.h"
 
+#include "platform/desktop/AlternatingFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -29,7 +31,7 @@ std::string CrashSafeDesktop::currentWallpaper()
     const QString record = QString::fromStdString(recordFile());
     std::string recorded;
     if (ReadRecord(record, recorded)) {
-        if (inner_->showsClock(startup_, programDir_))
+        if (NamesClockBitmap(startup_, programDir_))
             startup_ = recorded;
         else
             QFile::remove(record);  // the user has chosen a wallpaper since
@@ -37,7 +39,7 @@ std::string CrashSafeDesktop::currentWallpaper()
     return startup_;
 }
 
-void CrashSafeDesktop::install(const std::string& bitmapFile)
+void CrashSafeDesktop::install(const ClockPicture& clock)
 {
     if (!recorded_) {
         // Written before the clock first shows, so no moment exists in which
@@ -49,7 +51,7 @@ void CrashSafeDesktop::install(const std::string& bitmapFile)
             recorded_ = file.flush() && file.commit();
         }
     }
-    inner_->install(bitmapFile);
+    inner_->install(clock);
 }
 
 void CrashSafeDesktop::restore(const std::string& wallpaper)

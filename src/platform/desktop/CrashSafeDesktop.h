@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/Desktop.h"
 
 namespace kuvelo {
 
@@ -17,12 +17,8 @@ public:
     CrashSafeDesktop(std::unique_ptr<Desktop> inner, std::string programDir);
 
     std::string currentWallpaper() override;
-    void install(const std::string& bitmapFile) override;
+    void install(const ClockPicture& clock) override;
     void restore(const std::string& wallpaper) override;
-    bool showsClock(const std::string& wallpaper, const std::string& programDir) override
-    {
-        return inner_->showsClock(wallpaper, programDir);
-    }
 
     std::string recordFile() const { return programDir_ + "Kuvelo.restore"; }
 

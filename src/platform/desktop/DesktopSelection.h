@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/Desktop.h"
 
 namespace kuvelo {
 

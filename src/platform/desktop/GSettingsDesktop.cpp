@@ -86,8 +86,9 @@ std::string GSettingsDesktop::currentWallpaper()
     return QJsonDocument(values).toJson(QJsonDocument::Compact).toStdString();
 }
 
-void GSettingsDesktop::install(const std::string& bitmapFile)
+void GSettingsDesktop::install(const ClockPicture& clock)
 {
+    const std::string& bitmapFile = clock.file;
     const FamilyKeys family = KeysOf(family_);
     std::vector<const char*> keys;
     const SettingsPtr settings = Open(family, keys);

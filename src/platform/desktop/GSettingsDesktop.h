@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/Desktop.h"
 
 namespace kuvelo {
 
@@ -19,7 +19,7 @@ public:
     std::string currentWallpaper() override;
     // Writes the clock bitmap (under its alternating name) into every
     // wallpaper key, as a percent-encoded file URI or, for MATE, a plain path.
-    void install(const std::string& bitmapFile) override;
+    void install(const ClockPicture& clock) override;
     // Writes back each key of a currentWallpaper() text exactly (null resets
     // the key); removes the alternating names. A text that is no such object
     // changes no key.

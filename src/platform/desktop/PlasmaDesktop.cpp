@@ -142,8 +142,9 @@ std::string PlasmaDesktop::currentWallpaper()
     return QJsonDocument(text).toJson(QJsonDocument::Compact).toStdString();
 }
 
-void PlasmaDesktop::install(const std::string& bitmapFile)
+void PlasmaDesktop::install(const ClockPicture& clock)
 {
+    const std::string& bitmapFile = clock.file;
     lastBitmap_ = bitmapFile;
     InstallAlternating(bitmapFile, [&](const std::string& shown) {
         const QString path = QString::fromStdString(shown);

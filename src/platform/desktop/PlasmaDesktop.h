@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/Desktop.h"
 
 namespace kuvelo {
 
@@ -19,7 +19,7 @@ public:
     std::string currentWallpaper() override;
     // Shows the clock bitmap (under its alternating name) with the image
     // plugin on every screen or desktop.
-    void install(const std::string& bitmapFile) override;
+    void install(const ClockPicture& clock) override;
     // Puts back each recorded plugin with its parameters and removes the
     // alternating names; a text that is no such object changes nothing.
     void restore(const std::string& wallpaper) override;

@@ -40,8 +40,9 @@ std::string SwaybgDesktop::currentWallpaper()
     return {};
 }
 
-void SwaybgDesktop::install(const std::string& bitmapFile)
+void SwaybgDesktop::install(const ClockPicture& clock)
 {
+    const std::string& bitmapFile = clock.file;
     lastBitmap_ = bitmapFile;
     InstallAlternating(bitmapFile, [&](const std::string& shown) {
         auto next = std::make_unique<QProcess>();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/Desktop.h"
 
 namespace kuvelo {
 
@@ -21,7 +21,7 @@ public:
     // Starts "swaybg -i FILE -m fill" on the clock bitmap (under its
     // alternating name); once it runs, ends the swaybg Kuvelo started before.
     // Where it does not start, the one before stays.
-    void install(const std::string& bitmapFile) override;
+    void install(const ClockPicture& clock) override;
     // Ends Kuvelo's own swaybg and removes the alternating names.
     void restore(const std::string& wallpaper) override;
 

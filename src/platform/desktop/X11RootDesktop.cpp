@@ -281,8 +281,9 @@ std::string X11RootDesktop::currentWallpaper()
     return QJsonDocument(text).toJson(QJsonDocument::Compact).toStdString();
 }
 
-void X11RootDesktop::install(const std::string& bitmapFile)
+void X11RootDesktop::install(const ClockPicture& clock)
 {
+    const std::string& bitmapFile = clock.file;
     const QImage bitmap(QString::fromStdString(bitmapFile));
     if (bitmap.isNull()) {
         qWarning("Kuvelo: cannot read %s", bitmapFile.c_str());

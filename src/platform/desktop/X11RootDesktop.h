@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/Desktop.h"
 
 namespace kuvelo {
 
@@ -25,7 +25,7 @@ public:
     // Shows the bitmap file centred on black. Frees the clock pixmap Kuvelo
     // showed before, and never a pixmap of another client. Where the file
     // cannot be read or the screen's format is not 24/32-bit, nothing changes.
-    void install(const std::string& bitmapFile) override;
+    void install(const ClockPicture& clock) override;
     // Points the root and both atoms back at the recorded pixmap; where there
     // was none (or it has gone), sets the background to none and removes the
     // atoms, which gives the root its default back.

@@ -93,8 +93,9 @@ std::string XfceDesktop::currentWallpaper()
     return QJsonDocument(QJsonObject{{kPropertiesKey, properties}}).toJson(QJsonDocument::Compact).toStdString();
 }
 
-void XfceDesktop::install(const std::string& bitmapFile)
+void XfceDesktop::install(const ClockPicture& clock)
 {
+    const std::string& bitmapFile = clock.file;
     const std::optional<QVariantMap> images = LastImages(bus_);
     if (!images)
         return;

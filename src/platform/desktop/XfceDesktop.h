@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/Desktop.h"
 
 namespace kuvelo {
 
@@ -25,7 +25,7 @@ public:
     std::string currentWallpaper() override;
     // Sets every last-image property to the clock bitmap (under its
     // alternating name), creating one per monitor where none exists.
-    void install(const std::string& bitmapFile) override;
+    void install(const ClockPicture& clock) override;
     // Sets each recorded property back, removes the ones install created, and
     // removes the alternating names.
     void restore(const std::string& wallpaper) override;

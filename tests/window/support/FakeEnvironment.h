@@ -23,7 +23,7 @@ public:
     std::string current = "/home/user/wallpaper.png";
     std::vector<std::string> calls;  // "install FILE" / "restore WALLPAPER"
     std::string currentWallpaper() override { return current; }
-    void install(const std::string& file) override { calls.push_back("install " + file); }
+    void install(const ClockPicture& clock) override { calls.push_back("install " + clock.file); }
     void restore(const std::string& wallpaper) override { calls.push_back("restore " + wallpaper); }
     int count(const std::string& prefix) const
     {

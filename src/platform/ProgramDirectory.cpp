@@ -1,4 +1,4 @@
-#include "app/ProgramDirectory.h"
+#include "platform/ProgramDirectory.h"
 
 #include <fcntl.h>
 #include <stdio.h>

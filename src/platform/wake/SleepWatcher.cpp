@@ -1,4 +1,4 @@
-#include "platform/desktop/SleepWatcher.h"
+#include "platform/wake/SleepWatcher.h"
 
 #include <QDBusConnection>
 

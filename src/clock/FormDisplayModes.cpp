@@ -85,7 +85,7 @@ void TForm1::RestoreWallpaper()
 
 void TForm1::InstallClockBitmap()
 {
-    env_.desktop.install(ClockBitmapFile());
+    env_.desktop.install({ClockBitmapFile(), Image1->bitmap().image()});
 }
 
 }  // namespace kuvelo

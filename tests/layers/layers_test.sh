@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The platform layer knows nothing of the program built on it: no file under
+# src/platform includes the window or a subsystem, and no backend includes
+# the app. An upward include fails here before it can grow roots.
+set -euo pipefail
+src=${1:?usage: layers_test.sh SOURCE_DIR}/src
+status=0
+check() {  # check DIR REGEX WHAT
+    local hits
+    hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($2)/" "$src/$1" || true)
+    if [ -n "$hits" ]; then
+        echo "$3:"
+        echo "$hits"
+        status=1
+    fi
+}
+check platform 'app|clock|themes|schedule' "the platform layer includes the program above it"
+check platform/desktop 'app' "a wallpaper backend includes the app"
+[ $status -eq 0 ] && echo "layers: 1 passed, 0 failed" || echo "layers: 0 passed, 1 failed"
+exit $status
