@@ -129,8 +129,9 @@ TEST_F(HostileInput, HandFilesGiveTheConversionErrorAndKeepTheFigure)
         } catch (const Error& e) {
             EXPECT_EQ(e.what(), row.message);
         }
-        if (row.stored > 0)
+        if (row.stored > 0) {
             EXPECT_EQ(figure[0], 66);
+        }
         for (size_t i = static_cast<size_t>(row.stored); i < figure.size(); ++i)
             ASSERT_EQ(figure[i], 9) << "byte " << i;
         EXPECT_EQ(read(path), row.bytes);

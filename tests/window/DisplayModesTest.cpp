@@ -26,8 +26,9 @@ protected:
 
     std::unique_ptr<TForm1> start(const std::string& envIni = {})
     {
-        if (!envIni.empty())
+        if (!envIni.empty()) {
             EXPECT_TRUE(test::WriteFile(dir + "Env.ini", envIni));
+        }
         auto form = std::make_unique<TForm1>(fake.environment);
         form->show();
         return form;
