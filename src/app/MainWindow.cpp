@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/DesignedFont.h"
 #include "data/BuiltinPictures.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr QSize kDesignedClientSize{501, 392};
 constexpr uint16_t kDesignedTimerInterval = 1000;
 
-const char* const kFontFamily = "ＭＳ ゴシック";
 constexpr int kFontPixels = 16;
 
 template <typename W>
@@ -94,12 +94,7 @@ TForm1::TForm1(Environment& environment, QWidget* parent)
     setWindowTitle(QStringLiteral("Kuvelo"));
     setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     setObjectName(QStringLiteral("Form1"));
-    QFont::insertSubstitutions(QString::fromUtf8(kFontFamily),
-                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("VL Gothic")});
-    QFont font(QString::fromUtf8(kFontFamily));
-    font.setPixelSize(kFontPixels);
-    setFont(font);
+    setFont(DesignedFont(kFontPixels));
     setCentralWidget(new QWidget(this));
 
     createPictures();
