@@ -288,9 +288,8 @@ void TForm1::FormCreate()
     LayoutPending = true;
 }
 
-void TForm1::FormCloseQuery(bool& canClose)
+void TForm1::FormCloseQuery()
 {
-    (void)canClose;  // never refused
     RestoreWallpaper();
     SettingsWrite();
     env_.help.quit();
@@ -298,8 +297,7 @@ void TForm1::FormCloseQuery(bool& canClose)
 
 void TForm1::QueryEndSession()
 {
-    bool canClose = true;
-    dispatch_.run([&] { FormCloseQuery(canClose); });
+    dispatch_.run([this] { FormCloseQuery(); });
 }
 
 void TForm1::EndAppClick()
@@ -309,10 +307,9 @@ void TForm1::EndAppClick()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    bool canClose = true;
     // A failing step is shown and the window still closes: a settings file
     // that cannot be written must not trap the user in the program.
-    dispatch_.run([&] { FormCloseQuery(canClose); });
+    dispatch_.run([this] { FormCloseQuery(); });
     event->accept();
     emit closed();
 }

@@ -50,7 +50,8 @@ public:
 
     // --- Handlers -------------------------------------------------------
     void FormCreate();
-    void FormCloseQuery(bool& canClose);
+    // The close steps; a close is never refused.
+    void FormCloseQuery();
     void FormResize();
     void EndAppClick();
     // The session is about to end: the close steps run, the window stays.
