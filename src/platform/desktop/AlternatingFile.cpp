@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kClockBitmapName = "Kuvelo.bmp";
-
 bool Exists(const std::string& path)
 {
     std::error_code ec;
