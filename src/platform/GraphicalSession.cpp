@@ -25,6 +25,8 @@ bool Set(const std::optional<std::string>& value) { return value && !value->empt
 // The compositor's socket: the name itself where it is a path, else in the runtime folder.
 bool CanConnectWayland(const std::string& name)
 {
+    if (name.empty())
+        return false;
     std::string path = name;
     if (name.front() != '/') {
         const std::optional<std::string> runtime = Variable("XDG_RUNTIME_DIR");
