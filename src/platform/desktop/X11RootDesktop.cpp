@@ -333,8 +333,8 @@ bool DrawCopies(const Server& server, xcb_pixmap_t pixmap, const PixelFormat& fo
             const QRect onScreen = part.translated(copy.origin) & copy.shown;
             if (onScreen.isEmpty())
                 continue;
-            ok = Upload(server, pixmap, gc, format, picture, onScreen.translated(-copy.origin), onScreen.topLeft()) &&
-                 ok;
+            if (!Upload(server, pixmap, gc, format, picture, onScreen.translated(-copy.origin), onScreen.topLeft()))
+                ok = false;
             if (clearRoot)
                 xcb_clear_area(server.c(), 0, server.root(), std::int16_t(onScreen.x()), std::int16_t(onScreen.y()),
                                std::uint16_t(onScreen.width()), std::uint16_t(onScreen.height()));
