@@ -506,6 +506,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Screen{"OddWidth16Bit", 321, 161, 16, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(X11RootDesktopTest, AnInstallThatFailedIsNeverBuiltOnByTheNextChanges)
+{
+    const std::string file = scratch.programDir() + "never-written.bmp";
+    const QImage a = Picture(41, 21, 0), b = Picture(41, 21, 50);
+    X11RootDesktop desktop(display());
+    desktop.install(ClockPicture(file, a));
+    desktop.install(file);  // unreadable: this minute never reaches the root
+    desktop.install(ClockPicture(file, b, QRegion(0, 0, 2, 2)));
+    const QByteArray afterFailure = RootDump();
+
+    X11RootDesktop fresh(display());
+    fresh.install(ClockPicture(file, b));
+    EXPECT_TRUE(RootDump() == afterFailure) << "the changes went onto the picture before the failed minute";
+}
+
 class X11SixteenBitTest : public X11RootDesktopTest {
 protected:
     void SetUp() override { Start(kWidth, kHeight, 16); }

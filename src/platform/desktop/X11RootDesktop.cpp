@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kuvelo {
 
@@ -415,6 +416,9 @@ std::string X11RootDesktop::currentWallpaper()
 
 void X11RootDesktop::install(const ClockPicture& clock)
 {
+    // The changes are counted from the last install, done or not: a pixmap
+    // that missed one cannot take the next one's changes alone.
+    const Shown previous = std::exchange(shown_, {});
     const QImage picture = PictureOf(clock);
     if (picture.isNull()) {
         qWarning("Kuvelo: cannot read %s", clock.file.c_str());
@@ -430,15 +434,17 @@ void X11RootDesktop::install(const ClockPicture& clock)
     }
     const std::vector<QRect> monitors = Monitors(*server);
 
-    if (shown_.pixmap != XCB_NONE && ShownClock(*server) == shown_.pixmap && shown_.screen == server->size() &&
-        shown_.picture == picture.size() && shown_.monitors == monitors) {
+    if (previous.pixmap != XCB_NONE && ShownClock(*server) == previous.pixmap && previous.screen == server->size() &&
+        previous.picture == picture.size() && previous.monitors == monitors) {
         // The same pixmap, drawn anew only where the clock changed.
         const QRegion changed = clock.changed.isEmpty() ? QRegion(QRect({0, 0}, picture.size())) : clock.changed;
-        const bool drawn = DrawCopies(*server, shown_.pixmap, *format, picture, monitors, changed, true);
+        const bool drawn = DrawCopies(*server, previous.pixmap, *format, picture, monitors, changed, true);
         // Pseudo-transparent programs reread the pixmap when the atom is set.
-        SetPixmapProperty(*server, server->rootPixmap, shown_.pixmap);
-        if (drawn && RoundTrip(*server))
+        SetPixmapProperty(*server, server->rootPixmap, previous.pixmap);
+        if (drawn && RoundTrip(*server)) {
+            shown_ = previous;
             return;
+        }
     }
 
     const xcb_pixmap_t pixmap = MakePixmap(*server, *format, picture, monitors);
