@@ -41,6 +41,9 @@ from pathlib import Path
 
 LEAD_SECONDS = 20        # from the start to the first minute mark
 MARK_WINDOW = (-3.0, 5.0)  # around a mark: the tick and its follow-up redraw
+# The idle span: whole minutes, so that it holds as many of Kuvelo's minute
+# marks as of the real ones xclock and oclock draw at.
+IDLE_HEAD, IDLE_TAIL = 10, 50
 FAKE_START = (10, 7)     # the programs start at 10:07:(60 - LEAD)
 CONVERT = "/usr/bin/convert"  # ImageMagick itself, not a wrapper on the PATH
 SIZES = {"1080p": (1920, 1080), "4K": (3840, 2160)}
@@ -138,7 +141,7 @@ class Display:
     """Xvfb of a given size on a free display, Openbox, a private session bus
     and scratch home and XDG folders of its own."""
 
-    def __init__(self, work, name, size, attempts=3):
+    def __init__(self, work, name, size, attempts=6):
         self.name = name
         self.size = size
         self.home = Path(work) / name
@@ -192,7 +195,7 @@ class Display:
         self._wait_for("openbox", lambda: b"window" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True).stdout)
 
-    def _wait_for(self, what, ready, seconds=15):
+    def _wait_for(self, what, ready, seconds=8):
         deadline = time.time() + seconds
         while not ready():
             if time.time() > deadline or self.xvfb.poll() is not None:
@@ -439,7 +442,7 @@ def measure(build, quick, work):
             c.samples = getattr(c, "samples", []) + [(time.time(), 0.0, c.x_cpu())]
 
     marks = [t0 + 60 * k for k in range(marks_wanted)]
-    end = marks[-1] + MARK_WINDOW[1] + 1
+    end = marks[-1] + IDLE_TAIL + 1
     rss = {}
     peer_results = {}
     peer_queue = [(setter, label) for _ in range(peer_runs) for setter in ("feh", "hsetroot", "gsettings")
@@ -589,7 +592,7 @@ def table(b, figure_runs, m):
                      f"{count} sync calls on it in {len(marks)} minutes", "—", "0",
                      "yes" if per_minute == 0 else "NO"))
 
-    span_start, span_end = marks[0] - 30, marks[-1] + 30
+    span_start, span_end = marks[0] - IDLE_HEAD, marks[-1] + IDLE_TAIL
     minutes = (span_end - span_start) / 60
     control = m["controls"]["1080p"]
 
