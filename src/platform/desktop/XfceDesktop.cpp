@@ -219,7 +219,12 @@ void XfceDesktop::install(const ClockPicture& clock)
     InstallAlternating(bitmapFile, [&](const std::string& shown) {
         const QVariant file(QString::fromStdString(shown));
         for (const QString& image : images) {
-            // The style first: the picture is never drawn zoomed or not at all.
+            // The picture before its style: xfdesktop 4.18 can crash when a
+            // backdrop changes while it still loads the previous picture, and
+            // loading the user's picture in the new style would be that.
+            remember(image);
+            SetProperty(bus_, image, file);
+            wrote_[image] = file;
             for (const StyleProperty& style : StylesBeside(image)) {
                 remember(style.property);
                 const QVariant value(style.clock);
@@ -227,9 +232,6 @@ void XfceDesktop::install(const ClockPicture& clock)
                     SetProperty(bus_, style.property, value);
                 wrote_[style.property] = value;
             }
-            remember(image);
-            SetProperty(bus_, image, file);
-            wrote_[image] = file;
         }
     });
 }
