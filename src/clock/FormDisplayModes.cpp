@@ -7,13 +7,6 @@
 
 namespace kuvelo {
 
-namespace {
-
-// Below the group boxes in the setup arrangement: the check boxes and gaps.
-constexpr int kSetupMargin = 71;
-
-}  // namespace
-
 void TForm1::ArrangeWindow(int16_t mode)
 {
     switch (mode) {
@@ -81,11 +74,12 @@ void TForm1::FormResize()
 void TForm1::RestoreWallpaper()
 {
     env_.desktop.restore(StartupWallpaper);
+    face_.forgetInstall();
 }
 
 void TForm1::InstallClockBitmap()
 {
-    env_.desktop.install({ClockBitmapFile(), Image1->bitmap().image()});
+    env_.desktop.install({ClockBitmapFile(), Image1->bitmap().image(), face_.takeChangesSinceInstall()});
 }
 
 }  // namespace kuvelo

@@ -4,13 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <xcb/xcb.h>
-
 #include <array>
 #include <cstdlib>
 
+#include "platform/GraphicalSession.h"
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/PlasmaDesktop.h"
+#include "platform/desktop/SwayDesktop.h"
 #include "platform/desktop/SwaybgDesktop.h"
 #include "platform/desktop/X11RootDesktop.h"
 #include "platform/desktop/XfceDesktop.h"
@@ -61,12 +61,7 @@ DesktopContext DesktopContext::fromSystem()
         const QStringList dirs = QString::fromStdString(path).split(QLatin1Char(':'), Qt::SkipEmptyParts);
         return QStandardPaths::findExecutable(QString::fromStdString(program), dirs).toStdString();
     };
-    context.canConnectX11 = [](const std::string& display) {
-        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        const bool ok = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
-        return ok;
-    };
+    context.canConnectX11 = CanConnectX11;
     return context;
 }
 
@@ -77,7 +72,9 @@ DesktopChoice ChooseDesktopKind(const DesktopContext& context)
             if (const auto kind = KnownDesktop(entry.trimmed()))
                 return {*kind, {}};
     }
-    if (const auto sock = context.variable("SWAYSOCK"); sock && !sock->empty()) {
+    if (const auto sock = context.variable("SWAYSOCK"); sock && !sock->empty())
+        return {DesktopKind::Sway, *sock};
+    if (const auto wayland = context.variable("WAYLAND_DISPLAY"); wayland && !wayland->empty()) {
         const std::string path = context.variable("PATH").value_or(std::string());
         const std::string program = context.findProgram(kSwaybg, path);
         if (!program.empty())
@@ -104,6 +101,8 @@ std::unique_ptr<Desktop> ChooseDesktop(const DesktopContext& context)
         return std::make_unique<PlasmaDesktop>();
     case DesktopKind::Xfce:
         return std::make_unique<XfceDesktop>();
+    case DesktopKind::Sway:
+        return std::make_unique<SwayDesktop>(choice.program);
     case DesktopKind::Swaybg:
         return std::make_unique<SwaybgDesktop>(choice.program);
     case DesktopKind::X11Root:
