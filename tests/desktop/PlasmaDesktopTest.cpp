@@ -35,7 +35,11 @@ public:
         {QStringLiteral("org.kde.slideshow"),
          {{QStringLiteral("SlidePaths"), QStringLiteral("/usr/share/wallpapers/")},
           {QStringLiteral("SlideInterval"), 60}}},
-        {QStringLiteral("org.kde.image"), {{QStringLiteral("Image"), QStringLiteral("file:///home/u/it's.png")}}},
+        // Plasma 6 answers with every key of the plugin, those at their default too.
+        {QStringLiteral("org.kde.image"),
+         {{QStringLiteral("Image"), QStringLiteral("file:///home/u/it's.png")},
+          {QStringLiteral("FillMode"), 1},
+          {QStringLiteral("Color"), QStringLiteral("#102030")}}},
     };
 
 public slots:
@@ -69,8 +73,9 @@ public:
     QMutex mutex;
     QStringList scripts;
     QString printed = QStringLiteral(
-        R"([{"plugin":"org.kde.color","params":{"Color":"0,0,0"}},)"
-        R"({"plugin":"org.kde.image","params":{"Image":"file:///home/u/sea.jpg","FillMode":2}}])"
+        R"([{"plugin":"org.kde.color","params":{"Color":"0,0,0"},"image":{}},)"
+        R"({"plugin":"org.kde.image","params":{"Image":"file:///home/u/sea.jpg","Color":"1,2,3"},)"
+        R"("image":{"Image":"file:///home/u/sea.jpg","Color":"1,2,3"}}])"
         "\n");
 
 public slots:
@@ -131,6 +136,8 @@ TEST_F(PlasmaDesktopTest, Plasma6SetsEveryScreenAndRestoresPluginAndParameters)
             EXPECT_EQ(screen.plugin, QStringLiteral("org.kde.image"));
             const QUrl image(screen.params.value(QStringLiteral("Image")).toString());
             EXPECT_EQ(image.toLocalFile().toStdString(), alternateA);
+            EXPECT_EQ(screen.params.value(QStringLiteral("FillMode")).toInt(), 6);
+            EXPECT_FALSE(screen.params.contains(QStringLiteral("Color")));
         }
     }
 
@@ -161,6 +168,8 @@ TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
         script = shell->scripts.last();
     }
     EXPECT_TRUE(script.contains(QLatin1String("d.wallpaperPlugin = 'org.kde.image'")));
+    EXPECT_TRUE(script.contains(QLatin1String("d.writeConfig('FillMode', 6)")));
+    EXPECT_FALSE(script.contains(QLatin1String("Color")));
     EXPECT_EQ(LiteralAfter(script, QStringLiteral("writeConfig(\"Image\", ")).toStdString(), dir + "Kuvelo-a.bmp");
     EXPECT_FALSE(script.contains(QChar(0x2028)));
     EXPECT_FALSE(script.contains(u'\n'));
@@ -169,7 +178,40 @@ TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
     QMutexLocker lock(&shell->mutex);
     ASSERT_EQ(shell->scripts.size(), 3);
     const QString restored = LiteralAfter(shell->scripts.last(), QStringLiteral("JSON.parse("));
-    EXPECT_EQ(QJsonDocument::fromJson(restored.toUtf8()), QJsonDocument::fromJson(shell->printed.toUtf8()));
+    // The image plugin's keys that had no value go back empty or to Plasma's
+    // default: an Image left naming the clock would keep it on the desktop.
+    const QByteArray expected =
+        R"([{"plugin":"org.kde.color","params":{"Color":"0,0,0"},"image":{"Image":"","FillMode":2}},)"
+        R"({"plugin":"org.kde.image","params":{"Image":"file:///home/u/sea.jpg","Color":"1,2,3"},)"
+        R"("image":{"Image":"file:///home/u/sea.jpg","FillMode":2}}])";
+    EXPECT_EQ(QJsonDocument::fromJson(restored.toUtf8()), QJsonDocument::fromJson(expected));
+}
+
+TEST_F(PlasmaDesktopTest, Plasma5RestoresRecordsOfTheVersionBefore)
+{
+    auto* shell = new Plasma5Shell;
+    Serve(shell);
+    const struct {
+        const char* name;
+        const char* record;
+        const char* restored;
+    } rows[] = {
+        {"image plugin, fill mode unset",
+         R"({"plasma":5,"wallpapers":[{"plugin":"org.kde.image","params":{"Image":"file:///a.png"}}]})",
+         R"([{"plugin":"org.kde.image","params":{"Image":"file:///a.png"},)"
+         R"("image":{"Image":"file:///a.png","FillMode":2}}])"},
+        {"another plugin",
+         R"({"plasma":5,"wallpapers":[{"plugin":"org.kde.color","params":{"Color":"1,2,3"}}]})",
+         R"([{"plugin":"org.kde.color","params":{"Color":"1,2,3"},"image":{"Image":"","FillMode":2}}])"},
+    };
+    PlasmaDesktop desktop(bus.client());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        desktop.restore(row.record);
+        QMutexLocker lock(&shell->mutex);
+        const QString restored = LiteralAfter(shell->scripts.last(), QStringLiteral("JSON.parse("));
+        EXPECT_EQ(QJsonDocument::fromJson(restored.toUtf8()), QJsonDocument::fromJson(row.restored));
+    }
 }
 
 TEST_F(PlasmaDesktopTest, NoShellLeavesNothingToRestore)

@@ -15,13 +15,17 @@ public:
     explicit PlasmaDesktop(QDBusConnection bus = QDBusConnection::sessionBus());
 
     // A JSON object with the wallpaper plugin and its parameters of every
-    // screen (Plasma 6) or desktop (Plasma 5); empty when no shell answers.
+    // screen (Plasma 6) or desktop (Plasma 5), on Plasma 5 also the image
+    // plugin's own; empty when no shell answers.
     std::string currentWallpaper() override;
     // Shows the clock bitmap (under its alternating name) with the image
-    // plugin on every screen or desktop.
+    // plugin on every screen or desktop, at its own size and centred on the
+    // image plugin's Color, which is left as it is.
     void install(const ClockPicture& clock) override;
-    // Puts back each recorded plugin with its parameters and removes the
-    // alternating names; a text that is no such object changes nothing.
+    // Puts back each recorded plugin with its parameters, and the image
+    // plugin's Image and FillMode as they were (Plasma's defaults where they
+    // had no value); removes the alternating names. A text that is no such
+    // object changes nothing.
     void restore(const std::string& wallpaper) override;
 
 private:
