@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ProgramDirectory.h"
+
 namespace kuvelo {
 
 namespace fs = std::filesystem;
