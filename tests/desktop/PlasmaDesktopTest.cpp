@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "DesktopTestSupport.h"
 
@@ -42,6 +43,8 @@ public:
           {QStringLiteral("Color"), QStringLiteral("#102030")}}},
     };
 
+    std::map<std::pair<uint, QString>, QVariantMap> groups;
+
 public slots:
     QVariantMap wallpaper(uint screen)
     {
@@ -61,7 +64,13 @@ public slots:
             sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such screen"));
             return;
         }
-        screens[screen] = {plugin, params};
+        // Each plugin keeps its own group: the keys given are written into
+        // it, the others stay.
+        ScreenWallpaper& shown = screens[screen];
+        groups[{screen, shown.plugin}] = shown.params;
+        QVariantMap group = groups[{screen, plugin}];
+        group.insert(params);
+        shown = {plugin, group};
     }
 };
 
@@ -137,8 +146,9 @@ TEST_F(PlasmaDesktopTest, Plasma6SetsEveryScreenAndRestoresPluginAndParameters)
             const QUrl image(screen.params.value(QStringLiteral("Image")).toString());
             EXPECT_EQ(image.toLocalFile().toStdString(), alternateA);
             EXPECT_EQ(screen.params.value(QStringLiteral("FillMode")).toInt(), 6);
-            EXPECT_FALSE(screen.params.contains(QStringLiteral("Color")));
         }
+        // The clock stands on the user's own colour.
+        EXPECT_EQ(shell->screens[1].params.value(QStringLiteral("Color")).toString(), QStringLiteral("#102030"));
     }
 
     desktop.restore(record);
@@ -146,6 +156,36 @@ TEST_F(PlasmaDesktopTest, Plasma6SetsEveryScreenAndRestoresPluginAndParameters)
     for (qsizetype i = 0; i < startup.size(); ++i)
         EXPECT_EQ(AsJson(shell->screens[i]), AsJson(startup[i])) << i;
     EXPECT_FALSE(fs::exists(alternateA));
+}
+
+TEST_F(PlasmaDesktopTest, AWallpaperTheUserChoosesWhileTheClockIsUpIsTheOneGivenBack)
+{
+    auto* shell = new Plasma6Shell;
+    const QList<ScreenWallpaper> startup = shell->screens;
+    Serve(shell);
+    test::WriteFile(bitmap, "BM");
+    PlasmaDesktop desktop(bus.client());
+    const std::string record = desktop.currentWallpaper();
+    desktop.install(bitmap);
+
+    const ScreenWallpaper colour{QStringLiteral("org.kde.color"), {{QStringLiteral("Color"), QStringLiteral("#aabbcc")}}};
+    {
+        // Screen 0: another plugin. Screen 1: a new picture, chosen in a
+        // dialog that keeps the clock's centred fill mode.
+        QMutexLocker lock(&shell->mutex);
+        shell->screens[0] = colour;
+        shell->screens[1].params[QStringLiteral("Image")] = QStringLiteral("file:///home/u/new.png");
+    }
+    test::WriteFile(bitmap, "BM next minute");
+    desktop.install(bitmap);
+    desktop.restore(record);
+
+    QMutexLocker lock(&shell->mutex);
+    EXPECT_EQ(AsJson(shell->screens[0]), AsJson(colour));
+    ScreenWallpaper picture = startup[1];
+    picture.params[QStringLiteral("Image")] = QStringLiteral("file:///home/u/new.png");
+    EXPECT_EQ(QJsonDocument(AsJson(shell->screens[1])).toJson().toStdString(),
+              QJsonDocument(AsJson(picture)).toJson().toStdString());
 }
 
 TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)

@@ -178,6 +178,8 @@ std::string PlasmaDesktop::currentWallpaper()
 void PlasmaDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
+    if (!lastBitmap_.empty())
+        noteUsersChoice(bitmapFile.substr(0, bitmapFile.rfind('/') + 1));
     lastBitmap_ = bitmapFile;
     InstallAlternating(bitmapFile, [&](const std::string& shown) {
         const QString path = QString::fromStdString(shown);
@@ -203,10 +205,44 @@ void PlasmaDesktop::install(const ClockPicture& clock)
     });
 }
 
+void PlasmaDesktop::noteUsersChoice(const std::string& programDir)
+{
+    const QJsonArray now =
+        QJsonDocument::fromJson(QByteArray::fromStdString(currentWallpaper())).object()[QStringLiteral("wallpapers")].toArray();
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const QJsonObject entry = now[i].toObject();
+        const std::string params =
+            QJsonDocument(entry[QStringLiteral("params")].toObject()).toJson(QJsonDocument::Compact).toStdString();
+        if (entry[QStringLiteral("plugin")].toString() != kImagePlugin || !NamesClockBitmap(params, programDir))
+            chosen_[i] = entry;
+    }
+}
+
+QJsonArray PlasmaDesktop::withUsersChoice(QJsonArray wallpapers) const
+{
+    for (const auto& [index, chosen] : chosen_) {
+        if (index >= wallpapers.size())
+            continue;
+        const QJsonObject before = wallpapers[index].toObject();
+        const QJsonObject image = ImageKeysBefore(before);
+        QJsonObject entry = chosen;
+        // The picture is the user's new one; the keys only install wrote
+        // come back as they were before the clock.
+        entry.insert(QStringLiteral("image"), image);
+        QJsonObject params = entry[QStringLiteral("params")].toObject();
+        if (entry[QStringLiteral("plugin")].toString() == kImagePlugin && params.value(kFillModeKey).toInt() == kCentred)
+            params.insert(kFillModeKey, image.value(kFillModeKey));
+        entry.insert(QStringLiteral("params"), params);
+        wallpapers[index] = entry;
+    }
+    return wallpapers;
+}
+
 void PlasmaDesktop::restore(const std::string& wallpaper)
 {
     const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
-    const QJsonArray wallpapers = text[QStringLiteral("wallpapers")].toArray();
+    const QJsonArray wallpapers = withUsersChoice(text[QStringLiteral("wallpapers")].toArray());
+    chosen_.clear();
     const int version = text[QStringLiteral("plasma")].toInt();
     if (version == kPlasma6) {
         for (qsizetype screen = 0; screen < wallpapers.size(); ++screen) {
@@ -214,9 +250,12 @@ void PlasmaDesktop::restore(const std::string& wallpaper)
             const QString plugin = entry[QStringLiteral("plugin")].toString();
             QVariantMap params = entry[QStringLiteral("params")].toObject().toVariantMap();
             const QVariantMap image = ImageKeysBefore(entry).toVariantMap();
-            if (plugin == kImagePlugin)
-                params.insert(image);
-            else
+            if (plugin == kImagePlugin) {
+                // As on Plasma 5, the plugin's own parameters have the last word.
+                for (auto key = image.cbegin(); key != image.cend(); ++key)
+                    if (!params.contains(key.key()))
+                        params.insert(key.key(), key.value());
+            } else
                 SetWallpaper(bus_, kImagePlugin, image, uint(screen));
             SetWallpaper(bus_, plugin, params, uint(screen));
         }
@@ -244,6 +283,7 @@ void PlasmaDesktop::restore(const std::string& wallpaper)
     }
     if (!lastBitmap_.empty())
         RemoveAlternates(lastBitmap_);
+    lastBitmap_.clear();
 }
 
 }  // namespace kuvelo
