@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ProgramDirectory.h"
+
 namespace kuvelo {
 
 // Desktops that cache a wallpaper by its path would not show a new minute
