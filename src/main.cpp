@@ -14,8 +14,10 @@
 #include "platform/widgets/BrowserHelpViewer.h"
 #include "platform/widgets/CursorBlink.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/widgets/QtJapanese.h"
 #include "platform/widgets/SingleInstance.h"
 #include "platform/widgets/TerminationSignals.h"
+#include "platform/widgets/Timer.h"
 
 using namespace kuvelo;
 
@@ -34,8 +36,9 @@ std::string ExecutableDirectory()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // No display name: Qt would add it to every other window's title.
     QApplication::setApplicationName(QStringLiteral("Kuvelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kuvelo"));
+    InstallQtJapanese(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
     // An installed copy keeps each user's settings in their data home and
@@ -73,6 +76,9 @@ int main(int argc, char* argv[])
         QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
 
         form.show();
+        // Only now: a second start that gives way never ticks, so it draws,
+        // writes and installs nothing.
+        form.Timer1->setEnabled(true);
         app.exec();
     }
     return 0;

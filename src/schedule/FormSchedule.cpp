@@ -1,10 +1,12 @@
 // The schedule page: TForm1's handlers of the schedule editor.
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "app/MainWindow.h"
@@ -39,11 +41,21 @@ constexpr int kMinutesPerHour = 60;
 constexpr int kLastHour = 23;
 constexpr int kLastMinute = 59;
 
-void SetMenuItemsEnabled(TForm1& form, bool enabled)
+// Opens or closes the page. While it is open the controls it covers are out
+// of reach, by mouse and keyboard alike, and so are the mode items: only the
+// page and the rest of the menu can be reached.
+void ShowSchedulePage(TForm1& form, bool open)
 {
-    form.Normal->setEnabled(enabled);
-    form.Kuvelo->setEnabled(enabled);
-    form.Special->setEnabled(enabled);
+    form.Normal->setEnabled(!open);
+    form.Kuvelo->setEnabled(!open);
+    form.Special->setEnabled(!open);
+    for (QWidget* covered : std::initializer_list<QWidget*>{
+             form.GroupBox1, form.GroupBox2, form.GroupBox3, form.GroupBox4, form.CheckBox1, form.CheckBox2,
+             form.CheckBox3, form.SpinEdit3, form.SpinEdit4})
+        covered->setEnabled(!open);
+    form.GroupBox5->setVisible(open);
+    if (open)
+        form.Button6->setFocus();
 }
 
 void FillFromSpinEdits(TForm1& form, ButtonMember button)
@@ -59,10 +71,13 @@ void FillFromSpinEdits(TForm1& form, ButtonMember button)
 
 void TForm1::SpecialClick()
 {
+    // The clock alone has no room for the page: the setup arrangement comes
+    // first, as a double click on the clock brings it.
+    if (ClockMode == ModeNormal)
+        Image1DblClick();
     for (size_t i = 0; i < kTimeEdits.size(); ++i)
         (this->*kTimeEdits[i])->setText(QString::fromStdString(FormatScheduleTime(ScheduleTimes[i])));
-    SetMenuItemsEnabled(*this, false);
-    GroupBox5->show();
+    ShowSchedulePage(*this, true);
 }
 
 void TForm1::Button6Click()
@@ -71,14 +86,12 @@ void TForm1::Button6Click()
     // and the page stays open so that it can be mended or cancelled.
     for (size_t i = 0; i < kTimeEdits.size(); ++i)
         ScheduleTimes[i] = ParseScheduleTime((this->*kTimeEdits[i])->text().toStdString());
-    SetMenuItemsEnabled(*this, true);
-    GroupBox5->hide();
+    ShowSchedulePage(*this, false);
 }
 
 void TForm1::Button7Click()
 {
-    SetMenuItemsEnabled(*this, true);
-    GroupBox5->hide();
+    ShowSchedulePage(*this, false);
 }
 
 // The hour runs from -1 to 24 and the minute from -1 to 60: the values one

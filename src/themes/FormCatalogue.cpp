@@ -20,11 +20,11 @@ constexpr int kSwitchClientMargin = 66;
 
 // Makes the named theme the current one, reading it through ini: the settings,
 // the spin edits (whose change handlers take the sizes as shown).
-void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name)
+void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name, ThemeRead variant)
 {
     form.SectName = CutToBytes(name, kMaxProfileValueBytes);
     const QSize shown = form.Image1->bitmap().size();
-    ReadTheme(ini, form, ThemeRead::Switch, {shown.width(), shown.height()}, form.ProgramDir());
+    ReadTheme(ini, form, variant, {shown.width(), shown.height()}, form.ProgramDir());
     form.SpinEdit1->setValue(form.HHSize);
     form.SpinEdit2->setValue(form.MHSize);
 }
@@ -81,7 +81,7 @@ void TForm1::ComboBox1Change()
             ini.WriteInteger(envini::kDefaultSection, envini::kClockMode, ClockMode);
             save.commit();
         }
-        ReadThemeNamed(*this, ini, name);
+        ReadThemeNamed(*this, ini, name, ThemeRead::Switch);
     }
     ShowReadTheme(*this);
 }
@@ -136,7 +136,9 @@ void TForm1::Button5Click()
     if (inUse) {
         {
             const TIniFile ini(EnvIniFile());
-            ReadThemeNamed(*this, ini, std::string(envini::kDefaultSectName));
+            // A "Default" without theme keys (a hand-made "Env.ini") means
+            // the built-in parts, not files of made-up names.
+            ReadThemeNamed(*this, ini, std::string(envini::kDefaultSectName), ThemeRead::Start);
         }
         ShowReadTheme(*this);
     }

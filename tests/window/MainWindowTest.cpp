@@ -6,9 +6,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "KeyboardChain.h"
 #include "app/MainWindow.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
@@ -159,23 +162,35 @@ TEST_F(MainWindowTest, MenuHoldsItsItemsInOrderWithoutShortcuts)
     EXPECT_EQ(help, (QStringList{"目次", "バージョン情報"}));
 }
 
-TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesignedTabs)
+TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndComesRound)
 {
     form.show();
-    QWidget* w = form.ComboBox1;
-    const std::vector<QWidget*> expected = {form.Button4, form.Button5, form.Edit1, form.Button1, form.SpinEdit1,
-                                            form.Edit2, form.Button2, form.SpinEdit2, form.Edit3, form.Button3,
-                                            form.CheckBox1, form.CheckBox2, form.CheckBox3};
-    for (QWidget* next : expected) {
-        QWidget* n = w->nextInFocusChain();
-        while (n && (n->focusPolicy() & Qt::TabFocus) == 0)
-            n = n->nextInFocusChain();
-        // A spin edit and the combo box take the focus through their line edits.
-        while (n && n->parentWidget() && n->parentWidget() != next && n != next
-               && (qobject_cast<SpinEdit*>(n->parentWidget()) || qobject_cast<ComboBox*>(n->parentWidget())))
-            n = n->nextInFocusChain();
-        EXPECT_TRUE(n == next || (n && n->parentWidget() == next)) << next->metaObject()->className();
-        w = next;
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Edit1->setFocus();
+    const std::vector<QWidget*> expected = {
+        form.Edit1, form.Button1, form.SpinEdit1, form.Edit2, form.Button2, form.SpinEdit2,
+        form.Edit3, form.Button3, form.ComboBox1, form.Button4, form.Button5, form.CheckBox1,
+        form.CheckBox2, form.CheckBox3, form.Edit1};
+    EXPECT_EQ(test::TabChain(form, expected.size()), expected);
+}
+
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAsSpaceDoes)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QSignalSpy clicks(form.Button4, &QPushButton::clicked);
+        form.Button4->setFocus();
+        QTest::keyClick(form.Button4, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(clicks.count(), 1) << key;
+    }
+    // Every button of the window is one that Enter presses.
+    for (QPushButton* b : form.findChildren<QPushButton*>()) {
+        QSignalSpy clicks(b, &QPushButton::clicked);
+        QTest::keyClick(b, Qt::Key_Return);
+        EXPECT_EQ(clicks.count(), 1) << b->text().toStdString();
     }
 }
 

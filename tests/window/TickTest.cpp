@@ -73,6 +73,7 @@ TEST_F(TickTest, EveryTickStartsFromACleanCopy)
 TEST_F(TickTest, ABurstOfRedrawRequestsGivesOneTick)
 {
     form.show();
+    form.Timer1->setEnabled(true);
     QSignalSpy ticks(form.Timer1, &Timer::timeout);
     form.RedrawRequest();
     QTest::qWait(30);
