@@ -26,7 +26,7 @@ wait_for 10 "the second start's error box" box_shown
 box=$(xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1)
 sleep 1.5  # longer than the first tick would take
 activate "$box"
-xdotool key --window "$box" Return
+xdotool key Return
 wait "$second" || fail "the second start ended with $?"
 
 [ "$(root_pixmap)" = "$pixmap" ] || fail "the root pixmap changed from $pixmap to $(root_pixmap)"
