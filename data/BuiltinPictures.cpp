@@ -339,4 +339,32 @@ QImage AboutPicture()
                                  Qt::ThresholdDither);
 }
 
+namespace {
+
+// Clears the white ground that touches the picture's edge, leaving the clock.
+QImage withoutGround(const QImage& picture)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb ground = image.pixel(0, 0);
+    std::vector<QPoint> todo{{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1},
+                             {image.width() - 1, image.height() - 1}};
+    while (!todo.empty()) {
+        const QPoint at = todo.back();
+        todo.pop_back();
+        if (!image.rect().contains(at) || image.pixel(at) != ground)
+            continue;
+        image.setPixel(at, qRgba(0, 0, 0, 0));
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+            todo.push_back(at + step);
+    }
+    return image;
+}
+
+}  // namespace
+
+QImage ProgramIconImage(int size)
+{
+    return withoutGround(AboutPicture()).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace kuvelo

@@ -17,4 +17,8 @@ QImage ProgramIcon();
 // alarm clock with its hands.
 QImage AboutPicture();
 
+// The program's icon at size × size pixels, Format_ARGB32: one design at every
+// size, the About picture's alarm clock, transparent around it.
+QImage ProgramIconImage(int size);
+
 }  // namespace kuvelo

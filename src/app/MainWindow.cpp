@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -25,6 +26,8 @@ namespace {
 // and menu bar (19 px).
 constexpr QSize kDesignedClientSize{501, 392};
 constexpr uint16_t kDesignedTimerInterval = 1000;
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
 
 const char* const kFontFamily = "ＭＳ ゴシック";
 constexpr int kFontPixels = 16;
@@ -93,7 +96,13 @@ TForm1::TForm1(Environment& environment, QWidget* parent)
     : QMainWindow(parent), env_(environment), dispatch_(environment.dialogs, this)
 {
     setWindowTitle(QStringLiteral("Kuvelo"));
-    setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
+    // Every window of the program carries the icon, the help viewer's and
+    // the boxes' included.
+    QIcon icon;
+    for (const int size : kIconSizes)
+        icon.addPixmap(QPixmap::fromImage(ProgramIconImage(size)));
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
     setObjectName(QStringLiteral("Form1"));
     QFont::insertSubstitutions(QString::fromUtf8(kFontFamily),
                                {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
@@ -244,6 +253,10 @@ void TForm1::createMenu()
     Special = Func->addAction(QStringLiteral("スペシャル"));
     EndApp = Func->addAction(QStringLiteral("終了"));
     Help = menuBar()->addMenu(QStringLiteral("ヘルプ"));
+    // Drop-down menus are windows of their own and take no font from the
+    // window unless given it.
+    Func->setFont(font());
+    Help->setFont(font());
     Cont = Help->addAction(QStringLiteral("目次"));
     Ver = Help->addAction(QStringLiteral("バージョン情報"));
 }

@@ -198,5 +198,33 @@ TEST(BuiltinPictures, DumpForViewing)
     }
 }
 
+
+// The mean difference of two pictures of one size, per channel and pixel (0..255).
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
+                   + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (4.0 * a.width() * a.height());
+}
+
+TEST(BuiltinPictures, TheIconIsOneDesignAtEverySize)
+{
+    const QImage large = ProgramIconImage(128);
+    for (const int size : {16, 32, 48, 64}) {
+        SCOPED_TRACE(size);
+        const QImage icon = ProgramIconImage(size);
+        ASSERT_EQ(icon.size(), QSize(size, size));
+        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "transparent around the clock";
+        const QImage reduced = large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(MeanDifference(icon.convertToFormat(QImage::Format_ARGB32),
+                                 reduced.convertToFormat(QImage::Format_ARGB32)), 8.0);
+    }
+}
+
 }  // namespace
 }  // namespace kuvelo

@@ -190,6 +190,25 @@ TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocu
     EXPECT_EQ(form.MHSize, 10) << "an empty field reads as the minimum";
 }
 
+TEST_F(EditingTest, TheArrowsBringATypedValueOutsideTheRangeIntoIt)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Row {
+        const char* typed;
+        Qt::Key key;
+        const char* shown;
+    };
+    for (const Row& row : {Row{"5", Qt::Key_Down, "10"}, Row{"5", Qt::Key_Up, "10"}, Row{"600", Qt::Key_Up, "500"},
+                           Row{"600", Qt::Key_Down, "500"}, Row{"10", Qt::Key_Down, "10"}}) {
+        form.SpinEdit1->setFocus();
+        form.SpinEdit1->selectAll();
+        QTest::keyClicks(form.SpinEdit1, row.typed);
+        QTest::keyClick(form.SpinEdit1, row.key);
+        EXPECT_EQ(form.SpinEdit1->text(), row.shown) << row.typed << " " << row.key;
+        EXPECT_EQ(form.HHSize, QString(row.shown).toInt()) << row.typed << " " << row.key;
+    }
+}
+
 TEST_F(EditingTest, AClickOnThePictureMovesThePivotsOfTheCheckedBoxesWithAnyButton)
 {
     struct Row {

@@ -12,7 +12,9 @@
 
 #include "FakeEnvironment.h"
 #include "KeyboardChain.h"
+#include "app/AboutBox.h"
 #include "app/MainWindow.h"
+#include "data/BuiltinPictures.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
@@ -192,6 +194,25 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAsSpaceDoes)
         QTest::keyClick(b, Qt::Key_Return);
         EXPECT_EQ(clicks.count(), 1) << b->text().toStdString();
     }
+}
+
+TEST_F(MainWindowTest, TheDropDownMenusUseTheWindowsFont)
+{
+    for (QMenu* menu : {form.Func, form.Help}) {
+        EXPECT_EQ(menu->font().family(), form.font().family()) << menu->title().toStdString();
+        EXPECT_EQ(menu->font().pixelSize(), form.font().pixelSize()) << menu->title().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, EveryWindowCarriesTheOneIconAtEverySize)
+{
+    TAboutBox about(&form);
+    QWidget box;  // a window of its own, as each box is
+    for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&about), &box})
+        for (const int size : {32, 48, 128})
+            EXPECT_EQ(window->windowIcon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      ProgramIconImage(size).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                << window->metaObject()->className() << " " << size;
 }
 
 TEST_F(MainWindowTest, CreationLoadsTheBuiltInFiguresAndAsksForALayout)

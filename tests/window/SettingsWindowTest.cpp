@@ -149,6 +149,22 @@ TEST_F(SettingsWindowTest, AFileThatDoesNotLoadAtStartGivesItsBoxAndTheBuiltInPa
     }
 }
 
+TEST_F(SettingsWindowTest, AByteOrderMarkBeforeTheFirstSectionIsSkippedAndNotWrittenBack)
+{
+    ASSERT_TRUE(test::WriteFile(envIni, "\xEF\xBB\xBF[Sea]\r\nHHSize=150\r\n[Default]\r\nSectName=Sea\r\n[Cat]\r\n"));
+    {
+        TForm1 form(fake.environment);
+        EXPECT_EQ(form.ComboBox1->text(), "Sea");
+        EXPECT_EQ(form.SpinEdit1->value(), 150) << "the first section is read";
+        EXPECT_EQ(themeList(form), (QStringList{"Cat", "Sea"}));
+        form.show();
+        form.close();
+    }
+    const std::string written = test::ReadFile(envIni);
+    EXPECT_EQ(written.rfind("[Sea]\r\n", 0), 0u) << written;
+    EXPECT_EQ(written.find("\xEF\xBB\xBF"), std::string::npos) << written;
+}
+
 TEST_F(SettingsWindowTest, TheThemeListLeavesOutDefaultAndDuplicatesAndCutsOddHeaders)
 {
     ASSERT_TRUE(test::WriteFile(envIni,
