@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/DesignedFont.h"
 #include "data/BuiltinPictures.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
@@ -29,7 +30,6 @@ constexpr uint16_t kDesignedTimerInterval = 1000;
 
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
 
-const char* const kFontFamily = "ＭＳ ゴシック";
 constexpr int kFontPixels = 16;
 
 template <typename W>
@@ -104,12 +104,7 @@ TForm1::TForm1(Environment& environment, QWidget* parent)
     QApplication::setWindowIcon(icon);
     setWindowIcon(icon);
     setObjectName(QStringLiteral("Form1"));
-    QFont::insertSubstitutions(QString::fromUtf8(kFontFamily),
-                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("VL Gothic")});
-    QFont font(QString::fromUtf8(kFontFamily));
-    font.setPixelSize(kFontPixels);
-    setFont(font);
+    setFont(DesignedFont(kFontPixels));
     setCentralWidget(new QWidget(this));
 
     createPictures();
@@ -311,9 +306,8 @@ void TForm1::FormCreate()
     LayoutPending = true;
 }
 
-void TForm1::FormCloseQuery(bool& canClose)
+void TForm1::FormCloseQuery()
 {
-    (void)canClose;  // never refused
     RestoreWallpaper();
     SettingsWrite();
     env_.help.quit();
@@ -321,8 +315,7 @@ void TForm1::FormCloseQuery(bool& canClose)
 
 void TForm1::QueryEndSession()
 {
-    bool canClose = true;
-    dispatch_.run([&] { FormCloseQuery(canClose); });
+    dispatch_.run([this] { FormCloseQuery(); });
 }
 
 void TForm1::EndAppClick()
@@ -332,10 +325,9 @@ void TForm1::EndAppClick()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    bool canClose = true;
     // A failing step is shown and the window still closes: a settings file
     // that cannot be written must not trap the user in the program.
-    dispatch_.run([&] { FormCloseQuery(canClose); });
+    dispatch_.run([this] { FormCloseQuery(); });
     event->accept();
     emit closed();
 }
