@@ -33,6 +33,16 @@ windows=$(xdotool search --onlyvisible --name '^Kuvelo$' | wc -l)
 [ "$windows" -eq 1 ] || fail "$windows windows after the second start"
 kill -0 "$KUVELO_PID" || fail "the first instance ended"
 
+# Every other window carries its own title alone, with nothing appended.
+before=$(kuvelo_windows)
+xdotool mousemove --window "$window" 80 10 click 1  # ヘルプ
+wait_for 5 "the help menu to open" more_windows_than "$before"
+xdotool key Down Down Return  # バージョン情報
+about_shown() { xdotool search --onlyvisible --name '^バージョン情報$' | grep -q .; }
+wait_for 5 "the About box titled バージョン情報 alone" about_shown
+xdotool key Return
+wait_for 5 "the About box to close" bash -c "! xdotool search --onlyvisible --name 'バージョン情報' | grep -q ."
+
 choose_menu_item "$window" 4  # 設定 → 終了
 
 ended_within 10 || fail "終了 did not end the program"
