@@ -38,8 +38,12 @@ before=$(kuvelo_windows)
 xdotool mousemove --window "$window" 80 10 click 1  # ヘルプ
 wait_for 5 "the help menu to open" more_windows_than "$before"
 xdotool key Down Down Return  # バージョン情報
-about_shown() { xdotool search --onlyvisible --name '^バージョン情報$' | grep -q .; }
-wait_for 5 "the About box titled バージョン情報 alone" about_shown
+about_shown() { xdotool search --onlyvisible --name 'バージョン情報' | grep -q .; }
+wait_for 5 "the About box" about_shown
+# The title a window manager shows is _NET_WM_NAME (WM_NAME never carries a suffix).
+about=$(xdotool search --onlyvisible --name 'バージョン情報' | head -n 1)
+title=$(xprop -id "$about" _NET_WM_NAME)
+[ "$title" = '_NET_WM_NAME(UTF8_STRING) = "バージョン情報"' ] || fail "the About box is titled: $title"
 xdotool key Return
 wait_for 5 "the About box to close" bash -c "! xdotool search --onlyvisible --name 'バージョン情報' | grep -q ."
 
