@@ -28,4 +28,12 @@ wait_for 20 "caja's desktop" bash -c "xprop -root _NET_CLIENT_LIST | grep -q win
 sleep 1  # the icons settle
 
 clock_comes_and_goes
+
+/usr/bin/convert -size 400x300 gradient:green-white "$WORK/picked.png"
+user_picks() { gsettings set org.mate.background picture-filename "$WORK/picked.png"; }
+user_pick_kept() {
+    [ "$(gsettings get org.mate.background picture-filename)" = "'$WORK/picked.png'" ] &&
+        [ "$(gsettings get org.mate.background picture-options)" = "'zoom'" ]
+}
+user_pick_comes_back
 echo "mate_caja_test: 1 passed, 0 failed"

@@ -75,3 +75,19 @@ clock_comes_and_goes() {
         [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after the $how"
     done
 }
+
+# The user picks a new wallpaper while the clock is up (user_picks, defined
+# by the test); the next minute shows the clock again, and when the clock
+# leaves, the user's new choice is what stays (user_pick_kept).
+user_pick_comes_back() {
+    printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+    start_kuvelo "2026-12-22 10:08:56"
+    wait_for 20 "the clock at the centre" clock_on_field
+    cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/before-pick.bmp"
+    user_picks
+    wait_for 15 "the next minute" bash -c "! cmp -s '$PROGRAM_DIR/Kuvelo.bmp' '$WORK/before-pick.bmp'"
+    wait_for 10 "the clock back at the centre" clock_on_field
+    close_minimised
+    wait "$KUVELO_PID" || fail "the program ended with $?"
+    user_pick_kept || fail "the wallpaper picked while the clock was up did not stay"
+}
