@@ -8,9 +8,8 @@ source "$(dirname "$0")/real_desktop.sh"
 
 make_program_dir
 start_x 800x600x24
-export GSETTINGS_BACKEND=dconf XDG_CURRENT_DESKTOP=MATE
-/usr/libexec/dconf-service >"$WORK/dconf.log" 2>&1 &
-PIDS+=($!)
+export XDG_CURRENT_DESKTOP=MATE
+start_dconf
 
 /usr/bin/convert -size 400x300 gradient:red-yellow "$WORK/user's wallpaper.png"
 gsettings set org.mate.background picture-filename "$WORK/user's wallpaper.png"
