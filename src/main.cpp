@@ -18,8 +18,10 @@
 #include "platform/widgets/BrowserHelpViewer.h"
 #include "platform/widgets/CursorBlink.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/widgets/QtJapanese.h"
 #include "platform/widgets/SingleInstance.h"
 #include "platform/widgets/TerminationSignals.h"
+#include "platform/widgets/Timer.h"
 
 using namespace kuvelo;
 
@@ -58,8 +60,9 @@ int main(int argc, char* argv[])
     // Read by now; the programs Kuvelo starts (the help's browser) choose their own.
     if (!session->qtPlatform.empty())
         qunsetenv("QT_QPA_PLATFORM");
+    // No display name: Qt would add it to every other window's title.
     QApplication::setApplicationName(QStringLiteral("Kuvelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kuvelo"));
+    InstallQtJapanese(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
     // An installed copy keeps each user's settings in their data home and
@@ -97,6 +100,9 @@ int main(int argc, char* argv[])
         QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
 
         form.show();
+        // Only now: a second start that gives way never ticks, so it draws,
+        // writes and installs nothing.
+        form.Timer1->setEnabled(true);
         app.exec();
     }
     return 0;

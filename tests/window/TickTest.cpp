@@ -70,6 +70,19 @@ TEST_F(TickTest, EveryTickStartsFromACleanCopy)
     EXPECT_TRUE(isBlack(64, 64 + 30));
 }
 
+TEST_F(TickTest, TheTimerWaitsUntilTheProgramLetsItRun)
+{
+    // A second start that gives way never enables it, so it never draws,
+    // writes or installs, even while a box of its creation runs the event loop.
+    form.show();
+    QSignalSpy ticks(form.Timer1, &Timer::timeout);
+    form.RedrawRequest();
+    QTest::qWait(300);
+    EXPECT_EQ(ticks.count(), 0);
+    form.Timer1->setEnabled(true);
+    EXPECT_TRUE(ticks.wait(1000)) << "the redraw asked for before comes once it runs";
+}
+
 TEST_F(TickTest, TheDesktopGetsOnlyWhatChangedSinceItsLastInstall)
 {
     fake.time.time = {10, 8, 0};
@@ -101,6 +114,7 @@ TEST_F(TickTest, TheDesktopGetsOnlyWhatChangedSinceItsLastInstall)
 TEST_F(TickTest, ABurstOfRedrawRequestsGivesOneTick)
 {
     form.show();
+    form.Timer1->setEnabled(true);
     QSignalSpy ticks(form.Timer1, &Timer::timeout);
     form.RedrawRequest();
     QTest::qWait(30);
