@@ -60,7 +60,7 @@ signal_kuvelo KILL
 wait "$KUVELO_PID" 2>/dev/null || true
 [ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "no crash record after SIGKILL"
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
-start_kuvelo "2026-12-22 10:08:20"
+start_kuvelo "2026-12-22 10:10:20"  # later than the lock the killed one left
 wait_for 15 "the Kuvelo window" kuvelo_window
 sleep 1.3
 close_with_alt_f4
