@@ -30,9 +30,11 @@ screen() { "${AS[@]}" grim "$XDG_RUNTIME_DIR/shot.png" && cp "$XDG_RUNTIME_DIR/s
 screen_is() { screen "$WORK/now.png" && [ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$1" null: 2>&1)" = 0 ]; }
 corner_is() { screen "$WORK/now.png" && [ "$(pixel "$WORK/now.png" 5 5)" = "$1" ]; }
 # The window covers the output on sway: it goes to a workspace of its own, as
-# a user would move it, and the clock is looked at on the empty one.
+# a user would move it, and the desktop is looked at on the empty one.
+window_away() { "${AS[@]}" swaymsg '[app_id="kuvelo"] move container to workspace 2' >/dev/null 2>&1 || true; }
+desktop_is() { window_away; screen_is "$1"; }
 clock_at_centre() {
-    "${AS[@]}" swaymsg '[app_id="kuvelo"] move container to workspace 2' >/dev/null 2>&1 || true
+    window_away
     screen "$WORK/up.png" || return 1
     /usr/bin/convert "$WORK/up.png" -crop 128x128+336+236 +repage "$WORK/centre.png"
     [ "$(/usr/bin/compare -metric AE "$WORK/centre.png" "$PROGRAM_DIR/Kuvelo.bmp" null: 2>&1)" = 0 ]
@@ -76,7 +78,7 @@ signal_kuvelo KILL
 wait "$KUVELO_PID" 2>/dev/null || true
 clock_at_centre || fail "the killed clock is not on the desktop"
 start_kuvelo_here 0
-wait_for 15 "the background back at the next start" screen_is "$WORK/before.png"
+wait_for 15 "the background back at the next start" desktop_is "$WORK/before.png"
 signal_kuvelo TERM
 wait "$KUVELO_PID" || fail "the program ended with $?"
 screen_is "$WORK/before.png" || fail "the background is not as it was"
