@@ -160,8 +160,9 @@ bool EndsWithin(qint64 pid, int ms)
 
 TEST_F(SwaybgDesktopTest, TheNextStartEndsTheOrphanOfAKuveloThatDiedAndNoOtherProcess)
 {
-    // A Kuvelo that dies runs no destructor: its desktop is never destroyed.
-    auto* died = new CrashSafeDesktop(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
+    // A Kuvelo that dies runs no destructor: its desktop is never destroyed
+    // (and, held here, not counted as a leak).
+    static auto* died = new CrashSafeDesktop(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
     died->currentWallpaper();
     died->install(bitmap);
     const std::vector<qint64> pids = Started(1);
