@@ -66,7 +66,7 @@ protected:
 
     QList<QByteArray> Arguments(qint64 pid)
     {
-        QList<QByteArray> arguments = test::ReadFile(record + "/" + std::to_string(pid)).split('\0');
+        QList<QByteArray> arguments = QByteArray::fromStdString(test::ReadFile(record + "/" + std::to_string(pid))).split('\0');
         arguments.removeLast();
         return arguments;
     }

@@ -1,4 +1,4 @@
-#include "TestBytes.h"
+#include "TestFiles.h"
 #include "platform/BitmapFile.h"
 
 #include <gtest/gtest.h>
@@ -86,10 +86,10 @@ TEST(LoadBitmapFile, ReadsEveryVariant)
 
 TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
 {
-    const std::string rgb24 = test::ReadBytes(kFixtures + "rgb24.bmp");
-    const std::string rle8 = test::ReadBytes(kFixtures + "rle8.bmp");
-    const std::string pal8 = test::ReadBytes(kFixtures + "pal8.bmp");
-    const std::string bf565 = test::ReadBytes(kFixtures + "bf565.bmp");
+    const std::string rgb24 = test::ReadFile(kFixtures + "rgb24.bmp");
+    const std::string rle8 = test::ReadFile(kFixtures + "rle8.bmp");
+    const std::string pal8 = test::ReadFile(kFixtures + "pal8.bmp");
+    const std::string bf565 = test::ReadFile(kFixtures + "bf565.bmp");
     ASSERT_FALSE(rgb24.empty());
     auto with = [](std::string bytes, std::function<void(std::string&)> change) {
         change(bytes);
@@ -129,7 +129,7 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = dir.filePath("broken.bmp").toStdString();
-        test::WriteBytes(path, row.bytes);
+        test::WriteFile(path, row.bytes);
         try {
             LoadBitmapFile(path);
             ADD_FAILURE() << "no error";
@@ -146,7 +146,7 @@ TEST(LoadBitmapFile, SurvivesEveryCutAndCorruptionOfTheFixtures)
     std::mt19937 random(1994);
     for (const auto& entry : QDir(QString::fromStdString(kFixtures)).entryList({"*.bmp"})) {
         SCOPED_TRACE(entry.toStdString());
-        const std::string bytes = test::ReadBytes(kFixtures + entry.toStdString());
+        const std::string bytes = test::ReadFile(kFixtures + entry.toStdString());
         const bool compressed = entry.contains("rle");
         auto decode = [](const std::string& b) {
             try {
@@ -182,12 +182,12 @@ TEST(LoadBitmapFile, AcceptsAPictureAtThePixelLimit)
 {
     // An RLE stream that ends at once is a whole picture of palette colour 0,
     // so a few bytes can claim the largest picture allowed (8K).
-    std::string bytes = test::ReadBytes(kFixtures + "rle8.bmp").substr(0, 78) + std::string("\x00\x01", 2);
+    std::string bytes = test::ReadFile(kFixtures + "rle8.bmp").substr(0, 78) + std::string("\x00\x01", 2);
     put32(bytes, 18, 7680);
     put32(bytes, 22, 4320);
     QTemporaryDir dir;
     const std::string path = dir.filePath("8k.bmp").toStdString();
-    test::WriteBytes(path, bytes);
+    test::WriteFile(path, bytes);
     const Bitmap bitmap = LoadBitmapFile(path);
     EXPECT_EQ(bitmap.size(), QSize(7680, 4320));
     EXPECT_EQ(bitmap.image().pixel(7679, 0), K);
@@ -235,7 +235,7 @@ TEST(SaveBitmapFile, WritesA24BitBitmapThatReadsBackExactly)
         SCOPED_TRACE(row.name);
         SaveBitmapFile(row.image, path);
 
-        const std::string bytes = test::ReadBytes(path);
+        const std::string bytes = test::ReadFile(path);
         const size_t rowBytes = 24;  // 7 pixels of 3 bytes, padded to 4
         ASSERT_EQ(bytes.size(), 54 + rowBytes * 5);
         EXPECT_EQ(bytes.substr(0, 2), "BM");
@@ -275,12 +275,12 @@ TEST(SaveBitmapFile, ReplacesTheOldFileByRenaming)
     QTemporaryDir dir;
     const std::string path = dir.filePath("Kuvelo.bmp").toStdString();
     const std::string link = dir.filePath("link.bmp").toStdString();
-    test::WriteBytes(path, "old picture");
+    test::WriteFile(path, "old picture");
     // A reader holding the old file (here a second name of it) keeps seeing
     // it whole: the new picture arrives as a new file.
     ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
     SaveBitmapFile(gradient(3, 2), path);
-    EXPECT_EQ(test::ReadBytes(link), "old picture");
+    EXPECT_EQ(test::ReadFile(link), "old picture");
     EXPECT_EQ(pixelsOf(LoadBitmapFile(path).image()), pixelsOf(gradient(3, 2)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Kuvelo.bmp", "link.bmp"}));
 }
@@ -291,7 +291,7 @@ TEST(SaveBitmapFile, AFailedSaveRaisesAndLeavesNothing)
     const std::string missingDir = dir.filePath("no such dir").toStdString();
     const std::string inMissingDir = missingDir + "/Kuvelo.bmp";
     const std::string file = dir.filePath("Kuvelo.bmp").toStdString();
-    test::WriteBytes(file, "old picture");
+    test::WriteFile(file, "old picture");
     struct Row {
         const char* name;
         std::string path;
@@ -312,7 +312,7 @@ TEST(SaveBitmapFile, AFailedSaveRaisesAndLeavesNothing)
         }
     }
     EXPECT_FALSE(QDir(QString::fromStdString(missingDir)).exists());
-    EXPECT_EQ(test::ReadBytes(file), "old picture");
+    EXPECT_EQ(test::ReadFile(file), "old picture");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Kuvelo.bmp"});
 }
 

@@ -35,8 +35,8 @@ protected:
 
     EditingTest()
     {
-        test::PutFile(dir + "long.hnd", "66,0,0,20,0,127\r\n");
-        test::PutFile(dir + "short.hnd", "66,0,0,10,0,127\r\n");
+        test::WriteFile(dir + "long.hnd", "66,0,0,20,0,127\r\n");
+        test::WriteFile(dir + "short.hnd", "66,0,0,10,0,127\r\n");
         form.show();
         form.activateWindow();
         form.Timer1Timer();
@@ -84,7 +84,7 @@ TEST_F(EditingTest, ACancelledDialogChangesNothingAndAsksForNoRedraw)
 
 TEST_F(EditingTest, AFileThatCannotBeLoadedKeepsItsPathAndTheOldPictureAndAsksForNoRedraw)
 {
-    test::PutFile(dir + "broken.bmp", "not a bitmap");
+    test::WriteFile(dir + "broken.bmp", "not a bitmap");
     fake.dialogs.fileAnswers = {dir + "gone.hnd", dir + "broken.bmp"};
     const QSize window = form.clientSize();
     form.Button1->click();
@@ -118,7 +118,7 @@ TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocu
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     // An hour hand 100 long, pointing right at 3:00, clear of the picture's centre ring.
-    test::PutFile(dir + "big.hnd", "66,0,0,100,0,127\r\n");
+    test::WriteFile(dir + "big.hnd", "66,0,0,100,0,127\r\n");
     form.HourHandFile = dir + "big.hnd";
     form.LoadHourHand();
     fake.time.time = {3, 0, 0};
