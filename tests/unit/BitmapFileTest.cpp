@@ -1,3 +1,4 @@
+#include "TestBitmaps.h"
 #include "TestFiles.h"
 #include "platform/BitmapFile.h"
 
@@ -37,12 +38,6 @@ Picture pixelsOf(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             rows[y][x] = image.pixel(x, y);
     return rows;
-}
-
-void put32(std::string& bytes, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>(v >> (8 * i));
 }
 
 std::string invalidBitmap()
@@ -108,22 +103,22 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
         {"cut in the palette", pal8.substr(0, 200)},
         {"RLE stream without its end", rle8.substr(0, rle8.size() - 6)},
         {"RLE absolute run past the end", rle8.substr(0, 78) + std::string("\x00\x09\x05\x05", 4)},
-        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); })},
-        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); })},
-        {"over the pixel limit", with(rle8, [](std::string& b) { put32(b, 18, 8192); put32(b, 22, 4097); })},
-        {"height INT32_MIN", with(rgb24, [](std::string& b) { put32(b, 22, 0x80000000u); })},
-        {"width 0", with(rgb24, [](std::string& b) { put32(b, 18, 0); })},
-        {"negative width", with(rgb24, [](std::string& b) { put32(b, 18, uint32_t(-5)); })},
-        {"height 0", with(rgb24, [](std::string& b) { put32(b, 22, 0); })},
+        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, 65535); test::PutLe32(b, 22, 65535); })},
+        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { test::PutLe32(b, 18, 65535); test::PutLe32(b, 22, 65535); })},
+        {"over the pixel limit", with(rle8, [](std::string& b) { test::PutLe32(b, 18, 8192); test::PutLe32(b, 22, 4097); })},
+        {"height INT32_MIN", with(rgb24, [](std::string& b) { test::PutLe32(b, 22, 0x80000000u); })},
+        {"width 0", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, 0); })},
+        {"negative width", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, uint32_t(-5)); })},
+        {"height 0", with(rgb24, [](std::string& b) { test::PutLe32(b, 22, 0); })},
         {"2 planes", with(rgb24, [](std::string& b) { b[26] = 2; })},
         {"7 bits per pixel", with(rgb24, [](std::string& b) { b[28] = 7; })},
         {"unknown compression", with(rgb24, [](std::string& b) { b[30] = 9; })},
         {"RLE8 on 24 bits", with(rgb24, [](std::string& b) { b[30] = 1; })},
-        {"top-down RLE", with(rle8, [](std::string& b) { put32(b, 22, uint32_t(-3)); })},
+        {"top-down RLE", with(rle8, [](std::string& b) { test::PutLe32(b, 22, uint32_t(-3)); })},
         {"unknown header size", with(rgb24, [](std::string& b) { b[14] = 99; })},
-        {"pixels past the end of the file", with(rgb24, [](std::string& b) { put32(b, 10, 5000); })},
-        {"pixels inside the header", with(rgb24, [](std::string& b) { put32(b, 10, 20); })},
-        {"scattered bit-field mask", with(bf565, [](std::string& b) { put32(b, 54, 0xF00F); })},
+        {"pixels past the end of the file", with(rgb24, [](std::string& b) { test::PutLe32(b, 10, 5000); })},
+        {"pixels inside the header", with(rgb24, [](std::string& b) { test::PutLe32(b, 10, 20); })},
+        {"scattered bit-field mask", with(bf565, [](std::string& b) { test::PutLe32(b, 54, 0xF00F); })},
     };
     QTemporaryDir dir;
     for (const Row& row : rows) {
@@ -183,8 +178,8 @@ TEST(LoadBitmapFile, AcceptsAPictureAtThePixelLimit)
     // An RLE stream that ends at once is a whole picture of palette colour 0,
     // so a few bytes can claim the largest picture allowed (8K).
     std::string bytes = test::ReadFile(kFixtures + "rle8.bmp").substr(0, 78) + std::string("\x00\x01", 2);
-    put32(bytes, 18, 7680);
-    put32(bytes, 22, 4320);
+    test::PutLe32(bytes, 18, 7680);
+    test::PutLe32(bytes, 22, 4320);
     QTemporaryDir dir;
     const std::string path = dir.filePath("8k.bmp").toStdString();
     test::WriteFile(path, bytes);
