@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "platform/BitmapFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
 
 const std::string kFixtures = KUVELO_TEST_DATA "/bmp/";
 
@@ -125,12 +129,7 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
         SCOPED_TRACE(row.name);
         const std::string path = dir.filePath("broken.bmp").toStdString();
         test::WriteFile(path, row.bytes);
-        try {
-            LoadBitmapFile(path);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), invalidBitmap());
-        }
+        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq(invalidBitmap())));
     }
 }
 
@@ -193,12 +192,7 @@ TEST(LoadBitmapFile, AFileThatCannotBeOpenedNamesItsPath)
     QTemporaryDir dir;
     for (const std::string& path : {dir.filePath("雲.bmp").toStdString(), dir.path().toStdString()}) {
         SCOPED_TRACE(path);
-        try {
-            LoadBitmapFile(path);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "ファイル " + path + " は開けません");
-        }
+        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq("ファイル " + path + " は開けません")));
     }
 }
 
@@ -299,12 +293,7 @@ TEST(SaveBitmapFile, AFailedSaveRaisesAndLeavesNothing)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        try {
-            SaveBitmapFile(row.image, row.path);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), row.path + " に書き込めません");
-        }
+        EXPECT_THAT([&] { SaveBitmapFile(row.image, row.path); }, ThrowsMessage<Error>(Eq(row.path + " に書き込めません")));
     }
     EXPECT_FALSE(QDir(QString::fromStdString(missingDir)).exists());
     EXPECT_EQ(test::ReadFile(file), "old picture");

@@ -1,6 +1,7 @@
 // Files a user, a broken disk or an attacker may put where Kuvelo reads: each
 // loader gives its error or its default, never crashes, hangs or eats memory,
 // and the file it read is still there afterwards.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -16,6 +17,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
 
 class HostileInput : public ::testing::Test {
 protected:
@@ -57,12 +61,7 @@ TEST_F(HostileInput, BitmapsThatAreNoPictureRaiseTheInvalidBitmapError)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = write("bad.bmp", row.bytes);
-        try {
-            LoadBitmapFile(path);
-            ADD_FAILURE() << "loaded";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string_view(e.what()), msg::kInvalidBitmap);
-        }
+        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq(msg::kInvalidBitmap)));
         EXPECT_EQ(read(path), row.bytes);
     }
 }
@@ -103,12 +102,8 @@ TEST_F(HostileInput, HandFilesGiveTheConversionErrorAndKeepTheFigure)
         HandFigure figure;
         figure.fill(9);
         const std::string path = write("bad.hnd", row.bytes);
-        try {
-            LoadHandFigure(path, kBuiltinHourFigure, figure);
-            ADD_FAILURE() << "loaded";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), row.message);
-        }
+        EXPECT_THAT([&] { LoadHandFigure(path, kBuiltinHourFigure, figure); },
+                    ThrowsMessage<Error>(Eq(row.message)));
         if (row.stored > 0) {
             EXPECT_EQ(figure[0], 66);
         }

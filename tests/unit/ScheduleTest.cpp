@@ -1,4 +1,5 @@
 // The schedule arithmetic: time texts both ways and the normal-period test.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 constexpr int kMinutesPerDay = 24 * 60;
 
@@ -57,12 +61,7 @@ TEST(ScheduleTest, NormalPeriodsOverTheWholeDay)
 
 TEST(ScheduleTest, NormalPeriodOfAnUnreadableTimeTextRaises)
 {
-    try {
-        IsNormalPeriod("10:x8:00", {});
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'x8' は整数ではありません");
-    }
+    EXPECT_THAT([] { IsNormalPeriod("10:x8:00", {}); }, ThrowsMessage<Error>(StrEq("'x8' は整数ではありません")));
 }
 
 TEST(ScheduleTest, FormatGivesTwoDigitPartsAndOddTextsOutOfRange)
@@ -107,12 +106,7 @@ TEST(ScheduleTest, ParseNamesTheFailingFieldMinutesFirst)
         {"  :05", "'  ' は整数ではありません"},
     };
     for (const Row& row : rows) {
-        try {
-            ParseScheduleTime(row.text);
-            ADD_FAILURE() << row.text << ": no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), row.message) << row.text;
-        }
+        EXPECT_THAT([&] { ParseScheduleTime(row.text); }, ThrowsMessage<Error>(StrEq(row.message))) << row.text;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,6 +18,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
 
 namespace fs = std::filesystem;
 
@@ -261,12 +265,7 @@ TEST_F(TIniFileTest, Codepage932FileReadsConvertedAndIsWrittenBackAsUtf8)
 
 void expectCannotWrite(const std::function<void()>& operation, const std::string& fullPath)
 {
-    try {
-        operation();
-        ADD_FAILURE() << "no error raised";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), fullPath + " に書き込めません");
-    }
+    EXPECT_THAT(operation, ThrowsMessage<Error>(Eq(fullPath + " に書き込めません")));
 }
 
 TEST_F(TIniFileTest, WriteIntoAMissingDirectoryRaisesAndCreatesNothing)
