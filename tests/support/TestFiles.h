@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "platform/BitmapFile.h"
 
@@ -23,14 +23,14 @@ inline std::string ReadFile(const std::filesystem::path& path)
 // rename, as Kuvelo replaces its own files: a new file every time, never
 // written through a hard link to the old one. A failure fails the test and
 // returns false.
-inline bool WriteFile(const std::filesystem::path& path, std::string_view bytes)
+inline bool WriteFile(const std::filesystem::path& path, QByteArrayView bytes)
 {
     std::error_code ignored;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ignored);
     QSaveFile f(QString::fromStdString(path.string()));
     const bool written = f.open(QIODevice::WriteOnly)
-                         && f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
+                         && f.write(bytes.data(), bytes.size()) == bytes.size()
                          && f.commit();
     if (!written)
         ADD_FAILURE() << "cannot write " << path;

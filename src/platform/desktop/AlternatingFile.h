@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kuvelo {
+#include "platform/ProgramDirectory.h"
 
-// The clock bitmap's name in the program directory.
-inline constexpr std::string_view kClockBitmapName = "Kuvelo.bmp";
+namespace kuvelo {
 
 // Desktops that cache a wallpaper by its path would not show a new minute
 // under the same name, so the clock bitmap is shown under one of two names
