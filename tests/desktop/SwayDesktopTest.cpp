@@ -212,7 +212,7 @@ int SwaybgCount(const std::string& directory)
     int count = 0;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::error_code error;
-        if (test::ReadFile(entry.path().string() + "/comm").trimmed() == "swaybg" &&
+        if (QByteArray::fromStdString(test::ReadFile(entry.path().string() + "/comm")).trimmed() == "swaybg" &&
             fs::read_symlink(entry.path() / "cwd", error) == directory)
             ++count;
     }
