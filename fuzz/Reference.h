@@ -14,10 +14,13 @@ namespace ref {
 // Leading spaces (only ' '), an optional sign, then decimal digits or '$'
 // and hex digits, nothing after. Decimal must lie in [-2^31, 2^31 - 1]; hex is
 // a 32-bit pattern (its value at most 0xFFFFFFFF), negated modulo 2^32 after a
-// '-'. With takeHexPrefix, "0x"/"0X" right after the sign stands for '$'.
+// '-'. With takeHexPrefix, "0x"/"0X" as the text's first two characters
+// stands for '$' (no space or sign before it).
 inline std::optional<int32_t> Integer(std::string_view text, bool takeHexPrefix = false)
 {
     std::string s(text);
+    if (takeHexPrefix && s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        s = "$" + s.substr(2);
     while (!s.empty() && s.front() == ' ')
         s.erase(s.begin());
     int sign = 1;
@@ -25,8 +28,6 @@ inline std::optional<int32_t> Integer(std::string_view text, bool takeHexPrefix 
         sign = s.front() == '-' ? -1 : 1;
         s.erase(s.begin());
     }
-    if (takeHexPrefix && s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        s = "$" + s.substr(2);
     int base = 10;
     if (!s.empty() && s.front() == '$') {
         base = 16;
