@@ -462,6 +462,8 @@ def measure(build, quick, work):
                 run_peer(peers[(setter, label)], pictures[label], setter, work))
             continue
         time.sleep(0.25)
+    # Between minutes, well after the last mark's tick.
+    between = {k: resident_kib(p.pid) for k, p in programs.items() if k.startswith("x11 ") or k == "idle 2"}
     while peer_queue:  # what the gaps did not hold
         setter, label = peer_queue.pop(0)
         peer_results.setdefault((setter, label), []).append(
@@ -471,7 +473,7 @@ def measure(build, quick, work):
         p.stop()
     for d in displays:
         d.close()
-    return dict(programs=programs, controls=controls, marks=marks, started=started, rss=rss,
+    return dict(programs=programs, controls=controls, marks=marks, started=started, rss=rss, between=between,
                 peers=peer_results, traces=traces, pictures=pictures, plan=plan)
 
 
@@ -617,6 +619,14 @@ def table(b, figure_runs, m):
         rows.append((f"Resident memory after start, mode {mode}", f"{ours / 1024:.1f} MiB",
                      f"{minimal / 1024:.1f} MiB (minimal Qt window, same font)", f"{r:.2f}×", "≤ 1.2×",
                      verdict(r, 1.2)))
+
+    for label in ("4K", "1080p"):
+        w, h = SIZES[label]
+        extra = (m["between"][f"x11 {label}"] - m["between"]["idle 2"]) * 1024
+        rows.append((f"Resident memory between minutes, wallpaper at {w} × {h}",
+                     f"{m['between'][f'x11 {label}'] / 1024:.0f} MiB",
+                     f"{m['between']['idle 2'] / 1024:.0f} MiB (the same with the built-in picture)",
+                     f"{extra / (w * h * 4):.2f} pictures", "report", "—"))
 
     for case in ("dense_100", "dense_500", "lines_100", "circles_100", "pen_changes_100"):
         ours = figure_runs.get(f"BM_Interpreter/{case}", [])
