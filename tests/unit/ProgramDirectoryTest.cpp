@@ -1,4 +1,4 @@
-#include "TestBytes.h"
+#include "TestFiles.h"
 #include "platform/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +45,11 @@ protected:
     std::string makeShared() const
     {
         const std::string shared = root_ + "/share/kuvelo/";
-        test::WriteBytes(shared + "cat.bmp", "cat picture");
-        test::WriteBytes(shared + "cat-hour.hnd", "66,0,0,20,0\n127\n");
-        test::WriteBytes(shared + "cat-minute.hnd", "66,0,0,30,0\n127\n");
-        test::WriteBytes(shared + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
-        test::WriteBytes(shared + "Kuvelo.html", "help");
+        test::WriteFile(shared + "cat.bmp", "cat picture");
+        test::WriteFile(shared + "cat-hour.hnd", "66,0,0,20,0\n127\n");
+        test::WriteFile(shared + "cat-minute.hnd", "66,0,0,30,0\n127\n");
+        test::WriteFile(shared + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
+        test::WriteFile(shared + "Kuvelo.html", "help");
         return shared;
     }
 
@@ -91,7 +91,7 @@ TEST_F(ProgramDirectoryTest, AnInstalledProgramKeepsItsSettingsInTheDataHomeEven
 TEST_F(ProgramDirectoryTest, AProgramThatCannotWriteBesideItselfUsesTheDataHome)
 {
     // Beneath a file nothing can be written, whoever runs the test.
-    test::WriteBytes(root_ + "/a file", "x");
+    test::WriteFile(root_ + "/a file", "x");
     const std::string underFile = root_ + "/a file/bin/";
     EXPECT_EQ(ChooseProgramDir(underFile, dataHome_, underFile), dataHome_ + "/Kuvelo/");
     EXPECT_TRUE(fs::is_directory(dataHome_ + "/Kuvelo"));
@@ -113,8 +113,8 @@ TEST_F(ProgramDirectoryTest, AFirstStartGetsTheSamplesAndTheStartingSettings)
     const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, shared);
     ProvideStartingFiles(programDir, shared);
     EXPECT_EQ(filesIn(programDir), (std::set<std::string>{"Env.ini", "cat.bmp", "cat-hour.hnd", "cat-minute.hnd"}));
-    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
-    EXPECT_EQ(test::ReadBytes(programDir + "cat.bmp"), "cat picture");
+    EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
+    EXPECT_EQ(test::ReadFile(programDir + "cat.bmp"), "cat picture");
 }
 
 TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
@@ -123,40 +123,40 @@ TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
     const std::string programDir = dataHome_ + "/Kuvelo/";
 
     // Settings of their own: the start provides nothing, not even a missing sample.
-    test::WriteBytes(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
+    test::WriteFile(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
     ProvideStartingFiles(programDir, shared);
     EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Env.ini"});
-    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
+    EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
 
     // Settings gone but an edited hand kept: the hand stays, the rest comes back.
     fs::remove(programDir + "Env.ini");
-    test::WriteBytes(programDir + "cat-hour.hnd", "66,0,0,5,0\n127\n");
+    test::WriteFile(programDir + "cat-hour.hnd", "66,0,0,5,0\n127\n");
     ProvideStartingFiles(programDir, shared);
-    EXPECT_EQ(test::ReadBytes(programDir + "cat-hour.hnd"), "66,0,0,5,0\n127\n");
-    EXPECT_EQ(test::ReadBytes(programDir + "cat-minute.hnd"), "66,0,0,30,0\n127\n");
-    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
+    EXPECT_EQ(test::ReadFile(programDir + "cat-hour.hnd"), "66,0,0,5,0\n127\n");
+    EXPECT_EQ(test::ReadFile(programDir + "cat-minute.hnd"), "66,0,0,30,0\n127\n");
+    EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
 }
 
 TEST_F(ProgramDirectoryTest, TheBuildDirectoryGetsItsSettingsFromTheStartingCopyBesideThem)
 {
     const std::string build = root_ + "/build/";
-    test::WriteBytes(build + "cat.bmp", "cat picture");
-    test::WriteBytes(build + kStartingSettingsName, "[Default]\r\n");
+    test::WriteFile(build + "cat.bmp", "cat picture");
+    test::WriteFile(build + kStartingSettingsName, "[Default]\r\n");
     ASSERT_EQ(ChooseProgramDir(build, dataHome_, SharedDataDir(build)), build);
     ProvideStartingFiles(build, SharedDataDir(build));
     EXPECT_EQ(filesIn(build), (std::set<std::string>{"Env.ini", "Env.ini.start", "cat.bmp"}));
-    EXPECT_EQ(test::ReadBytes(build + "Env.ini"), "[Default]\r\n");
+    EXPECT_EQ(test::ReadFile(build + "Env.ini"), "[Default]\r\n");
 }
 
 TEST_F(ProgramDirectoryTest, NothingToProvideIsAPlainFirstStart)
 {
     const std::string alone = root_ + "/alone/";
-    test::WriteBytes(alone + "kuvelo", "program");
+    test::WriteFile(alone + "kuvelo", "program");
     ProvideStartingFiles(alone, SharedDataDir(alone));
     EXPECT_EQ(filesIn(alone), std::set<std::string>{"kuvelo"});
 
     // A program directory that cannot be made: no files, no exception.
-    test::WriteBytes(root_ + "/a file", "x");
+    test::WriteFile(root_ + "/a file", "x");
     EXPECT_NO_THROW(ProvideStartingFiles(root_ + "/a file/Kuvelo/", makeShared()));
 }
 

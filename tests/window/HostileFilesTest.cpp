@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "TestBitmaps.h"
 #include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "platform/TIniFile.h"
@@ -13,23 +14,7 @@ using namespace kuvelo;
 
 namespace {
 
-// A 24-bit bitmap header claiming width x height, with `pixels` bytes behind it.
-std::string bitmapClaiming(int32_t width, int32_t height, size_t pixels)
-{
-    std::string b(54, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    b[0] = 'B', b[1] = 'M';
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    b[26] = 1;
-    b[28] = 24;
-    return b + std::string(pixels, '\x40');
-}
+using test::BitmapClaiming;
 
 class HostileFilesTest : public ::testing::Test {
 protected:
@@ -46,8 +31,8 @@ TEST_F(HostileFilesTest, ABadFileGivesOneErrorAndTheWindowRuns)
         std::string hand;     // empty: the theme names none
         std::string error;
     } rows[] = {
-        {"a picture claiming 65535 x 65535", bitmapClaiming(65535, 65535, 100), "", "ビットマップイメージが不正です"},
-        {"a picture cut short", bitmapClaiming(64, 64, 1000), "", "ビットマップイメージが不正です"},
+        {"a picture claiming 65535 x 65535", BitmapClaiming(65535, 65535, 100), "", "ビットマップイメージが不正です"},
+        {"a picture cut short", BitmapClaiming(64, 64, 1000), "", "ビットマップイメージが不正です"},
         {"a picture of NUL bytes", std::string(10000, '\0'), "", "ビットマップイメージが不正です"},
         {"a hand of a million commas", "", std::string(1'000'000, ','), "'' は整数ではありません"},
         {"a hand of invalid UTF-8", "", "66,\xc3\x28,127", "'\xc3\x28' は整数ではありません"},
