@@ -138,8 +138,9 @@ TEST_F(XfceDesktopTest, CreatesOnePerMonitorWhereNoneExistsAndRemovesThemOnResto
     ASSERT_FALSE(record.empty());
 
     desktop.install(bitmap);
-    EXPECT_EQ(xfconf->snapshot(), WithClock(startup, {QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace0/last-image"),
-                                                      QStringLiteral("/backdrop/screen0/monitorHDMI-2/workspace0/last-image")}));
+    const QStringList created{QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace0/last-image"),
+                              QStringLiteral("/backdrop/screen0/monitorHDMI-2/workspace0/last-image")};
+    EXPECT_EQ(xfconf->snapshot(), WithClock(startup, created));
 
     desktop.restore(record);
     EXPECT_EQ(xfconf->snapshot(), startup);

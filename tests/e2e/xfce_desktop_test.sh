@@ -32,8 +32,11 @@ desktop_store() {
 
 xfdesktop --disable-wm-check >"$WORK/xfdesktop.log" 2>&1 &
 PIDS+=($!)
-wait_for 20 "xfdesktop's backdrop" bash -c "[ \"\$(xwd -silent -root | /usr/bin/convert xwd:- \
-    -format '%[fx:int(255*p{400,590}.r)],%[fx:int(255*p{400,590}.g)],%[fx:int(255*p{400,590}.b)]' info:)\" = $field_colour ]"
+backdrop_drawn() {
+    capture_root "$WORK/start.png"
+    [ "$(pixel "$WORK/start.png" 400 590)" = "$field_colour" ]
+}
+wait_for 20 "xfdesktop's backdrop" backdrop_drawn
 sleep 1  # the icons settle
 
 clock_comes_and_goes
