@@ -98,7 +98,9 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
     struct Row {
         const char* name;
         std::string bytes;
+        std::string error = invalidBitmap();
     };
+    auto tooLarge = [](const char* size) { return "ビットマップイメージが大きすぎます (" + std::string(size) + ")"; };
     const Row rows[] = {
         {"empty", ""},
         {"no BM", with(rgb24, [](std::string& b) { b[0] = 'X'; })},
@@ -108,10 +110,14 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
         {"cut in the palette", pal8.substr(0, 200)},
         {"RLE stream without its end", rle8.substr(0, rle8.size() - 6)},
         {"RLE absolute run past the end", rle8.substr(0, 78) + std::string("\x00\x09\x05\x05", 4)},
-        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); })},
-        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); })},
-        {"over the pixel limit", with(rle8, [](std::string& b) { put32(b, 18, 8192); put32(b, 22, 4097); })},
-        {"height INT32_MIN", with(rgb24, [](std::string& b) { put32(b, 22, 0x80000000u); })},
+        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); }),
+         tooLarge("65535 × 65535")},
+        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); }),
+         tooLarge("65535 × 65535")},
+        {"over the pixel limit", with(rle8, [](std::string& b) { put32(b, 18, 32768); put32(b, 22, 32769); }),
+         tooLarge("32768 × 32769")},
+        {"height INT32_MIN", with(rgb24, [](std::string& b) { put32(b, 22, 0x80000000u); }),
+         tooLarge("5 × 2147483648")},
         {"width 0", with(rgb24, [](std::string& b) { put32(b, 18, 0); })},
         {"negative width", with(rgb24, [](std::string& b) { put32(b, 18, uint32_t(-5)); })},
         {"height 0", with(rgb24, [](std::string& b) { put32(b, 22, 0); })},
@@ -134,7 +140,7 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
             LoadBitmapFile(path);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.what(), invalidBitmap());
+            EXPECT_EQ(e.what(), row.error);
         }
     }
 }

@@ -46,7 +46,7 @@ TEST_F(HostileFilesTest, ABadFileGivesOneErrorAndTheWindowRuns)
         std::string hand;     // empty: the theme names none
         std::string error;
     } rows[] = {
-        {"a picture claiming 65535 x 65535", bitmapClaiming(65535, 65535, 100), "", "ビットマップイメージが不正です"},
+        {"a picture claiming 65535 x 65535", bitmapClaiming(65535, 65535, 100), "", "ビットマップイメージが大きすぎます (65535 × 65535)"},
         {"a picture cut short", bitmapClaiming(64, 64, 1000), "", "ビットマップイメージが不正です"},
         {"a picture of NUL bytes", std::string(10000, '\0'), "", "ビットマップイメージが不正です"},
         {"a hand of a million commas", "", std::string(1'000'000, ','), "'' は整数ではありません"},

@@ -1,21 +1,18 @@
 #include "platform/desktop/CrashSafeDesktop.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/desktop/AlternatingFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace kuvelo {
 
 namespace {
 
-bool ReadRecord(const QString& path, std::string& wallpaper)
+bool ReadRecord(const std::string& path, std::string& wallpaper)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    wallpaper = file.readAll().toStdString();
-    return true;
+    return ReadRegularFile(path, kMaxRecordBytes, wallpaper) == ReadStatus::Read;
 }
 
 }  // namespace
@@ -30,7 +27,7 @@ std::string CrashSafeDesktop::currentWallpaper()
     startup_ = inner_->currentWallpaper();
     const QString record = QString::fromStdString(recordFile());
     std::string recorded;
-    if (ReadRecord(record, recorded)) {
+    if (ReadRecord(recordFile(), recorded)) {
         if (NamesClockBitmap(startup_, programDir_))
             startup_ = recorded;
         else
@@ -45,11 +42,9 @@ void CrashSafeDesktop::install(const ClockPicture& clock)
         // Written before the clock first shows, so no moment exists in which
         // only the desktop knows the user's wallpaper. A record that cannot
         // be written does not keep the clock off the desktop.
-        QSaveFile file(QString::fromStdString(recordFile()));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(startup_.data(), static_cast<qint64>(startup_.size()));
-            recorded_ = file.flush() && file.commit();
-        }
+        // On the disk before the clock shows: it must outlive a power cut.
+        recorded_ = WriteFileAtomically(recordFile(), startup_, AtomicFile::AtLink::Replace,
+                                        AtomicFile::Durability::Synced);
     }
     inner_->install(clock);
 }
