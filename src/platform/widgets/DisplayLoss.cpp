@@ -1,5 +1,7 @@
 #include "platform/widgets/DisplayLoss.h"
 
+#include <dlfcn.h>
+
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
@@ -28,6 +30,24 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
         previousHandler(type, context, message);
 }
 
+// Xlib's own handler for a broken connection prints its report and exits;
+// ours exits the same, and lastWords says it in one line.
+[[noreturn]] int brokenXlibConnection(void*)
+{
+    connectionBroke = true;
+    std::exit(1);
+}
+
+// Where Qt's X11 plugin has loaded Xlib, its handler is replaced; looked up
+// at run time, so Kuvelo needs no Xlib of its own (none on Wayland).
+void replaceXlibHandler()
+{
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler")))
+        set(brokenXlibConnection);
+}
+
 void lastWords()
 {
     if (!armed)
@@ -54,6 +74,7 @@ DisplayLoss::DisplayLoss(std::function<std::string()> save)
     delete armed;
     armed = new std::function<std::string()>(std::move(save));
     previousHandler = qInstallMessageHandler(filterMessages);
+    replaceXlibHandler();
 }
 
 DisplayLoss::~DisplayLoss()
