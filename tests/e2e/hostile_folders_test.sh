@@ -27,6 +27,20 @@ run_in() {
     wait_for 15 "the window from $folder" kuvelo_window
 }
 
+# The error box, a dialog titled Kuvelo; answered with Enter.
+error_box() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Kuvelo$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
+    done | head -n 1
+}
+has_error_box() { [ -n "$(error_box)" ]; }
+answer_error_box() {
+    wait_for 10 "$1" has_error_box
+    activate "$(error_box)"
+    xdotool key Return
+}
+
 settings='[Default]\r\nSectName=Sea\r\n[Sea]\r\nHHSize=150\r\n'
 
 # 1. A folder Kuvelo cannot write, with its own settings: they are shown, and
@@ -58,7 +72,27 @@ cmp -s "$readonly_dir/Env.ini" "$WORK/Env.ini.before" || fail "a read-only folde
 [ ! -s "$WORK/kuvelo.log" ] || fail "a read-only folder: $(cat "$WORK/kuvelo.log")"
 passed=$((passed + 1))
 
-# 2. A folder named in code page 932 bytes ("表示"; 表 ends in 0x5C, the
+# 2. The same folder with no home to go to: said at start, naming the
+# folder; the settings are shown all the same, and the close says it too.
+run_as_nobody_without_home() {
+    (cd "$readonly_dir" && exec "${as_user[@]}" env -u HOME -u XDG_DATA_HOME \
+        XDG_RUNTIME_DIR="$WORK/nobody-runtime" ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
+    KUVELO_PID=$!
+    PIDS+=($KUVELO_PID)
+}
+rm -rf "$home/.local"
+run_as_nobody_without_home
+answer_error_box "the box that says the folder cannot be written"
+capture_root "$WORK/no-home.png"
+wait_for 10 "the window after the box" kuvelo_window
+kill -TERM "$KUVELO_PID"
+answer_error_box "the box of the settings write at close"
+ended_within 15 || fail "no home: the program did not end"
+wait "$KUVELO_PID" || fail "no home: the program ended with $?"
+cmp -s "$readonly_dir/Env.ini" "$WORK/Env.ini.before" || fail "no home: the folder's Env.ini changed"
+passed=$((passed + 1))
+
+# 3. A folder named in code page 932 bytes ("表示"; 表 ends in 0x5C, the
 # byte of a backslash): its own settings are read and written there.
 cp932_dir="$WORK/"$'\x95\x5c\x8e\xa6'
 mkdir -p "$cp932_dir"
@@ -72,26 +106,13 @@ grep -q "^CheckOn=" "$cp932_dir/Env.ini" || fail "a code page 932 folder: the cl
 [ "$root_had_settings" = yes ] || [ ! -e /Env.ini ] || fail "a code page 932 folder: /Env.ini was written"
 passed=$((passed + 1))
 
-# 3. A sparse 2 GB "Env.ini" under a 1.5 GiB address space: refused with a
+# 4. A sparse 2 GB "Env.ini" under a 1.5 GiB address space: refused with a
 # box that names it, and left as it was, not read into memory.
 printf '[Default]\r\n' >"$PROGRAM_DIR/Env.ini"
 truncate -s 2G "$PROGRAM_DIR/Env.ini"
 (cd "$PROGRAM_DIR" && exec prlimit --as=$((1536 * 1024 * 1024)) ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
-# The error box, a dialog titled Kuvelo; answered with Enter.
-error_box() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^Kuvelo$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
-    done | head -n 1
-}
-has_error_box() { [ -n "$(error_box)" ]; }
-answer_error_box() {
-    wait_for 10 "$1" has_error_box
-    activate "$(error_box)"
-    xdotool key Return
-}
 answer_error_box "the box that refuses Env.ini at start"
 capture_root "$WORK/sparse.png"
 wait_for 10 "the window after the box" kuvelo_window
@@ -103,5 +124,5 @@ wait "$KUVELO_PID" || fail "a sparse Env.ini: the program ended with $?: $(cat "
 [ "$(stat -c %b "$PROGRAM_DIR/Env.ini")" -lt 1024 ] || fail "a sparse Env.ini: it was filled in"
 passed=$((passed + 1))
 
-[ -z "${SCREENSHOTS:-}" ] || cp "$WORK"/read-only.png "$WORK"/sparse.png "$SCREENSHOTS"/
+[ -z "${SCREENSHOTS:-}" ] || cp "$WORK"/read-only.png "$WORK"/no-home.png "$WORK"/sparse.png "$SCREENSHOTS"/
 echo "hostile_folders_test: $passed passed, 0 failed"
