@@ -52,6 +52,10 @@ bool AtomicFile::open()
 {
     abandon();
     failed_ = false;
+    // A file made read-only is kept, as an ordinary write would keep it.
+    struct stat existing;
+    if (lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && access(target_.c_str(), W_OK) != 0)
+        return false;
     // A hidden name of our own beside the target: same file system, so the
     // rename is atomic; created exclusively with the usual permissions.
     const std::string base = target_.substr(folderOf(target_).size());
@@ -69,9 +73,8 @@ bool AtomicFile::open()
         return false;
     }
     // A file replaced keeps its permissions.
-    struct stat st;
-    if (stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        (void)fchmod(fd_, st.st_mode & 07777);
+    if (lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        (void)fchmod(fd_, existing.st_mode & 07777);
     return true;
 }
 

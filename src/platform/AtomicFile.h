@@ -26,7 +26,8 @@ public:
     // Removes the temporary file of a write that was not committed.
     ~AtomicFile();
 
-    // Creates the temporary file. False when it cannot be made.
+    // Creates the temporary file. False when it cannot be made, or when the
+    // file at the name is one Kuvelo may not write (made read-only).
     bool open();
     // False once any write has failed.
     bool write(const void* data, size_t size);

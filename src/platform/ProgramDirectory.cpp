@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kSharedFromExecutable = "../share/kuvelo";
 constexpr const char* kUserFolder = "Kuvelo";
-constexpr const char* kSettingsName = "Env.ini";
 
 std::string asDirectory(const fs::path& path)
 {
@@ -102,7 +101,7 @@ void ProvideStartingFiles(const std::string& programDir, const std::string& shar
 {
     const fs::path target(programDir);
     std::error_code error;
-    if (fs::exists(fs::symlink_status(target / kSettingsName, error)))
+    if (fs::exists(fs::symlink_status(target / kSettingsFileName, error)))
         return;
     const fs::path source(sharedDataDir);
     if (!sameDirectory(programDir, sharedDataDir)) {
@@ -116,8 +115,9 @@ void ProvideStartingFiles(const std::string& programDir, const std::string& shar
     // Last, so that a start interrupted while copying provides the rest next
     // time. A folder of its own that holds settings (one Kuvelo cannot
     // write) passes them on; an installed one gives the starting settings.
-    const bool ownSettings = fs::is_regular_file(source / kSettingsName, error);
-    copyIfAbsent(source / (ownSettings ? kSettingsName : kStartingSettingsName), target / kSettingsName);
+    const bool ownSettings = fs::is_regular_file(source / kSettingsFileName, error);
+    copyIfAbsent(ownSettings ? source / kSettingsFileName : source / kStartingSettingsName,
+                 target / kSettingsFileName);
 }
 
 }  // namespace kuvelo
