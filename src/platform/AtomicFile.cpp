@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 namespace kuvelo {
 
@@ -54,28 +55,50 @@ bool AtomicFile::open()
     failed_ = false;
     // A file made read-only is kept, as an ordinary write would keep it.
     struct stat existing;
-    if (lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && access(target_.c_str(), W_OK) != 0)
+    const bool replaces = lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (replaces && access(target_.c_str(), W_OK) != 0)
         return false;
-    // A hidden name of our own beside the target: same file system, so the
-    // rename is atomic; created exclusively with the usual permissions.
-    const std::string base = target_.substr(folderOf(target_).size());
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        temporary_ = folderOf(target_) + "." + base + suffix;
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd_ < 0) {
-        temporary_.clear();
+    // A file without a name in the target's folder (same file system, so
+    // the final rename is atomic): a write cut off by a kill leaves nothing.
+    const std::string folder = folderOf(target_);
+    // It is named later through /proc, so only where /proc is there.
+    if (access("/proc/self/fd", X_OK) == 0)
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && !makeTemporaryName())
         return false;
-    }
-    // A file replaced keeps its permissions.
-    if (lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (replaces)
         (void)fchmod(fd_, existing.st_mode & 07777);
     return true;
+}
+
+// Where unnamed files are not supported: a hidden name of our own beside the
+// target, created exclusively with the usual permissions.
+bool AtomicFile::makeTemporaryName()
+{
+    const std::string folder = folderOf(target_);
+    const std::string base = target_.substr(folder.size());
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        const std::string name = folder + "." + base + suffix;
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Gives an unnamed file the name given; false when that name is taken.
+bool AtomicFile::linkAs(const std::string& name)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    return linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool AtomicFile::write(const void* data, size_t size)
@@ -101,19 +124,42 @@ bool AtomicFile::finish()
         abandon();
         return false;
     }
-    // close() reports a write-back failure on some file systems (NFS).
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        abandon();
-        return false;
-    }
     return true;
+}
+
+bool AtomicFile::closeNamed()
+{
+    // close() reports a write-back failure on some file systems (NFS).
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) == 0)
+        return true;
+    abandon();
+    return false;
 }
 
 bool AtomicFile::commit()
 {
     if (!finish())
+        return false;
+    if (temporary_.empty()) {
+        // Named only for the moment of the rename.
+        std::random_device random;
+        const std::string folder = folderOf(target_);
+        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+            const std::string name = folder + "." + target_.substr(folder.size()) + suffix;
+            if (linkAs(name))
+                temporary_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (temporary_.empty()) {
+            abandon();
+            return false;
+        }
+    }
+    if (!closeNamed())
         return false;
     const bool renamed = rename(temporary_.c_str(), target_.c_str()) == 0;
     if (!renamed)
@@ -125,6 +171,14 @@ bool AtomicFile::commit()
 bool AtomicFile::commitIfAbsent()
 {
     if (!finish())
+        return false;
+    if (temporary_.empty()) {
+        // A link refuses a name that is taken, even by a link.
+        const bool placed = linkAs(target_);
+        abandon();
+        return placed;
+    }
+    if (!closeNamed())
         return false;
     bool placed = renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
     // File systems without the no-replace move take a hard link, which

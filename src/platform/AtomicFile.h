@@ -38,11 +38,14 @@ public:
     bool commitIfAbsent();
 
 private:
+    bool makeTemporaryName();
+    bool linkAs(const std::string& name);
     bool finish();
+    bool closeNamed();
     void abandon();
 
     std::string target_;
-    std::string temporary_;
+    std::string temporary_;  // empty while the file has no name
     Durability durability_;
     int fd_ = -1;
     bool failed_ = false;

@@ -47,7 +47,7 @@ settings='[Default]\r\nSectName=Sea\r\n[Sea]\r\nHHSize=150\r\n'
 # the session goes on in the user's data home, seeded from them. Root writes
 # anywhere, so this runs as an unprivileged user.
 readonly_dir="$WORK/read-only"
-home="$WORK/home"
+home="$WORK/nobody-home"
 mkdir -p "$readonly_dir" "$home" "$WORK/nobody-runtime"
 cp "$KUVELO_BIN" "$readonly_dir/kuvelo"
 printf "$settings" >"$readonly_dir/Env.ini"
@@ -62,7 +62,7 @@ fi
 chmod 700 "$WORK/nobody-runtime"
 run_in "$readonly_dir" "${as_user[@]}" env -u XDG_DATA_HOME HOME="$home" XDG_RUNTIME_DIR="$WORK/nobody-runtime"
 sleep 1.5
-capture_root "$WORK/read-only.png"
+capture_root "$WORK/read-only.png" || true  # for a person to look at, never the verdict
 close_kuvelo "a read-only folder"
 seeded="$home/.local/share/Kuvelo/Env.ini"
 [ -f "$seeded" ] || fail "a read-only folder: no settings in the data home"
@@ -83,7 +83,7 @@ run_as_nobody_without_home() {
 rm -rf "$home/.local"
 run_as_nobody_without_home
 answer_error_box "the box that says the folder cannot be written"
-capture_root "$WORK/no-home.png"
+capture_root "$WORK/no-home.png" || true  # for a person to look at, never the verdict
 wait_for 10 "the window after the box" kuvelo_window
 kill -TERM "$KUVELO_PID"
 answer_error_box "the box of the settings write at close"
@@ -114,7 +114,7 @@ truncate -s 2G "$PROGRAM_DIR/Env.ini"
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
 answer_error_box "the box that refuses Env.ini at start"
-capture_root "$WORK/sparse.png"
+capture_root "$WORK/sparse.png" || true  # for a person to look at, never the verdict
 wait_for 10 "the window after the box" kuvelo_window
 kill -TERM "$KUVELO_PID"
 answer_error_box "the box that refuses to write Env.ini at close"
@@ -124,5 +124,5 @@ wait "$KUVELO_PID" || fail "a sparse Env.ini: the program ended with $?: $(cat "
 [ "$(stat -c %b "$PROGRAM_DIR/Env.ini")" -lt 1024 ] || fail "a sparse Env.ini: it was filled in"
 passed=$((passed + 1))
 
-[ -z "${SCREENSHOTS:-}" ] || cp "$WORK"/read-only.png "$WORK"/no-home.png "$WORK"/sparse.png "$SCREENSHOTS"/
+[ -z "${SCREENSHOTS:-}" ] || cp -f "$WORK"/*.png "$SCREENSHOTS"/ 2>/dev/null || true
 echo "hostile_folders_test: $passed passed, 0 failed"
