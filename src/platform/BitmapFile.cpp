@@ -355,7 +355,7 @@ Bitmap DecodeBitmap(const uchar* data, size_t size)
     const Header h = readHeader(file);
     QImage image(h.width, h.height, QImage::Format_RGB32);
     if (image.isNull())
-        invalid();
+        tooLarge(h.width, h.height);  // the memory was not there after all
     if (h.compression == kRle8 || h.compression == kRle4)
         decodeRle(file, h, image);
     else

@@ -1,9 +1,13 @@
 #include "TestBytes.h"
 #include "platform/AtomicFile.h"
+#include "platform/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -105,6 +109,44 @@ TEST_F(AtomicFileTest, ACopyIfAbsentNeverTakesANameThatIsThere)
     EXPECT_TRUE(fs::is_symlink(dir_ + "dangling"));
     EXPECT_FALSE(CopyFileAtomically("/dev/zero", dir_ + "zero", false)) << "only a regular file is copied";
     EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"from", "to", "dangling"}));
+}
+
+// A full disk, as the write sees it: no file may grow past a few bytes.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        const rlimit small{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit old_{};
+};
+
+TEST_F(AtomicFileTest, AFirstStartOnAFullDiskLeavesNoPartOfAnyFile)
+{
+    const std::string shared = dir_ + "share/";
+    const std::string programDir = dir_ + "home/Kuvelo/";
+    fs::create_directories(programDir);
+    test::WriteBytes(shared + "sea.bmp", std::string(100'000, 's'));
+    test::WriteBytes(shared + kStartingSettingsName, "[Default]\r\n" + std::string(10'000, ';'));
+    test::WriteBytes(programDir + "Kuvelo.bmp", "old");
+    {
+        const FullDisk full(4096);
+        ProvideStartingFiles(programDir, shared);
+        EXPECT_FALSE(WriteFileAtomically(programDir + "Kuvelo.bmp", std::string(10'000, 'n'), AtLink::Replace,
+                                         Durability::Renamed));
+    }
+    EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Kuvelo.bmp"}) << "no Env.ini, no temporary";
+    EXPECT_EQ(test::ReadBytes(programDir + "Kuvelo.bmp"), "old");
 }
 
 }  // namespace

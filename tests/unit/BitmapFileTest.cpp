@@ -184,19 +184,24 @@ TEST(LoadBitmapFile, SurvivesEveryCutAndCorruptionOfTheFixtures)
     }
 }
 
-TEST(LoadBitmapFile, AcceptsAPictureAtThePixelLimit)
+TEST(LoadBitmapFile, AcceptsAPictureAsLargeAsTheLargestScreens)
 {
     // An RLE stream that ends at once is a whole picture of palette colour 0,
-    // so a few bytes can claim the largest picture allowed (8K).
+    // so a few bytes can claim a picture of any size.
     std::string bytes = test::ReadBytes(kFixtures + "rle8.bmp").substr(0, 78) + std::string("\x00\x01", 2);
-    put32(bytes, 18, 7680);
-    put32(bytes, 22, 4320);
+    put32(bytes, 18, 16384);
+    put32(bytes, 22, 16384);
     QTemporaryDir dir;
-    const std::string path = dir.filePath("8k.bmp").toStdString();
+    const std::string path = dir.filePath("16k.bmp").toStdString();
     test::WriteBytes(path, bytes);
-    const Bitmap bitmap = LoadBitmapFile(path);
-    EXPECT_EQ(bitmap.size(), QSize(7680, 4320));
-    EXPECT_EQ(bitmap.image().pixel(7679, 0), K);
+    try {
+        const Bitmap bitmap = LoadBitmapFile(path);
+        EXPECT_EQ(bitmap.size(), QSize(16384, 16384));
+        EXPECT_EQ(bitmap.image().pixel(16383, 0), K);
+    } catch (const Error& e) {
+        ASSERT_EQ(e.what(), std::string("ビットマップイメージが大きすぎます (16384 × 16384)"));
+        GTEST_SKIP() << "this machine has less than the 2 GiB free that the picture and its copy need";
+    }
 }
 
 TEST(LoadBitmapFile, AFileThatCannotBeOpenedNamesItsPath)
