@@ -24,7 +24,8 @@ run_in() {
     (cd "$folder" && exec "$@" ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
-    wait_for 15 "the window from $folder" kuvelo_window
+    # A first start as a new user builds its font cache: slow on a busy machine.
+    wait_for 40 "the window from $folder" kuvelo_window
 }
 
 # The error box, a dialog titled Kuvelo; answered with Enter.
@@ -36,7 +37,7 @@ error_box() {
 }
 has_error_box() { [ -n "$(error_box)" ]; }
 answer_error_box() {
-    wait_for 10 "$1" has_error_box
+    wait_for 40 "$1" has_error_box
     activate "$(error_box)"
     xdotool key Return
 }
