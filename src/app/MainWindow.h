@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Environment.h"
+#include "clock/ClockFace.h"
 #include "clock/HandFigure.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/widgets/Dispatcher.h"
@@ -237,6 +238,7 @@ private:
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormStyle formStyle_ = FormStyle::Normal;
     bool centred_ = false;
+    ClockFace face_;  // what the last tick drew, so the next redraws only the hands
 };
 
 }  // namespace kuvelo

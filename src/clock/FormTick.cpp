@@ -4,8 +4,6 @@
 #include "app/MainWindow.h"
 #include "clock/ClockHands.h"
 #include "platform/BitmapFile.h"
-#include "platform/Canvas.h"
-#include "platform/StrToInt.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/Timer.h"
@@ -19,18 +17,13 @@ void TForm1::Timer1Timer()
         ClockMode = ModeSetup;
     SetupPending = false;
 
-    const std::string timeText = FormatLongTime(env_.localTime.now());
-    std::string hourText = timeText.substr(0, 2);
-    std::string minuteText = timeText.substr(3, 2);
-    const std::string secondText = timeText.substr(6, 2);
+    const TimeOfDay now = env_.localTime.now();
+    Timer1->setInterval(static_cast<uint16_t>((60 - now.second) * 1000));
 
-    const int32_t s = StrToInt(secondText);
-    Timer1->setInterval(static_cast<uint16_t>((60 - s) * 1000));
-
-    Image1->setBitmap(Image2->bitmap().copy());
+    Image1->refresh(face_.clear(Image2->bitmap(), Image1->bitmap()));
 
     if (CheckBox4->isChecked()) {
-        const bool normal = IsNormalPeriod(timeText, ScheduleTimes);
+        const bool normal = IsNormalPeriod(static_cast<int16_t>(now.minuteOfDay()), ScheduleTimes);
         if (normal && ClockMode == ModeWallpaper) {
             ClockMode = ModeNormal;
             ArrangeWindow(ModeNormal);
@@ -42,19 +35,14 @@ void TForm1::Timer1Timer()
         }
     }
 
-    if (CheckBox3->isChecked()) {
-        hourText = std::to_string(SpinEdit3->value());
-        minuteText = std::to_string(SpinEdit4->value());
-    }
-
-    {
-        const int32_t m = StrToInt(minuteText);
-        const int32_t h = StrToInt(hourText);
-        Canvas canvas(Image1->bitmap());
-        DrawClockHands(canvas, MinuteFigure, {MinuteHandAngle(m), HandScale(MHSize), MX, MY},
-                       HourFigure, {HourHandAngle(h, m), HandScale(HHSize), HX, HY});
-    }
-    Image1->refresh();
+    // Test mode shows the chosen time; the interval and the schedule keep the real one.
+    const bool test = CheckBox3->isChecked();
+    const int32_t h = test ? SpinEdit3->value() : now.hour;
+    const int32_t m = test ? SpinEdit4->value() : now.minute;
+    const QRegion changed = face_.drawHands(Image1->bitmap(), MinuteFigure,
+                                            {MinuteHandAngle(m), HandScale(MHSize), MX, MY}, HourFigure,
+                                            {HourHandAngle(h, m), HandScale(HHSize), HX, HY});
+    Image1->refresh(changed);
 
     if (ClockMode == ModeWallpaper) {
         SaveBitmapFile(Image1->bitmap().image(), ClockBitmapFile());

@@ -223,7 +223,9 @@ void TIniFile::load() const
         state_ = State::Unreadable;
         return;
     }
-    text_ = IsValidUtf8(raw) ? ProfileText(raw) : ProfileText(Cp932ToUtf8(raw));
+    // A byte-order mark would hide the first section; it is not written back.
+    const std::string_view bytes = WithoutByteOrderMark(raw);
+    text_ = IsValidUtf8(bytes) ? ProfileText(bytes) : ProfileText(Cp932ToUtf8(bytes));
     state_ = State::Loaded;
 }
 

@@ -2,9 +2,8 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
-#include "platform/ProgramDirectory.h"  // kClockBitmapName
+#include "platform/ProgramDirectory.h"
 
 namespace kuvelo {
 

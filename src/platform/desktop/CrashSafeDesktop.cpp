@@ -5,14 +5,44 @@
 #include "platform/desktop/AlternatingFile.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace kuvelo {
 
 namespace {
 
-bool ReadRecord(const std::string& path, std::string& wallpaper)
+const QString kMarkKey = QStringLiteral("kuvelo");
+const QString kMark = QStringLiteral("restore");
+const QString kWallpaperKey = QStringLiteral("wallpaper");
+const QString kRunningKey = QStringLiteral("running");
+
+// The record is the wallpaper's text alone, or, while the backend keeps
+// something running, a marked object holding both; an older Kuvelo's record
+// is the text alone.
+std::string RecordText(const std::string& wallpaper, const std::string& running)
 {
-    return ReadRegularFile(path, kMaxRecordBytes, wallpaper) == ReadStatus::Read;
+    if (running.empty())
+        return wallpaper;
+    const QJsonObject record{{kMarkKey, kMark},
+                             {kWallpaperKey, QString::fromStdString(wallpaper)},
+                             {kRunningKey, QString::fromStdString(running)}};
+    return QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString();
+}
+
+bool ReadRecord(const std::string& path, std::string& wallpaper, std::string& running)
+{
+    std::string text;
+    if (ReadRegularFile(path, kMaxRecordBytes, text) != ReadStatus::Read)
+        return false;
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    if (record[kMarkKey].toString() == kMark) {
+        wallpaper = record[kWallpaperKey].toString().toStdString();
+        running = record[kRunningKey].toString().toStdString();
+    } else {
+        wallpaper = std::move(text);
+    }
+    return true;
 }
 
 }  // namespace
@@ -27,7 +57,10 @@ std::string CrashSafeDesktop::currentWallpaper()
     startup_ = inner_->currentWallpaper();
     const QString record = QString::fromStdString(recordFile());
     std::string recorded;
-    if (ReadRecord(recordFile(), recorded)) {
+    std::string running;
+    if (ReadRecord(recordFile(), recorded, running)) {
+        if (!running.empty())
+            inner_->endLeftOver(running);
         if (NamesClockBitmap(startup_, programDir_))
             startup_ = recorded;
         else
@@ -38,15 +71,25 @@ std::string CrashSafeDesktop::currentWallpaper()
 
 void CrashSafeDesktop::install(const ClockPicture& clock)
 {
-    if (!recorded_) {
-        // Written before the clock first shows, so no moment exists in which
-        // only the desktop knows the user's wallpaper. A record that cannot
-        // be written does not keep the clock off the desktop.
-        // On the disk before the clock shows: it must outlive a power cut.
-        recorded_ = WriteFileAtomically(recordFile(), startup_, AtomicFile::AtLink::Replace,
-                                        AtomicFile::Durability::Synced);
-    }
+    // Written before the clock first shows, so no moment exists in which
+    // only the desktop knows the user's wallpaper; written again whenever
+    // what the backend keeps running changes.
+    if (!recorded_)
+        writeRecord();
     inner_->install(clock);
+    if (inner_->leftRunning() != running_)
+        writeRecord();
+}
+
+void CrashSafeDesktop::writeRecord()
+{
+    // A record that cannot be written does not keep the clock off the desktop.
+    const std::string running = inner_->leftRunning();
+    const std::string text = RecordText(startup_, running);
+    // On the disk before the clock shows: it must outlive a power cut.
+    recorded_ = WriteFileAtomically(recordFile(), text, AtomicFile::AtLink::Replace, AtomicFile::Durability::Synced);
+    if (recorded_)
+        running_ = running;
 }
 
 void CrashSafeDesktop::restore(const std::string& wallpaper)
@@ -54,6 +97,7 @@ void CrashSafeDesktop::restore(const std::string& wallpaper)
     inner_->restore(wallpaper);
     QFile::remove(QString::fromStdString(recordFile()));
     recorded_ = false;
+    running_.clear();
 }
 
 }  // namespace kuvelo

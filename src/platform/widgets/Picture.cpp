@@ -1,6 +1,7 @@
 #include "platform/widgets/Picture.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace kuvelo {
@@ -18,13 +19,26 @@ void Picture::setBitmap(Bitmap bitmap)
     update();
 }
 
-void Picture::paintEvent(QPaintEvent*)
+void Picture::refresh(const QRegion& changed)
+{
+    if (size() != bitmap_.size()) {
+        resize(bitmap_.size());
+        update();
+    } else if (changed.isEmpty()) {
+        update();
+    } else {
+        update(changed);
+    }
+}
+
+void Picture::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (bitmap_.isNull())
         painter.fillRect(rect(), palette().window());
     else
-        painter.drawImage(0, 0, bitmap_.image());
+        // Only what was asked for: a tick updates where the hands lie.
+        painter.drawImage(event->rect().topLeft(), bitmap_.image(), event->rect() & bitmap_.image().rect());
 }
 
 void Picture::mousePressEvent(QMouseEvent* event)

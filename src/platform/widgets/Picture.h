@@ -17,8 +17,9 @@ public:
     const Bitmap& bitmap() const { return bitmap_; }
     Bitmap& bitmap() { return bitmap_; }
     void setBitmap(Bitmap bitmap);
-    // Shows what has been drawn on bitmap() since.
-    void refresh() { update(); }
+    // Shows what has been drawn on bitmap() since, and takes its size: only
+    // the changed part, or all of it when that is empty.
+    void refresh(const QRegion& changed = {});
 
 signals:
     void mouseDown(Qt::MouseButton button, QPoint point);
