@@ -297,8 +297,6 @@ void TForm1::connectHandlers()
     connect(Button13, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button13Click));
 }
 
-// --- Creation and closing ----------------------------------------------------
-
 void TForm1::FormCreate()
 {
     ThemeClickPending = false;
@@ -336,8 +334,6 @@ void TForm1::RedrawRequest()
 {
     Timer1->setInterval(kRedrawInterval);
 }
-
-// --- Window properties ---------------------------------------------------------
 
 void TForm1::setBorderStyle(BorderStyle style)
 {

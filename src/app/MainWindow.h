@@ -49,7 +49,6 @@ public:
     explicit TForm1(Environment& environment, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // --- Handlers -------------------------------------------------------
     void FormCreate();
     // The close steps; a close is never refused.
     void FormCloseQuery();
@@ -102,7 +101,6 @@ public:
     void RestoreWallpaper();
     void InstallClockBitmap();
 
-    // --- Operations -----------------------------------------------------
     void RedrawRequest();
     void SettingsRead();
     void SettingsWrite();
@@ -116,8 +114,8 @@ public:
     std::string ProgramDir() const { return env_.programDir; }
     std::string ClockBitmapFile() const { return env_.programDir + std::string(kClockBitmapName); }
 
-    // --- Window properties with the rules the arrangements rely on ---------
-    // Setting the present value does nothing; a change of frame or form style
+    // The window's properties, with the rules the arrangements rely on:
+    // setting the present value does nothing; a change of frame or form style
     // re-creates the window.
     BorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(BorderStyle style);
@@ -136,7 +134,6 @@ public:
     Environment& environment() { return env_; }
     Dispatcher& dispatcher() { return dispatch_; }
 
-    // --- State ----------------------------------------------------------
     HandFigure HourFigure{};
     HandFigure MinuteFigure{};
     bool LayoutPending = false;
@@ -146,7 +143,7 @@ public:
     std::string OpenDialog1File;
     std::string OpenDialog2File;
 
-    // --- Controls, in their designed creation order ------------------------
+    // The controls, in their designed creation order.
     Picture* Image1 = nullptr;
     Picture* Image2 = nullptr;
     QLabel* Label5 = nullptr;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -13,6 +12,8 @@
 
 #include <memory>
 #include <string>
+
+#include "TestFiles.h"
 
 namespace kuvelo::test {
 
@@ -46,21 +47,6 @@ public:
 private:
     QTemporaryDir root_;
 };
-
-inline void WriteFile(const std::string& path, const QByteArray& contents)
-{
-    // Replaced by rename, as Kuvelo writes its bitmap: a new file each time.
-    QSaveFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-    ASSERT_TRUE(file.commit());
-}
-
-inline QByteArray ReadFile(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A session bus of the test's own. Its configuration names no service
 // directory, so nothing is ever activated on it: a component the test needs

@@ -137,7 +137,8 @@ protected:
     // The store itself: a key the user never set does not appear in it.
     static QByteArray StoreFile()
     {
-        return test::ReadFile(store_->filePath(QStringLiteral("config/glib-2.0/settings/keyfile")).toStdString());
+        return QByteArray::fromStdString(
+            test::ReadFile(store_->filePath(QStringLiteral("config/glib-2.0/settings/keyfile")).toStdString()));
     }
 
     static std::string Uri(const std::string& path)

@@ -145,7 +145,7 @@ public:
         const QDeadlineTimer deadline(15000);
         QByteArray config;
         do {
-            config = test::ReadFile(configFile());
+            config = QByteArray::fromStdString(test::ReadFile(configFile()));
             if (done(config))
                 break;
             QThread::msleep(100);

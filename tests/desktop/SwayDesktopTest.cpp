@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "DesktopTestSupport.h"
+#include "platform/desktop/CrashSafeDesktop.h"
 
 namespace kuvelo {
 namespace {
@@ -211,7 +212,7 @@ int SwaybgCount(const std::string& directory)
     int count = 0;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::error_code error;
-        if (test::ReadFile(entry.path().string() + "/comm").trimmed() == "swaybg" &&
+        if (QByteArray::fromStdString(test::ReadFile(entry.path().string() + "/comm")).trimmed() == "swaybg" &&
             fs::read_symlink(entry.path() / "cwd", error) == directory)
             ++count;
     }
@@ -276,33 +277,46 @@ TEST_F(SwayDesktopTest, ClockCentredWhileUpAndTheUsersBackgroundBackAfter)
     EXPECT_EQ(SwaybgCount(sway.home()), 1);
 }
 
-TEST_F(SwayDesktopTest, AClockLeftUpByAKuveloThatDiedGoesAtTheNextClose)
+TEST_F(SwayDesktopTest, TheNextStartTakesDownAClockLeftUpByAKuveloThatDied)
 {
     HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
     ASSERT_FALSE(sway.socket().empty());
     const QImage before = sway.ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0x33, 0x66, 0x99); });
+    ASSERT_EQ(before.pixel(5, 5), qRgb(0x33, 0x66, 0x99));
     {
-        // Killed: nothing of this one runs after install.
-        SwayDesktop died(sway.socket());
+        // Killed with the clock up. Its end does nothing sway would see, as a kill.
+        CrashSafeDesktop died(std::make_unique<SwayDesktop>(sway.socket()), programDir);
         died.currentWallpaper();
         died.install(bitmap);
-        EXPECT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
+        ASSERT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
     }
-    // The user edits the configuration and reloads while the clock is up.
-    sway.WriteConfig(QStringLiteral("output * bg #208040 solid_color\n"));
-    sway.Command(QStringLiteral("reload"));
-    SwayDesktop next(sway.socket());
-    next.install(bitmap);
+    CrashSafeDesktop next(std::make_unique<SwayDesktop>(sway.socket()), programDir);
+    const std::string wallpaper = next.currentWallpaper();
+    EXPECT_TRUE(sway.ScreenshotWhen([&](const QImage& shot) { return shot == before; }) == before);
+    EXPECT_EQ(SwaybgCount(sway.home()), 1) << "an orphan swaybg is left";
+    next.restore(wallpaper);
+    EXPECT_TRUE(sway.Screenshot() == before);
+}
+
+TEST_F(SwayDesktopTest, AConfigurationReloadedWhileTheClockIsUpIsTheOneGivenBack)
+{
+    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
+    ASSERT_FALSE(sway.socket().empty());
+    SwayDesktop desktop(sway.socket());
+    const std::string wallpaper = desktop.currentWallpaper();
+    desktop.install(bitmap);
     ASSERT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
 
-    SwayDesktop third(sway.socket());
-    const std::string wallpaper = third.currentWallpaper();
-    third.restore(wallpaper);
+    sway.WriteConfig(QStringLiteral("output * bg #208040 solid_color\n"));
+    sway.Command(QStringLiteral("reload"));
+    desktop.install(bitmap);  // the next minute
+    ASSERT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
+
+    desktop.restore(wallpaper);
     const QImage after =
         sway.ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0x20, 0x80, 0x40); });
     EXPECT_EQ(after.pixel(kWidth / 2, kHeight / 2), qRgb(0x20, 0x80, 0x40));
-    EXPECT_EQ(SwaybgCount(sway.home()), 1) << "an orphan swaybg is left";
-    EXPECT_NE(after, before);
+    EXPECT_EQ(SwaybgCount(sway.home()), 1);
 }
 
 TEST_F(SwayDesktopTest, ACloseThatNeverPutTheClockUpLeavesSwayAlone)

@@ -34,7 +34,7 @@ constexpr int kWaitMs = 5000;
 // A child that has ended but is not yet reaped counts as ended.
 bool Alive(qint64 pid)
 {
-    const QByteArray stat = test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const QByteArray stat = QByteArray::fromStdString(test::ReadFile("/proc/" + std::to_string(pid) + "/stat"));
     const qsizetype end = stat.lastIndexOf(')');
     return ::kill(pid_t(pid), 0) == 0 && end > 0 && stat.mid(end + 2, 1) != "Z";
 }
@@ -72,7 +72,7 @@ protected:
 
     QList<QByteArray> Arguments(qint64 pid)
     {
-        QList<QByteArray> arguments = test::ReadFile(record + "/" + std::to_string(pid)).split('\0');
+        QList<QByteArray> arguments = QByteArray::fromStdString(test::ReadFile(record + "/" + std::to_string(pid))).split('\0');
         arguments.removeLast();
         return arguments;
     }
@@ -160,14 +160,15 @@ bool EndsWithin(qint64 pid, int ms)
 
 TEST_F(SwaybgDesktopTest, TheNextStartEndsTheOrphanOfAKuveloThatDiedAndNoOtherProcess)
 {
-    // A Kuvelo that dies runs no destructor: its desktop is never destroyed.
-    auto* died = new CrashSafeDesktop(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
+    // A Kuvelo that dies runs no destructor: its desktop is never destroyed
+    // (and, held here, not counted as a leak).
+    static auto* died = new CrashSafeDesktop(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
     died->currentWallpaper();
     died->install(bitmap);
     const std::vector<qint64> pids = Started(1);
     ASSERT_EQ(pids.size(), 1u);
     const qint64 orphan = pids[0];
-    const QByteArray record = test::ReadFile(scratch.programDir() + "Kuvelo.restore");
+    const QByteArray record = QByteArray::fromStdString(test::ReadFile(scratch.programDir() + "Kuvelo.restore"));
     EXPECT_TRUE(record.contains(QByteArray::number(orphan))) << record.toStdString();
 
     CrashSafeDesktop next(std::make_unique<SwaybgDesktop>(program), scratch.programDir());

@@ -8,9 +8,8 @@ source "$(dirname "$0")/real_desktop.sh"
 
 make_program_dir
 start_x 800x600x24
-export GSETTINGS_BACKEND=dconf XDG_CURRENT_DESKTOP=MATE
-/usr/libexec/dconf-service >"$WORK/dconf.log" 2>&1 &
-PIDS+=($!)
+export XDG_CURRENT_DESKTOP=MATE
+start_dconf
 
 /usr/bin/convert -size 400x300 gradient:red-yellow "$WORK/user's wallpaper.png"
 gsettings set org.mate.background picture-filename "$WORK/user's wallpaper.png"
@@ -28,4 +27,12 @@ wait_for 20 "caja's desktop" bash -c "xprop -root _NET_CLIENT_LIST | grep -q win
 sleep 1  # the icons settle
 
 clock_comes_and_goes
+
+/usr/bin/convert -size 400x300 gradient:green-white "$WORK/picked.png"
+user_picks() { gsettings set org.mate.background picture-filename "$WORK/picked.png"; }
+user_pick_kept() {
+    [ "$(gsettings get org.mate.background picture-filename)" = "'$WORK/picked.png'" ] &&
+        [ "$(gsettings get org.mate.background picture-options)" = "'zoom'" ]
+}
+user_pick_comes_back
 echo "mate_caja_test: 1 passed, 0 failed"

@@ -44,8 +44,14 @@ capture_root "$WORK/wallpaper.png"
 pixmap_before=$(root_pixmap)
 [ "$pixmap_before" != none ] || fail "hsetroot set no root pixmap"
 printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
-start_kuvelo "2026-12-22 10:08:20"
+start_kuvelo "2026-12-22 10:08:52"
 wait_for 15 "the clock at the centre of each monitor" clock_on_both_monitors
+# The next minute redraws only where the hands moved, on both copies.
+cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp"
+clock_pixmap=$(root_pixmap)
+wait_for 20 "the next minute" bash -c "! cmp -s '$PROGRAM_DIR/Kuvelo.bmp' '$WORK/first.bmp'"
+wait_for 5 "the renewed clock at the centre of each monitor" clock_on_both_monitors
+root_pixmap_is "$clock_pixmap" || fail "the next minute made a new root pixmap"
 stop_kuvelo
 root_pixmap_is "$pixmap_before" || fail "SIGTERM left the root pixmap at $(root_pixmap)"
 root_equals "$WORK/wallpaper.png" || fail "SIGTERM did not give the root back as it was"

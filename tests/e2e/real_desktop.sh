@@ -2,9 +2,12 @@
 # desktop the test has started, and a close, SIGTERM, and SIGKILL followed by
 # the next start each give back the desktop pixel for pixel and its settings
 # store byte for byte. The test defines desktop_store (prints the whole store)
-# and field_colour ("r,g,b": the plain field around the clock).
+# and field_colour ("r,g,b": the plain field around the clock), or, where no
+# desktop draws the store, clock_up (whether the store shows the clock).
 
 # The clock at its own size at the centre of the screen, on the plain field.
+clock_up() { clock_on_field; }
+
 clock_on_field() {
     root_shows_clock || return 1
     local size w h
@@ -45,8 +48,8 @@ clock_comes_and_goes() {
     for how in close TERM KILL; do
         printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
         start_kuvelo "2026-12-22 10:08:20"
-        wait_for 20 "the clock at the centre before the $how" clock_on_field
-        cp "$WORK/root.png" "$WORK/with-clock-$how.png"
+        wait_for 20 "the clock on the desktop before the $how" clock_up
+        [ ! -e "$WORK/root.png" ] || cp "$WORK/root.png" "$WORK/with-clock-$how.png"
         case $how in
         close)
             close_minimised
@@ -61,7 +64,7 @@ clock_comes_and_goes() {
             signal_kuvelo KILL
             wait "$KUVELO_PID" 2>/dev/null || true
             ! store_is "$before_store" || fail "the killed clock is not in the store"
-            root_shows_clock || fail "the killed clock is not on the desktop"
+            clock_up || fail "the killed clock is not on the desktop"
             printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
             start_kuvelo "2026-12-22 10:08:20"
             wait_for 15 "the Kuvelo window" kuvelo_window
@@ -74,4 +77,31 @@ clock_comes_and_goes() {
         wait_for 10 "the desktop as it was after the $how" root_equals "$before_png"
         [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after the $how"
     done
+}
+
+# The user picks a new wallpaper while the clock is up (user_picks, defined
+# by the test); the next minute shows the clock again, and when the clock
+# leaves, the user's new choice is what stays (user_pick_kept).
+user_pick_comes_back() {
+    printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+    # Enough of the minute left for the pick to come before the next one.
+    start_kuvelo "2026-12-22 10:08:45"
+    wait_for 10 "the clock on the desktop" clock_up
+    cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/before-pick.bmp"
+    user_picks
+    wait_for 25 "the next minute" bash -c "! cmp -s '$PROGRAM_DIR/Kuvelo.bmp' '$WORK/before-pick.bmp'"
+    wait_for 10 "the clock back on the desktop" clock_up
+    close_minimised
+    wait "$KUVELO_PID" || fail "the program ended with $?"
+    user_pick_kept || fail "the wallpaper picked while the clock was up did not stay"
+}
+
+# dconf's writer on the test's bus; GSettings writes made before it owns its
+# name are lost.
+start_dconf() {
+    export GSETTINGS_BACKEND=dconf
+    /usr/libexec/dconf-service >"$WORK/dconf.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 10 "dconf-service" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+        -m org.freedesktop.DBus.GetNameOwner ca.desrt.dconf
 }

@@ -37,4 +37,12 @@ wait_for 20 "xfdesktop's backdrop" bash -c "[ \"\$(xwd -silent -root | /usr/bin/
 sleep 1  # the icons settle
 
 clock_comes_and_goes
+
+/usr/bin/convert -size 400x300 gradient:green-white "$WORK/picked.png"
+user_picks() { xfconf-query -c xfce4-desktop -p "$backdrop/last-image" -s "$WORK/picked.png"; }
+user_pick_kept() {
+    [ "$(xfconf-query -c xfce4-desktop -p "$backdrop/last-image")" = "$WORK/picked.png" ] &&
+        [ "$(xfconf-query -c xfce4-desktop -p "$backdrop/image-style")" = 0 ]
+}
+user_pick_comes_back
 echo "xfce_desktop_test: 1 passed, 0 failed"

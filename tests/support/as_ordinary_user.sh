@@ -12,16 +12,20 @@ fi
 readonly nobody=65534
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# Everything the user writes lies in its own scratch directory; the program
-# and its test data must be readable by it.
-mkdir -m 700 "$scratch/home" "$scratch/tmp" "$scratch/runtime"
+# Everything the user writes lies in its own scratch directory. The program
+# runs from a copy there, so a build folder the user cannot enter (under
+# /root, say) does not matter.
+mkdir -m 700 "$scratch/home" "$scratch/tmp" "$scratch/runtime" "$scratch/bin"
+program="$scratch/bin/$(basename "$1")"
+cp "$1" "$program"
+shift
 chown -R "$nobody:$nobody" "$scratch"
 chmod 755 "$scratch"
 status=0
 env HOME="$scratch/home" TMPDIR="$scratch/tmp" XDG_RUNTIME_DIR="$scratch/runtime" \
     XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
     XDG_CACHE_HOME="$scratch/home/.cache" \
-    setpriv --reuid=$nobody --regid=$nobody --clear-groups "$@" >"$scratch/log" 2>&1 || status=$?
+    setpriv --reuid=$nobody --regid=$nobody --clear-groups "$program" "$@" >"$scratch/log" 2>&1 || status=$?
 cat "$scratch/log"
 # A test that skips here as well runs nowhere.
 if grep -q '^\[  SKIPPED \]' "$scratch/log"; then

@@ -1,4 +1,4 @@
-#include "TestBytes.h"
+#include "TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramDirectory.h"
 
@@ -51,11 +51,11 @@ TEST_F(AtomicFileTest, ALinkIsReplacedOrWrittenThroughAsAsked)
         const std::string target = dir_ + "elsewhere/target";
         const std::string name = dir_ + "name";
         fs::remove(name);
-        test::WriteBytes(target, "old");
+        test::WriteFile(target, "old");
         fs::create_symlink(target, name);
         ASSERT_TRUE(WriteFileAtomically(name, "new", row.atLink, Durability::Synced));
-        EXPECT_EQ(test::ReadBytes(name), row.linkHolds);
-        EXPECT_EQ(test::ReadBytes(target), row.targetHolds);
+        EXPECT_EQ(test::ReadFile(name), row.linkHolds);
+        EXPECT_EQ(test::ReadFile(target), row.targetHolds);
         EXPECT_EQ(fs::is_symlink(name), row.linkStays);
         EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"elsewhere", "name"}));
         EXPECT_EQ(filesIn(dir_ + "elsewhere"), std::set<std::string>{"target"});
@@ -65,7 +65,7 @@ TEST_F(AtomicFileTest, ALinkIsReplacedOrWrittenThroughAsAsked)
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
 {
     const std::string file = dir_ + "Env.ini";
-    test::WriteBytes(file, "old");
+    test::WriteFile(file, "old");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(WriteFileAtomically(file, "new", AtLink::WriteThrough, Durability::Synced));
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -79,13 +79,13 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask
 TEST_F(AtomicFileTest, AWriteNotCommittedOrFailingLeavesTheOldFileAndNothingElse)
 {
     const std::string file = dir_ + "Kuvelo.bmp";
-    test::WriteBytes(file, "old");
+    test::WriteFile(file, "old");
     {
         AtomicFile abandoned(file, AtLink::Replace, Durability::Renamed);
         ASSERT_TRUE(abandoned.open());
         ASSERT_TRUE(abandoned.write("half", 4));
     }
-    EXPECT_EQ(test::ReadBytes(file), "old");
+    EXPECT_EQ(test::ReadFile(file), "old");
     EXPECT_EQ(filesIn(dir_), std::set<std::string>{"Kuvelo.bmp"});
 
     // A folder that does not exist: nothing can be made.
@@ -98,14 +98,14 @@ TEST_F(AtomicFileTest, AWriteNotCommittedOrFailingLeavesTheOldFileAndNothingElse
 
 TEST_F(AtomicFileTest, ACopyIfAbsentNeverTakesANameThatIsThere)
 {
-    test::WriteBytes(dir_ + "from", "sample");
+    test::WriteFile(dir_ + "from", "sample");
     fs::create_symlink(dir_ + "elsewhere", dir_ + "dangling");
     EXPECT_TRUE(CopyFileAtomically(dir_ + "from", dir_ + "to", true));
-    EXPECT_EQ(test::ReadBytes(dir_ + "to"), "sample");
-    test::WriteBytes(dir_ + "to", "edited");
+    EXPECT_EQ(test::ReadFile(dir_ + "to"), "sample");
+    test::WriteFile(dir_ + "to", "edited");
     EXPECT_FALSE(CopyFileAtomically(dir_ + "from", dir_ + "to", true));
     EXPECT_FALSE(CopyFileAtomically(dir_ + "from", dir_ + "dangling", true));
-    EXPECT_EQ(test::ReadBytes(dir_ + "to"), "edited");
+    EXPECT_EQ(test::ReadFile(dir_ + "to"), "edited");
     EXPECT_TRUE(fs::is_symlink(dir_ + "dangling"));
     EXPECT_FALSE(CopyFileAtomically("/dev/zero", dir_ + "zero", false)) << "only a regular file is copied";
     EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"from", "to", "dangling"}));
@@ -136,9 +136,9 @@ TEST_F(AtomicFileTest, AFirstStartOnAFullDiskLeavesNoPartOfAnyFile)
     const std::string shared = dir_ + "share/";
     const std::string programDir = dir_ + "home/Kuvelo/";
     fs::create_directories(programDir);
-    test::WriteBytes(shared + "sea.bmp", std::string(100'000, 's'));
-    test::WriteBytes(shared + kStartingSettingsName, "[Default]\r\n" + std::string(10'000, ';'));
-    test::WriteBytes(programDir + "Kuvelo.bmp", "old");
+    test::WriteFile(shared + "sea.bmp", std::string(100'000, 's'));
+    test::WriteFile(shared + kStartingSettingsName, "[Default]\r\n" + std::string(10'000, ';'));
+    test::WriteFile(programDir + "Kuvelo.bmp", "old");
     {
         const FullDisk full(4096);
         ProvideStartingFiles(programDir, shared);
@@ -146,7 +146,7 @@ TEST_F(AtomicFileTest, AFirstStartOnAFullDiskLeavesNoPartOfAnyFile)
                                          Durability::Renamed));
     }
     EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Kuvelo.bmp"}) << "no Env.ini, no temporary";
-    EXPECT_EQ(test::ReadBytes(programDir + "Kuvelo.bmp"), "old");
+    EXPECT_EQ(test::ReadFile(programDir + "Kuvelo.bmp"), "old");
 }
 
 }  // namespace

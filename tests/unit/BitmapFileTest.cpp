@@ -1,6 +1,8 @@
-#include "TestBytes.h"
+#include "TestBitmaps.h"
+#include "TestFiles.h"
 #include "platform/BitmapFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +18,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
 
 const std::string kFixtures = KUVELO_TEST_DATA "/bmp/";
 
@@ -37,12 +42,6 @@ Picture pixelsOf(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             rows[y][x] = image.pixel(x, y);
     return rows;
-}
-
-void put32(std::string& bytes, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>(v >> (8 * i));
 }
 
 std::string invalidBitmap()
@@ -86,10 +85,10 @@ TEST(LoadBitmapFile, ReadsEveryVariant)
 
 TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
 {
-    const std::string rgb24 = test::ReadBytes(kFixtures + "rgb24.bmp");
-    const std::string rle8 = test::ReadBytes(kFixtures + "rle8.bmp");
-    const std::string pal8 = test::ReadBytes(kFixtures + "pal8.bmp");
-    const std::string bf565 = test::ReadBytes(kFixtures + "bf565.bmp");
+    const std::string rgb24 = test::ReadFile(kFixtures + "rgb24.bmp");
+    const std::string rle8 = test::ReadFile(kFixtures + "rle8.bmp");
+    const std::string pal8 = test::ReadFile(kFixtures + "pal8.bmp");
+    const std::string bf565 = test::ReadFile(kFixtures + "bf565.bmp");
     ASSERT_FALSE(rgb24.empty());
     auto with = [](std::string bytes, std::function<void(std::string&)> change) {
         change(bytes);
@@ -110,38 +109,33 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
         {"cut in the palette", pal8.substr(0, 200)},
         {"RLE stream without its end", rle8.substr(0, rle8.size() - 6)},
         {"RLE absolute run past the end", rle8.substr(0, 78) + std::string("\x00\x09\x05\x05", 4)},
-        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); }),
+        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, 65535); test::PutLe32(b, 22, 65535); }),
          tooLarge("65535 × 65535")},
-        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { put32(b, 18, 65535); put32(b, 22, 65535); }),
+        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { test::PutLe32(b, 18, 65535); test::PutLe32(b, 22, 65535); }),
          tooLarge("65535 × 65535")},
-        {"over the pixel limit", with(rle8, [](std::string& b) { put32(b, 18, 32768); put32(b, 22, 32769); }),
+        {"over the pixel limit", with(rle8, [](std::string& b) { test::PutLe32(b, 18, 32768); test::PutLe32(b, 22, 32769); }),
          tooLarge("32768 × 32769")},
-        {"height INT32_MIN", with(rgb24, [](std::string& b) { put32(b, 22, 0x80000000u); }),
+        {"height INT32_MIN", with(rgb24, [](std::string& b) { test::PutLe32(b, 22, 0x80000000u); }),
          tooLarge("5 × 2147483648")},
-        {"width 0", with(rgb24, [](std::string& b) { put32(b, 18, 0); })},
-        {"negative width", with(rgb24, [](std::string& b) { put32(b, 18, uint32_t(-5)); })},
-        {"height 0", with(rgb24, [](std::string& b) { put32(b, 22, 0); })},
+        {"width 0", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, 0); })},
+        {"negative width", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, uint32_t(-5)); })},
+        {"height 0", with(rgb24, [](std::string& b) { test::PutLe32(b, 22, 0); })},
         {"2 planes", with(rgb24, [](std::string& b) { b[26] = 2; })},
         {"7 bits per pixel", with(rgb24, [](std::string& b) { b[28] = 7; })},
         {"unknown compression", with(rgb24, [](std::string& b) { b[30] = 9; })},
         {"RLE8 on 24 bits", with(rgb24, [](std::string& b) { b[30] = 1; })},
-        {"top-down RLE", with(rle8, [](std::string& b) { put32(b, 22, uint32_t(-3)); })},
+        {"top-down RLE", with(rle8, [](std::string& b) { test::PutLe32(b, 22, uint32_t(-3)); })},
         {"unknown header size", with(rgb24, [](std::string& b) { b[14] = 99; })},
-        {"pixels past the end of the file", with(rgb24, [](std::string& b) { put32(b, 10, 5000); })},
-        {"pixels inside the header", with(rgb24, [](std::string& b) { put32(b, 10, 20); })},
-        {"scattered bit-field mask", with(bf565, [](std::string& b) { put32(b, 54, 0xF00F); })},
+        {"pixels past the end of the file", with(rgb24, [](std::string& b) { test::PutLe32(b, 10, 5000); })},
+        {"pixels inside the header", with(rgb24, [](std::string& b) { test::PutLe32(b, 10, 20); })},
+        {"scattered bit-field mask", with(bf565, [](std::string& b) { test::PutLe32(b, 54, 0xF00F); })},
     };
     QTemporaryDir dir;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = dir.filePath("broken.bmp").toStdString();
-        test::WriteBytes(path, row.bytes);
-        try {
-            LoadBitmapFile(path);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), row.error);
-        }
+        test::WriteFile(path, row.bytes);
+        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq(row.error)));
     }
 }
 
@@ -152,7 +146,7 @@ TEST(LoadBitmapFile, SurvivesEveryCutAndCorruptionOfTheFixtures)
     std::mt19937 random(1994);
     for (const auto& entry : QDir(QString::fromStdString(kFixtures)).entryList({"*.bmp"})) {
         SCOPED_TRACE(entry.toStdString());
-        const std::string bytes = test::ReadBytes(kFixtures + entry.toStdString());
+        const std::string bytes = test::ReadFile(kFixtures + entry.toStdString());
         const bool compressed = entry.contains("rle");
         auto decode = [](const std::string& b) {
             try {
@@ -188,12 +182,12 @@ TEST(LoadBitmapFile, AcceptsAPictureAsLargeAsTheLargestScreens)
 {
     // An RLE stream that ends at once is a whole picture of palette colour 0,
     // so a few bytes can claim a picture of any size.
-    std::string bytes = test::ReadBytes(kFixtures + "rle8.bmp").substr(0, 78) + std::string("\x00\x01", 2);
-    put32(bytes, 18, 16384);
-    put32(bytes, 22, 16384);
+    std::string bytes = test::ReadFile(kFixtures + "rle8.bmp").substr(0, 78) + std::string("\x00\x01", 2);
+    test::PutLe32(bytes, 18, 16384);
+    test::PutLe32(bytes, 22, 16384);
     QTemporaryDir dir;
     const std::string path = dir.filePath("16k.bmp").toStdString();
-    test::WriteBytes(path, bytes);
+    test::WriteFile(path, bytes);
     try {
         const Bitmap bitmap = LoadBitmapFile(path);
         EXPECT_EQ(bitmap.size(), QSize(16384, 16384));
@@ -209,12 +203,7 @@ TEST(LoadBitmapFile, AFileThatCannotBeOpenedNamesItsPath)
     QTemporaryDir dir;
     for (const std::string& path : {dir.filePath("雲.bmp").toStdString(), dir.path().toStdString()}) {
         SCOPED_TRACE(path);
-        try {
-            LoadBitmapFile(path);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "ファイル " + path + " は開けません");
-        }
+        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq("ファイル " + path + " は開けません")));
     }
 }
 
@@ -246,7 +235,7 @@ TEST(SaveBitmapFile, WritesA24BitBitmapThatReadsBackExactly)
         SCOPED_TRACE(row.name);
         SaveBitmapFile(row.image, path);
 
-        const std::string bytes = test::ReadBytes(path);
+        const std::string bytes = test::ReadFile(path);
         const size_t rowBytes = 24;  // 7 pixels of 3 bytes, padded to 4
         ASSERT_EQ(bytes.size(), 54 + rowBytes * 5);
         EXPECT_EQ(bytes.substr(0, 2), "BM");
@@ -286,12 +275,12 @@ TEST(SaveBitmapFile, ReplacesTheOldFileByRenaming)
     QTemporaryDir dir;
     const std::string path = dir.filePath("Kuvelo.bmp").toStdString();
     const std::string link = dir.filePath("link.bmp").toStdString();
-    test::WriteBytes(path, "old picture");
+    test::WriteFile(path, "old picture");
     // A reader holding the old file (here a second name of it) keeps seeing
     // it whole: the new picture arrives as a new file.
     ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
     SaveBitmapFile(gradient(3, 2), path);
-    EXPECT_EQ(test::ReadBytes(link), "old picture");
+    EXPECT_EQ(test::ReadFile(link), "old picture");
     EXPECT_EQ(pixelsOf(LoadBitmapFile(path).image()), pixelsOf(gradient(3, 2)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Kuvelo.bmp", "link.bmp"}));
 }
@@ -302,7 +291,7 @@ TEST(SaveBitmapFile, AFailedSaveRaisesAndLeavesNothing)
     const std::string missingDir = dir.filePath("no such dir").toStdString();
     const std::string inMissingDir = missingDir + "/Kuvelo.bmp";
     const std::string file = dir.filePath("Kuvelo.bmp").toStdString();
-    test::WriteBytes(file, "old picture");
+    test::WriteFile(file, "old picture");
     struct Row {
         const char* name;
         std::string path;
@@ -315,15 +304,10 @@ TEST(SaveBitmapFile, AFailedSaveRaisesAndLeavesNothing)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        try {
-            SaveBitmapFile(row.image, row.path);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), row.path + " に書き込めません");
-        }
+        EXPECT_THAT([&] { SaveBitmapFile(row.image, row.path); }, ThrowsMessage<Error>(Eq(row.path + " に書き込めません")));
     }
     EXPECT_FALSE(QDir(QString::fromStdString(missingDir)).exists());
-    EXPECT_EQ(test::ReadBytes(file), "old picture");
+    EXPECT_EQ(test::ReadFile(file), "old picture");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Kuvelo.bmp"});
 }
 

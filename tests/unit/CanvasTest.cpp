@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
 
 constexpr QRgb kGrey = 0xFF808080;
 constexpr QRgb kBlackPixel = 0xFF000000;
@@ -64,12 +68,7 @@ TEST(Bitmap, TakesAnyImageAsRgb32)
 TEST(Canvas, NullBitmapIsNoSurface)
 {
     Bitmap none;
-    try {
-        Canvas canvas(none);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), msg::kNotABitmap);
-    }
+    EXPECT_THAT([&] { Canvas canvas(none); }, ThrowsMessage<Error>(Eq(msg::kNotABitmap)));
 }
 
 TEST(Canvas, FilledPolygonWithOutline)

@@ -1,5 +1,6 @@
 #include "themes/HandFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -13,6 +14,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
 
 // A figure whose every byte is known and none is the end code, so a test can
 // see exactly which bytes a load wrote.
@@ -153,12 +157,8 @@ TEST(LoadHandFigure, ReadsTheFileFormat)
         SCOPED_TRACE(row.name);
         HandFigure figure = knownFigure();
         if (row.token) {
-            try {
-                LoadHandFigureFromBytes(row.bytes, figure);
-                ADD_FAILURE() << "no error";
-            } catch (const Error& e) {
-                EXPECT_EQ(e.what(), notAnInteger(*row.token));
-            }
+            EXPECT_THAT([&] { LoadHandFigureFromBytes(row.bytes, figure); },
+                        ThrowsMessage<Error>(Eq(notAnInteger(*row.token))));
         } else {
             EXPECT_NO_THROW(LoadHandFigureFromBytes(row.bytes, figure));
         }
@@ -215,12 +215,8 @@ TEST(LoadHandFigure, AFileThatCannotBeOpenedLeavesTheFigure)
                                     dir.filePath("ファイル 名.hnd").toStdString()}) {
         SCOPED_TRACE(path);
         HandFigure figure = knownFigure();
-        try {
-            LoadHandFigure(path, kBuiltinHourFigure, figure);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "ファイル " + path + " は開けません");
-        }
+        EXPECT_THAT([&] { LoadHandFigure(path, kBuiltinHourFigure, figure); },
+                    ThrowsMessage<Error>(Eq("ファイル " + path + " は開けません")));
         EXPECT_EQ(figure, knownFigure());
     }
 }

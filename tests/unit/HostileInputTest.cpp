@@ -1,12 +1,15 @@
 // Files a user, a broken disk or an attacker may put where Kuvelo reads: each
 // loader gives its error or its default, never crashes, hangs or eats memory,
 // and the file it read is still there afterwards.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
 
+#include "TestBitmaps.h"
+#include "TestFiles.h"
 #include "platform/BitmapFile.h"
 #include "platform/Error.h"
 #include "platform/TIniFile.h"
@@ -15,34 +18,15 @@
 namespace kuvelo {
 namespace {
 
-// A 24-bit Windows bitmap header claiming the given size, with `pixels`
-// bytes of pixel data behind it.
-std::string bitmapHeader(int32_t width, int32_t height, size_t pixels)
-{
-    std::string b(54, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    b[0] = 'B', b[1] = 'M';
-    put32(2, static_cast<uint32_t>(54 + pixels));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    b[26] = 1;   // planes
-    b[28] = 24;  // bits per pixel
-    return b + std::string(pixels, '\x7f');
-}
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
 
 class HostileInput : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const std::string& bytes)
     {
         const std::string path = dir_.path().toStdString() + "/" + name;
-        QFile f(QString::fromStdString(path));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+        test::WriteFile(path, bytes);
         return path;
     }
     static std::string read(const std::string& path)
@@ -58,7 +42,7 @@ protected:
 
 TEST_F(HostileInput, BitmapsThatAreNoPictureRaiseTheInvalidBitmapError)
 {
-    const std::string whole = bitmapHeader(4, 2, 2 * 12);
+    const std::string whole = test::BitmapClaiming(4, 2, 2 * 12);
     const std::string invalid(msg::kInvalidBitmap);
     auto tooLarge = [](const char* size) { return "ビットマップイメージが大きすぎます (" + std::string(size) + ")"; };
     const struct {
@@ -69,23 +53,18 @@ TEST_F(HostileInput, BitmapsThatAreNoPictureRaiseTheInvalidBitmapError)
         {"empty", "", invalid},
         {"header only", whole.substr(0, 14), invalid},
         {"cut in the pixels", whole.substr(0, whole.size() - 1), invalid},
-        {"claims 65535 x 65535", bitmapHeader(65535, 65535, 64), tooLarge("65535 × 65535")},
-        {"claims 65535 x -65535", bitmapHeader(65535, -65535, 64), tooLarge("65535 × 65535")},
-        {"claims -1 x 1", bitmapHeader(-1, 1, 64), invalid},
-        {"claims INT32_MIN rows", bitmapHeader(1, INT32_MIN, 64), tooLarge("1 × 2147483648")},
-        {"claims 0 x 0", bitmapHeader(0, 0, 0), invalid},
+        {"claims 65535 x 65535", test::BitmapClaiming(65535, 65535, 64), tooLarge("65535 × 65535")},
+        {"claims 65535 x -65535", test::BitmapClaiming(65535, -65535, 64), tooLarge("65535 × 65535")},
+        {"claims -1 x 1", test::BitmapClaiming(-1, 1, 64), invalid},
+        {"claims INT32_MIN rows", test::BitmapClaiming(1, INT32_MIN, 64), tooLarge("1 × 2147483648")},
+        {"claims 0 x 0", test::BitmapClaiming(0, 0, 0), invalid},
         {"NUL bytes", std::string(4096, '\0'), invalid},
         {"text", "66,0,0,43,0,127\r\n", invalid},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = write("bad.bmp", row.bytes);
-        try {
-            LoadBitmapFile(path);
-            ADD_FAILURE() << "loaded";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), row.error);
-        }
+        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq(row.error)));
         EXPECT_EQ(read(path), row.bytes);
     }
 }
@@ -93,7 +72,7 @@ TEST_F(HostileInput, BitmapsThatAreNoPictureRaiseTheInvalidBitmapError)
 TEST_F(HostileInput, OversizedBitmapsLoadWithTheirTrailingBytesIgnored)
 {
     // A whole picture followed by 32 MiB of anything still is that picture.
-    const std::string whole = bitmapHeader(4, 2, 2 * 12);
+    const std::string whole = test::BitmapClaiming(4, 2, 2 * 12);
     const std::string path = write("big.bmp", whole + std::string(32 << 20, '\xee'));
     const Bitmap picture = LoadBitmapFile(path);
     EXPECT_EQ(picture.size(), QSize(4, 2));
@@ -126,12 +105,8 @@ TEST_F(HostileInput, HandFilesGiveTheConversionErrorAndKeepTheFigure)
         HandFigure figure;
         figure.fill(9);
         const std::string path = write("bad.hnd", row.bytes);
-        try {
-            LoadHandFigure(path, kBuiltinHourFigure, figure);
-            ADD_FAILURE() << "loaded";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), row.message);
-        }
+        EXPECT_THAT([&] { LoadHandFigure(path, kBuiltinHourFigure, figure); },
+                    ThrowsMessage<Error>(Eq(row.message)));
         if (row.stored > 0) {
             EXPECT_EQ(figure[0], 66);
         }

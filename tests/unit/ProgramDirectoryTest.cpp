@@ -1,4 +1,4 @@
-#include "TestBytes.h"
+#include "TestFiles.h"
 #include "platform/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +45,11 @@ protected:
     std::string makeShared() const
     {
         const std::string shared = root_ + "/share/kuvelo/";
-        test::WriteBytes(shared + "cat.bmp", "cat picture");
-        test::WriteBytes(shared + "cat-hour.hnd", "66,0,0,20,0\n127\n");
-        test::WriteBytes(shared + "cat-minute.hnd", "66,0,0,30,0\n127\n");
-        test::WriteBytes(shared + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
-        test::WriteBytes(shared + "Kuvelo.html", "help");
+        test::WriteFile(shared + "cat.bmp", "cat picture");
+        test::WriteFile(shared + "cat-hour.hnd", "66,0,0,20,0\n127\n");
+        test::WriteFile(shared + "cat-minute.hnd", "66,0,0,30,0\n127\n");
+        test::WriteFile(shared + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
+        test::WriteFile(shared + "Kuvelo.html", "help");
         return shared;
     }
 
@@ -91,7 +91,7 @@ TEST_F(ProgramDirectoryTest, AnInstalledProgramKeepsItsSettingsInTheDataHomeEven
 TEST_F(ProgramDirectoryTest, AProgramThatCannotWriteBesideItselfUsesTheDataHome)
 {
     // Beneath a file nothing can be written, whoever runs the test.
-    test::WriteBytes(root_ + "/a file", "x");
+    test::WriteFile(root_ + "/a file", "x");
     const std::string underFile = root_ + "/a file/bin/";
     EXPECT_EQ(ChooseProgramDir(underFile, dataHome_, underFile), dataHome_ + "/Kuvelo/");
     EXPECT_TRUE(fs::is_directory(dataHome_ + "/Kuvelo"));
@@ -113,8 +113,8 @@ TEST_F(ProgramDirectoryTest, AFirstStartGetsTheSamplesAndTheStartingSettings)
     const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, shared);
     ProvideStartingFiles(programDir, shared);
     EXPECT_EQ(filesIn(programDir), (std::set<std::string>{"Env.ini", "cat.bmp", "cat-hour.hnd", "cat-minute.hnd"}));
-    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
-    EXPECT_EQ(test::ReadBytes(programDir + "cat.bmp"), "cat picture");
+    EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
+    EXPECT_EQ(test::ReadFile(programDir + "cat.bmp"), "cat picture");
 }
 
 TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
@@ -123,40 +123,40 @@ TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
     const std::string programDir = dataHome_ + "/Kuvelo/";
 
     // Settings of their own: the start provides nothing, not even a missing sample.
-    test::WriteBytes(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
+    test::WriteFile(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
     ProvideStartingFiles(programDir, shared);
     EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Env.ini"});
-    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
+    EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
 
     // Settings gone but an edited hand kept: the hand stays, the rest comes back.
     fs::remove(programDir + "Env.ini");
-    test::WriteBytes(programDir + "cat-hour.hnd", "66,0,0,5,0\n127\n");
+    test::WriteFile(programDir + "cat-hour.hnd", "66,0,0,5,0\n127\n");
     ProvideStartingFiles(programDir, shared);
-    EXPECT_EQ(test::ReadBytes(programDir + "cat-hour.hnd"), "66,0,0,5,0\n127\n");
-    EXPECT_EQ(test::ReadBytes(programDir + "cat-minute.hnd"), "66,0,0,30,0\n127\n");
-    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
+    EXPECT_EQ(test::ReadFile(programDir + "cat-hour.hnd"), "66,0,0,5,0\n127\n");
+    EXPECT_EQ(test::ReadFile(programDir + "cat-minute.hnd"), "66,0,0,30,0\n127\n");
+    EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
 }
 
 TEST_F(ProgramDirectoryTest, TheBuildDirectoryGetsItsSettingsFromTheStartingCopyBesideThem)
 {
     const std::string build = root_ + "/build/";
-    test::WriteBytes(build + "cat.bmp", "cat picture");
-    test::WriteBytes(build + kStartingSettingsName, "[Default]\r\n");
+    test::WriteFile(build + "cat.bmp", "cat picture");
+    test::WriteFile(build + kStartingSettingsName, "[Default]\r\n");
     ASSERT_EQ(ChooseProgramDir(build, dataHome_, SharedDataDir(build)), build);
     ProvideStartingFiles(build, SharedDataDir(build));
     EXPECT_EQ(filesIn(build), (std::set<std::string>{"Env.ini", "Env.ini.start", "cat.bmp"}));
-    EXPECT_EQ(test::ReadBytes(build + "Env.ini"), "[Default]\r\n");
+    EXPECT_EQ(test::ReadFile(build + "Env.ini"), "[Default]\r\n");
 }
 
 TEST_F(ProgramDirectoryTest, NothingToProvideIsAPlainFirstStart)
 {
     const std::string alone = root_ + "/alone/";
-    test::WriteBytes(alone + "kuvelo", "program");
+    test::WriteFile(alone + "kuvelo", "program");
     ProvideStartingFiles(alone, SharedDataDir(alone));
     EXPECT_EQ(filesIn(alone), std::set<std::string>{"kuvelo"});
 
     // A program directory that cannot be made: no files, no exception.
-    test::WriteBytes(root_ + "/a file", "x");
+    test::WriteFile(root_ + "/a file", "x");
     EXPECT_NO_THROW(ProvideStartingFiles(root_ + "/a file/Kuvelo/", makeShared()));
 }
 
@@ -165,18 +165,18 @@ TEST_F(ProgramDirectoryTest, AFolderOfItsOwnThatCannotBeWrittenSeedsTheDataHomeW
     // Standing in for a read-only folder: the program's own folder is given
     // as the shared data, as main does for a copy of its own.
     const std::string own = root_ + "/unpacked/";
-    test::WriteBytes(own + "Env.ini", "[Default]\r\nSectName=Sea\r\n");
-    test::WriteBytes(own + "sea.bmp", "sea picture");
-    test::WriteBytes(own + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
+    test::WriteFile(own + "Env.ini", "[Default]\r\nSectName=Sea\r\n");
+    test::WriteFile(own + "sea.bmp", "sea picture");
+    test::WriteFile(own + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
     const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, own);
     ProvideStartingFiles(programDir, own);
-    EXPECT_EQ(test::ReadBytes(programDir + "Env.ini"), "[Default]\r\nSectName=Sea\r\n");
-    EXPECT_EQ(test::ReadBytes(programDir + "sea.bmp"), "sea picture");
+    EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Sea\r\n");
+    EXPECT_EQ(test::ReadFile(programDir + "sea.bmp"), "sea picture");
 }
 
 TEST_F(ProgramDirectoryTest, WithoutADataHomeTheProgramsOwnFolderIsUsed)
 {
-    test::WriteBytes(root_ + "/a file", "x");
+    test::WriteFile(root_ + "/a file", "x");
     const std::string underFile = root_ + "/a file/bin/";
     EXPECT_EQ(ChooseProgramDir(underFile, "", underFile), underFile);
     EXPECT_FALSE(IsWritableDirectory(underFile));
@@ -204,7 +204,9 @@ TEST_F(ProgramDirectoryTest, TheProgramFolderIsTheLinksBytesAsTheyAre)
     // 表示 in code page 932: 表 ends in the byte of a backslash, and the name
     // is no valid UTF-8.
     const std::string folder = root_ + "/\x95\x5c\x8e\xa6/";
-    test::WriteBytes(folder + "kuvelo", "program");
+    fs::create_directories(folder);
+    std::ofstream(folder + "kuvelo") << "program";  // the bytes of the name as they are
+    ASSERT_TRUE(fs::is_regular_file(folder + "kuvelo"));
     ASSERT_EQ(symlink((folder + "kuvelo").c_str(), (root_ + "/exe").c_str()), 0);
     EXPECT_EQ(ExecutableDirectory(root_ + "/exe"), folder);
     EXPECT_EQ(ExecutableDirectory(root_ + "/no such link"), std::nullopt);

@@ -1,4 +1,5 @@
 // The schedule arithmetic: time texts both ways and the normal-period test.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 constexpr int kMinutesPerDay = 24 * 60;
 
@@ -88,12 +92,7 @@ TEST(ScheduleTest, ParseNamesTheFailingFieldMinutesFirst)
         {"  :05", "'  ' は整数ではありません"},
     };
     for (const Row& row : rows) {
-        try {
-            ParseScheduleTime(row.text);
-            ADD_FAILURE() << row.text << ": no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), row.message) << row.text;
-        }
+        EXPECT_THAT([&] { ParseScheduleTime(row.text); }, ThrowsMessage<Error>(StrEq(row.message))) << row.text;
     }
 }
 

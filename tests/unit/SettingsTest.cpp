@@ -1,4 +1,4 @@
-#include "TestBytes.h"
+#include "TestFiles.h"
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -25,12 +25,12 @@ protected:
         programDir_ = dir_.path().toStdString() + "/";
     }
     std::string envIni() const { return programDir_ + "Env.ini"; }
-    void writeEnv(const std::string& bytes) const { test::WriteBytes(envIni(), bytes); }
+    void writeEnv(const std::string& bytes) const { test::WriteFile(envIni(), bytes); }
     std::string touch(const std::string& relative) const
     {
         const fs::path file = programDir_ + relative;
         fs::create_directories(file.parent_path());
-        test::WriteBytes(file, "x");
+        test::WriteFile(file, "x");
         return file.string();
     }
     Settings readSettings(bool checkOnDefault = false) const
@@ -69,7 +69,7 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultsAndReadsThemBack)
 
     TIniFile ini(envIni());
     WriteSettings(ini, first, first.CheckOn);
-    EXPECT_EQ(test::ReadBytes(envIni()), test::ReadBytes(fs::path(KUVELO_TEST_DATA) / "first-start-Env.ini"));
+    EXPECT_EQ(test::ReadFile(envIni()), test::ReadFile(fs::path(KUVELO_TEST_DATA) / "first-start-Env.ini"));
 
     // The empty paths and names read back as empty: built-in picture and figures again.
     const Settings next = readSettings();
@@ -189,7 +189,7 @@ TEST_F(SettingsTest, WriteThemeWritesTheTwelveKeysInOrderFromTheFullPaths)
     writeEnv("[Default]\r\nSectName=Default\r\n");
     TIniFile ini(envIni());
     WriteTheme(ini, s);
-    EXPECT_EQ(test::ReadBytes(envIni()),
+    EXPECT_EQ(test::ReadFile(envIni()),
               "[Default]\r\nSectName=Default\r\n[夜]\r\nPicPath=/pics/\r\nHHPath=/hands/\r\nMHPath=\r\n"
               "PaName=夜 空.bmp\r\nHHName=H.hnd\r\nMHName=\r\nMX=1\r\nMY=2\r\nHX=-3\r\nHY=4\r\n"
               "HHSize=500\r\nMHSize=10\r\n");

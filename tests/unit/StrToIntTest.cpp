@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +10,9 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
 
 struct Row {
     const char* text;
@@ -63,12 +67,8 @@ TEST(StrToIntTest, RaisingFormTakesExactlyTheIntegerSyntax)
         if (row.value) {
             EXPECT_EQ(StrToInt(row.text), *row.value);
         } else {
-            try {
-                StrToInt(row.text);
-                ADD_FAILURE() << "no error raised";
-            } catch (const Error& e) {
-                EXPECT_EQ(std::string(e.what()), std::string("'") + row.text + "' は整数ではありません");
-            }
+            EXPECT_THAT([&] { StrToInt(row.text); },
+                        ThrowsMessage<Error>(Eq(std::string("'") + row.text + "' は整数ではありません")));
         }
     }
 }

@@ -1,4 +1,5 @@
-#include "TestBytes.h"
+#include "TestFiles.h"
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,11 +19,14 @@
 namespace kuvelo {
 namespace {
 
+using ::testing::Eq;
+using ::testing::ThrowsMessage;
+
 namespace fs = std::filesystem;
 
 std::string fixture(const std::string& name)
 {
-    return test::ReadBytes(fs::path(KUVELO_TEST_DATA) / "ini" / name);
+    return test::ReadFile(fs::path(KUVELO_TEST_DATA) / "ini" / name);
 }
 
 std::string repeated(const std::string& unit, int count)
@@ -200,21 +204,21 @@ TEST_F(TIniFileTest, MissingFileReadsDefaultsAndIsCreatedByTheFirstWrite)
     EXPECT_FALSE(fs::exists(path())) << "reads and an erase of nothing do not create the file";
 
     ini.WriteString("Default", "SectName", "時計");
-    EXPECT_EQ(test::ReadBytes(path()), "[Default]\r\nSectName=時計\r\n") << "the write has reached the file";
+    EXPECT_EQ(test::ReadFile(path()), "[Default]\r\nSectName=時計\r\n") << "the write has reached the file";
     ini.WriteInteger("Default", "ClockMode", -5);
     ini.WriteBool("Default", "CheckOn", true);
     ini.WriteBool("Default", "Other", false);
-    EXPECT_EQ(test::ReadBytes(path()), "[Default]\r\nSectName=時計\r\nClockMode=-5\r\nCheckOn=1\r\nOther=0\r\n");
+    EXPECT_EQ(test::ReadFile(path()), "[Default]\r\nSectName=時計\r\nClockMode=-5\r\nCheckOn=1\r\nOther=0\r\n");
     const auto entries = std::distance(fs::directory_iterator(path().parent_path()), fs::directory_iterator());
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
 
     ini.EraseSection("DEFAULT");
-    EXPECT_EQ(test::ReadBytes(path()), "");
+    EXPECT_EQ(test::ReadFile(path()), "");
 }
 
 TEST_F(TIniFileTest, IntegersAndFlagsReadByTheSettingsRule)
 {
-    test::WriteBytes(path(), "[S]\r\nHex=0x64\r\nDollar=$64\r\nBig=65636\r\nBad=12abc\r\nEmpty=\r\nFlag=2\r\nOff=0\r\n");
+    test::WriteFile(path(), "[S]\r\nHex=0x64\r\nDollar=$64\r\nBig=65636\r\nBad=12abc\r\nEmpty=\r\nFlag=2\r\nOff=0\r\n");
     const TIniFile ini(path().string());
     EXPECT_EQ(ini.ReadInteger("S", "Hex", 0), 100);
     EXPECT_EQ(ini.ReadInteger("S", "Dollar", 0), 100);
@@ -230,17 +234,17 @@ TEST_F(TIniFileTest, IntegersAndFlagsReadByTheSettingsRule)
 TEST_F(TIniFileTest, LinesAWriteDoesNotChangeKeepTheirBytes)
 {
     const std::string original = fixture("odd-lines.ini");
-    test::WriteBytes(path(), original);
+    test::WriteFile(path(), original);
     TIniFile ini(path().string());
 
     ini.WriteString("default", "paname", "new.bmp");
     std::string expected = original;
     expected.replace(expected.find("\tPaName = old.bmp\t\n"), 19, "PaName=new.bmp\r\n");
-    EXPECT_EQ(test::ReadBytes(path()), expected);
+    EXPECT_EQ(test::ReadFile(path()), expected);
 
     ini.WriteInteger("Tokei", "HX", 5);
     expected += "\r\nHX=5\r\n";
-    EXPECT_EQ(test::ReadBytes(path()), expected);
+    EXPECT_EQ(test::ReadFile(path()), expected);
     EXPECT_EQ(TIniFile(path().string()).ReadString("Tokei", "PaName", "none"), "none");
 }
 
@@ -248,25 +252,20 @@ TEST_F(TIniFileTest, Codepage932FileReadsConvertedAndIsWrittenBackAsUtf8)
 {
     const std::string original = fixture("cp932-Env.ini");
     ASSERT_FALSE(IsValidUtf8(original));
-    test::WriteBytes(path(), original);
+    test::WriteFile(path(), original);
     TIniFile ini(path().string());
     EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "時計");
     EXPECT_EQ(ini.ReadString("時計", "PaName", ""), "表.bmp");
     EXPECT_EQ(ini.ReadString("時計", "PicPath", ""), "C:\\表\\");
 
     ini.WriteInteger("Default", "ClockMode", 2);
-    EXPECT_EQ(test::ReadBytes(path()),
+    EXPECT_EQ(test::ReadFile(path()),
               "[Default]\r\nSectName=時計\r\nClockMode=2\r\n[時計]\r\nPicPath=C:\\表\\\r\nPaName=表.bmp\r\n");
 }
 
 void expectCannotWrite(const std::function<void()>& operation, const std::string& fullPath)
 {
-    try {
-        operation();
-        ADD_FAILURE() << "no error raised";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), fullPath + " に書き込めません");
-    }
+    EXPECT_THAT(operation, ThrowsMessage<Error>(Eq(fullPath + " に書き込めません")));
 }
 
 TEST_F(TIniFileTest, WriteIntoAMissingDirectoryRaisesAndCreatesNothing)
@@ -283,7 +282,7 @@ TEST_F(TIniFileTest, WriteIntoAReadOnlyPlaceRaisesAndLeavesTheFileAsItWas)
     if (geteuid() == 0)
         GTEST_SKIP() << "running as root: file permissions do not stop the write";
     const std::string original = "[Default]\r\nSectName=Tokei\r\n";
-    test::WriteBytes(path(), original);
+    test::WriteFile(path(), original);
     TIniFile ini(path().string());
     ASSERT_EQ(ini.ReadString("Default", "SectName", ""), "Tokei");
 
@@ -297,7 +296,7 @@ TEST_F(TIniFileTest, WriteIntoAReadOnlyPlaceRaisesAndLeavesTheFileAsItWas)
     expectCannotWrite([&] { ini.EraseSection("Default"); }, path().string());
     fs::permissions(path().parent_path(), fs::perms::owner_write, fs::perm_options::add);
 
-    EXPECT_EQ(test::ReadBytes(path()), original);
+    EXPECT_EQ(test::ReadFile(path()), original);
     EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "Tokei");
 }
 
@@ -314,7 +313,7 @@ TEST_F(TIniFileTest, AFileThatCannotBeReadIsNeverReplaced)
 
 TEST_F(TIniFileTest, ABatchReachesTheFileAllTogetherWhenCommitted)
 {
-    test::WriteBytes(path(), "; mine\r\n[Default]\r\nSectName=Old\r\n");
+    test::WriteFile(path(), "; mine\r\n[Default]\r\nSectName=Old\r\n");
     TIniFile ini(path().string());
     {
         TIniFile::Batch batch(ini);
@@ -322,17 +321,17 @@ TEST_F(TIniFileTest, ABatchReachesTheFileAllTogetherWhenCommitted)
         ini.WriteInteger("Sea", "MX", 5);
         ini.EraseSection("Gone");
         EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "New") << "the batch's own reads see it";
-        EXPECT_EQ(test::ReadBytes(path()), "; mine\r\n[Default]\r\nSectName=Old\r\n") << "nothing on disk yet";
+        EXPECT_EQ(test::ReadFile(path()), "; mine\r\n[Default]\r\nSectName=Old\r\n") << "nothing on disk yet";
         batch.commit();
     }
-    EXPECT_EQ(test::ReadBytes(path()), "; mine\r\n[Default]\r\nSectName=New\r\n[Sea]\r\nMX=5\r\n");
+    EXPECT_EQ(test::ReadFile(path()), "; mine\r\n[Default]\r\nSectName=New\r\n[Sea]\r\nMX=5\r\n");
 
     {
         TIniFile::Batch abandoned(ini);
         ini.WriteString("Default", "SectName", "Never");
     }
     EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "New") << "a batch not committed changes nothing";
-    EXPECT_EQ(test::ReadBytes(path()), "; mine\r\n[Default]\r\nSectName=New\r\n[Sea]\r\nMX=5\r\n");
+    EXPECT_EQ(test::ReadFile(path()), "; mine\r\n[Default]\r\nSectName=New\r\n[Sea]\r\nMX=5\r\n");
 }
 
 TEST_F(TIniFileTest, ABatchThatCannotBeWrittenRaisesAndLeavesEverythingAsItWas)

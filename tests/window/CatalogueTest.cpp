@@ -54,8 +54,8 @@ protected:
         test::PutPicture(dir + "home.bmp", 100, 80);
         test::PutPicture(dir + "sea.bmp", 200, 100);
         test::PutPicture(dir + "cat.bmp", 160, 120);
-        test::PutFile(dir + "hand.hnd", "66,0,0,40,0,127\r\n");
-        test::PutFile(envIni, "[Default]\r\nSectName=Sea\r\nClockMode=0\r\n"
+        test::WriteFile(dir + "hand.hnd", "66,0,0,40,0,127\r\n");
+        test::WriteFile(envIni, "[Default]\r\nSectName=Sea\r\nClockMode=0\r\n"
                               + section("Default", "home.bmp", "MX=50\r\nMY=40\r\nHX=50\r\nHY=40\r\n",
                                         "HHSize=100\r\nMHSize=100\r\n").substr(11)
                               + section("Sea", "sea.bmp", "MX=100\r\nMY=50\r\nHX=90\r\nHY=45\r\n",
@@ -151,9 +151,9 @@ TEST_F(CatalogueTest, PickingTheThemeInUseGivesItBackAndSizesTheWindowForSetup)
 TEST_F(CatalogueTest, ASectionWithoutPictureKeysLoadsClockBmpFromTheProgramDirectory)
 {
     test::PutPicture(dir + "Clock.bmp", 150, 90);
-    test::PutFile(dir + "HHand.hnd", "66,0,0,20,0,127\r\n");
-    test::PutFile(dir + "MHand.hnd", "66,0,0,30,0,127\r\n");
-    test::PutFile(envIni, test::ReadFile(envIni) + "[Bare]\r\nMX=1\r\n");
+    test::WriteFile(dir + "HHand.hnd", "66,0,0,20,0,127\r\n");
+    test::WriteFile(dir + "MHand.hnd", "66,0,0,30,0,127\r\n");
+    test::WriteFile(envIni, test::ReadFile(envIni) + "[Bare]\r\nMX=1\r\n");
     start();
     form->ComboBox1->setText("Bare");
     form->ComboBox1Click();
@@ -168,7 +168,7 @@ TEST_F(CatalogueTest, ASectionWithoutPictureKeysLoadsClockBmpFromTheProgramDirec
 TEST_F(CatalogueTest, APictureThatFailsDuringASwitchLeavesTheNewValuesAndTheOldPicture)
 {
     // Sea's sizes, so the spin edits ask for no redraw of their own.
-    test::PutFile(envIni, test::ReadFile(envIni)
+    test::WriteFile(envIni, test::ReadFile(envIni)
                           + section("Gone", "missing.bmp", "MX=5\r\nMY=6\r\nHX=7\r\nHY=8\r\n",
                                     "HHSize=120\r\nMHSize=80\r\n"));
     start();
@@ -236,7 +236,7 @@ TEST_F(CatalogueTest, ALongNameBecomesTheThemeCutToWholeCharacters)
 TEST_F(CatalogueTest, DeletingAThemeNotInUseAsksAndRebuildsTheListFromTheFile)
 {
     start();
-    test::PutFile(envIni, test::ReadFile(envIni) + "[Rabbit]\r\n");  // not listed until the rebuild
+    test::WriteFile(envIni, test::ReadFile(envIni) + "[Rabbit]\r\n");  // not listed until the rebuild
     const std::string before = test::ReadFile(envIni);
     type("Cat");
     fake.dialogs.yesNoAnswers = {false};
@@ -287,7 +287,7 @@ TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToDefaultForGood)
 TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToTheBuiltInPartsWhereDefaultNamesNone)
 {
     // A hand-made "Env.ini": "Default" holds the global keys only.
-    test::PutFile(envIni, "[Default]\r\nSectName=Sea\r\n"
+    test::WriteFile(envIni, "[Default]\r\nSectName=Sea\r\n"
                               + section("Sea", "sea.bmp", "MX=100\r\nMY=50\r\nHX=90\r\nHY=45\r\n", "")
                               + section("Cat", "cat.bmp", "", ""));
     start();
@@ -330,7 +330,7 @@ TEST_F(CatalogueTest, AThemeSavedWithTheBuiltInPartsSwitchesBackToThem)
 {
     // A theme saved while the built-in picture and hands were shown stores
     // empty names; switching back to it must give the built-in parts again.
-    test::PutFile(envIni, "[Default]\r\nSectName=Plain\r\n"
+    test::WriteFile(envIni, "[Default]\r\nSectName=Plain\r\n"
                       "[Plain]\r\nPicPath=\r\nHHPath=\r\nMHPath=\r\nPaName=\r\nHHName=\r\nMHName=\r\n"
                       "MX=64\r\nMY=64\r\nHX=64\r\nHY=64\r\nHHSize=100\r\nMHSize=100\r\n"
                       + section("Cat", "cat.bmp", "MX=80\r\nMY=60\r\nHX=70\r\nHY=55\r\n",

@@ -38,8 +38,8 @@ protected:
 
     EditingTest()
     {
-        test::PutFile(dir + "long.hnd", "66,0,0,20,0,127\r\n");
-        test::PutFile(dir + "short.hnd", "66,0,0,10,0,127\r\n");
+        test::WriteFile(dir + "long.hnd", "66,0,0,20,0,127\r\n");
+        test::WriteFile(dir + "short.hnd", "66,0,0,10,0,127\r\n");
         form.show();
         form.activateWindow();
         form.Timer1Timer();
@@ -87,7 +87,7 @@ TEST_F(EditingTest, ACancelledDialogChangesNothingAndAsksForNoRedraw)
 
 TEST_F(EditingTest, APickThatDoesNotLoadKeepsThePathAndTheFigureOrPictureBeforeIt)
 {
-    test::PutFile(dir + "good.hnd", "66,0,0,10,10,127");
+    test::WriteFile(dir + "good.hnd", "66,0,0,10,10,127");
     test::PutPicture(dir + "good.bmp", 200, 100);
     fake.dialogs.fileAnswers = {dir + "good.hnd", dir + "good.hnd", dir + "good.bmp"};
     form.Button1->click();
@@ -96,8 +96,8 @@ TEST_F(EditingTest, APickThatDoesNotLoadKeepsThePathAndTheFigureOrPictureBeforeI
     const HandFigure hour = form.HourFigure, minute = form.MinuteFigure;
     const QSize window = form.clientSize();
 
-    test::PutFile(dir + "broken.hnd", "66,x,127");  // fails after the first byte
-    test::PutFile(dir + "broken.bmp", "not a bitmap");
+    test::WriteFile(dir + "broken.hnd", "66,x,127");  // fails after the first byte
+    test::WriteFile(dir + "broken.bmp", "not a bitmap");
     ASSERT_TRUE(QImage(10, 10, QImage::Format_RGB32).save(QString::fromStdString(dir + "png.bmp"), "PNG"));
     struct Row {
         QPushButton* button;
@@ -133,7 +133,7 @@ TEST_F(EditingTest, APathTooLongToStoreIsRefusedInTheDialog)
     // A directory of 256 bytes: "Env.ini" would keep only 255 of them.
     const std::string deep = dir + std::string(256 - dir.size() - 1, 'd') + "/";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
-    test::PutFile(deep + "a.hnd", "66,0,0,10,10,127");
+    test::WriteFile(deep + "a.hnd", "66,0,0,10,10,127");
     const std::string longName = dir + std::string(256, 'n') + ".hnd";
     for (const std::string& file : {deep + "a.hnd", longName}) {
         fake.dialogs.shown.clear();
@@ -164,7 +164,7 @@ TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocu
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     // An hour hand 100 long, pointing right at 3:00, clear of the picture's centre ring.
-    test::PutFile(dir + "big.hnd", "66,0,0,100,0,127\r\n");
+    test::WriteFile(dir + "big.hnd", "66,0,0,100,0,127\r\n");
     form.HourHandFile = dir + "big.hnd";
     form.LoadHourHand();
     fake.time.time = {3, 0, 0};

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "FakeEnvironment.h"
+#include "TestBitmaps.h"
 #include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "platform/TIniFile.h"
@@ -26,23 +27,7 @@ using namespace kuvelo;
 
 namespace {
 
-// A 24-bit bitmap header claiming width x height, with `pixels` bytes behind it.
-std::string bitmapClaiming(int32_t width, int32_t height, size_t pixels)
-{
-    std::string b(54, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    b[0] = 'B', b[1] = 'M';
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    b[26] = 1;
-    b[28] = 24;
-    return b + std::string(pixels, '\x40');
-}
+using test::BitmapClaiming;
 
 // Ends the test program when a step hangs (a FIFO read blocks for ever), so
 // the hang is reported as the step's and not as the suite's timeout.
@@ -114,8 +99,8 @@ TEST_F(HostileFilesTest, ABadFileGivesOneErrorAndTheWindowRuns)
         std::string hand;     // empty: the theme names none
         std::string error;
     } rows[] = {
-        {"a picture claiming 65535 x 65535", bitmapClaiming(65535, 65535, 100), "", "ビットマップイメージが大きすぎます (65535 × 65535)"},
-        {"a picture cut short", bitmapClaiming(64, 64, 1000), "", "ビットマップイメージが不正です"},
+        {"a picture claiming 65535 x 65535", BitmapClaiming(65535, 65535, 100), "", "ビットマップイメージが大きすぎます (65535 × 65535)"},
+        {"a picture cut short", BitmapClaiming(64, 64, 1000), "", "ビットマップイメージが不正です"},
         {"a picture of NUL bytes", std::string(10000, '\0'), "", "ビットマップイメージが不正です"},
         {"a hand of a million commas", "", std::string(1'000'000, ','), "'' は整数ではありません"},
         {"a hand of invalid UTF-8", "", "66,\xc3\x28,127", "'\xc3\x28' は整数ではありません"},
@@ -202,7 +187,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
     };
     auto linkTo = [&](const std::string& name) {
         return [&precious, name](const std::string& dir, const std::string& elsewhere) {
-            test::PutFile(elsewhere + "precious.txt", precious);
+            test::WriteFile(elsewhere + "precious.txt", precious);
             ASSERT_EQ(symlink((elsewhere + "precious.txt").c_str(), (dir + name).c_str()), 0);
         };
     };
@@ -232,7 +217,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
          replacedNotFollowed("Kuvelo.restore")},
         {"Env.ini a link to the user's own file elsewhere",
          [](const std::string& dir, const std::string& elsewhere) {
-             test::PutFile(elsewhere + "Env.ini", "[Default]\r\nClockMode=2\r\n; kept\r\n");
+             test::WriteFile(elsewhere + "Env.ini", "[Default]\r\nClockMode=2\r\n; kept\r\n");
              ASSERT_EQ(symlink((elsewhere + "Env.ini").c_str(), (dir + "Env.ini").c_str()), 0);
          },
          "", {}, none,
@@ -255,7 +240,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
          handNamed("zero.hnd"), {}, cannotOpen("zero.hnd"), [](const std::string&, const std::string&) {}},
         {"a sparse 2 GB Env.ini",
          [&](const std::string& dir, const std::string&) {
-             test::PutFile(dir + "Env.ini", "[Default]\r\nClockMode=2\r\n");
+             test::WriteFile(dir + "Env.ini", "[Default]\r\nClockMode=2\r\n");
              ASSERT_EQ(truncate((dir + "Env.ini").c_str(), kTwoGigabytes), 0);
          },
          "", {}, cannotOpenNorWrite,
@@ -275,7 +260,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
         const std::string elsewhere = elsewhereDir.path().toStdString() + "/";
         row.prepare(dir, elsewhere);
         if (!row.envIni.empty())
-            test::PutFile(dir + "Env.ini", row.envIni);
+            test::WriteFile(dir + "Env.ini", row.envIni);
         CrashSafeDesktop desktop(std::make_unique<test::RecordingDesktop>(), dir);
         Environment environment{dir, fake.time, desktop, fake.dialogs, fake.help};
         {

@@ -13,8 +13,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/ProgramDirectory.h"
-
 namespace kuvelo {
 
 namespace fs = std::filesystem;

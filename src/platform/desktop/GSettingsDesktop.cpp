@@ -204,6 +204,9 @@ void GSettingsDesktop::restore(const std::string& wallpaper)
                 target = found->second;
             else
                 continue;
+            // Unchanged keys are not written: the desktop would redraw for nothing.
+            if (target == now)
+                continue;
             if (!target)
                 g_settings_reset(settings, key);
             else if (store.accepts(key, *target))

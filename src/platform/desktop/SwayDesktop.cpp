@@ -1,9 +1,6 @@
 #include "platform/desktop/SwayDesktop.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/ProgramDirectory.h"
 #include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
@@ -208,30 +204,6 @@ std::optional<QStringList> RunningCommands(const std::string& socketPath)
     return SwayBackgroundCommands(answer[QLatin1String("config")].toString());
 }
 
-// Whether a swaybg shows a clock bitmap of Kuvelo's under an alternating
-// name: a clock left up by a Kuvelo that did not close, which sway keeps
-// showing until it is given another background.
-bool SwaybgShowsClock()
-{
-    const QString a = QString::fromStdString(AlternateFile(std::string(kClockBitmapName), 'a'));
-    const QString b = QString::fromStdString(AlternateFile(std::string(kClockBitmapName), 'b'));
-    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : processes) {
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        if (!comm.open(QIODevice::ReadOnly) || comm.read(64).trimmed() != "swaybg")
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& argument : cmdline.read(1 << 16).split('\0')) {
-            const QString name = QFileInfo(QString::fromUtf8(argument)).fileName();
-            if (name == a || name == b)
-                return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<QByteArray> SwayRequest(const std::string& socketPath, SwayMessage type, const QByteArray& payload)
@@ -313,7 +285,6 @@ SwayDesktop::SwayDesktop(std::string socketPath) : socketPath_(std::move(socketP
 
 std::string SwayDesktop::currentWallpaper()
 {
-    clockLeftUp_ = SwaybgShowsClock();
     const std::optional<QStringList> commands = RunningCommands(socketPath_);
     if (!commands)
         return {};
@@ -338,15 +309,34 @@ void SwayDesktop::restore(const std::string& wallpaper)
 {
     // Where the clock never went up, the user's backgrounds (perhaps set
     // by hand since sway started) are left alone.
-    if (lastBitmap_.empty() && !clockLeftUp_)
+    if (lastBitmap_.empty())
         return;
     const std::optional<QStringList> running = RunningCommands(socketPath_);
     const QStringList commands = running ? *running : CommandsOf(wallpaper);
     for (const QString& command : commands)
         run(command);
-    clockLeftUp_ = false;
-    if (!lastBitmap_.empty())
-        RemoveAlternates(lastBitmap_);
+    RemoveAlternates(lastBitmap_);
+    lastBitmap_.clear();
+}
+
+std::string SwayDesktop::leftRunning()
+{
+    // sway goes on showing the clock after Kuvelo has gone.
+    if (lastBitmap_.empty())
+        return {};
+    const QJsonObject running{{kRecordKey, QString::fromStdString(socketPath_)}};
+    return QJsonDocument(running).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void SwayDesktop::endLeftOver(const std::string& running)
+{
+    // Only the same sway: another session's sway has its own backgrounds.
+    const QJsonObject left = QJsonDocument::fromJson(QByteArray::fromStdString(running)).object();
+    if (left[kRecordKey].toString().toStdString() != socketPath_)
+        return;
+    if (const std::optional<QStringList> commands = RunningCommands(socketPath_))
+        for (const QString& command : *commands)
+            run(command);
 }
 
 void SwayDesktop::run(const QString& command)

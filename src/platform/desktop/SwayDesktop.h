@@ -18,24 +18,28 @@ public:
     explicit SwayDesktop(std::string socketPath);
 
     // The background commands of the running configuration, as JSON; empty
-    // when sway does not answer. Also notes whether sway still shows a clock
-    // that an earlier Kuvelo left up.
+    // when sway does not answer.
     std::string currentWallpaper() override;
     // "output * bg FILE center #000000" on the clock bitmap (under its
     // alternating name). A path sway's parser cannot carry (a control
     // character) is not sent.
     void install(const ClockPicture& clock) override;
-    // Where this Kuvelo or an earlier one put the clock up, gives every
-    // output its background of the configuration as sway reads it now (so a configuration changed and reloaded meanwhile wins), else
+    // Where the clock went up, gives every output its background of the
+    // configuration as sway reads it now (so a configuration changed and reloaded meanwhile wins), else
     // as recorded; removes the alternating names.
     void restore(const std::string& wallpaper) override;
+    // While the clock is up: this sway's socket, since sway goes on showing
+    // the clock after a Kuvelo that dies.
+    std::string leftRunning() override;
+    // Where the same sway still shows the clock of a Kuvelo that died, gives
+    // every output its configured background back.
+    void endLeftOver(const std::string& running) override;
 
 private:
     void run(const QString& command);
 
     std::string socketPath_;
     std::string lastBitmap_;
-    bool clockLeftUp_ = false;
 };
 
 // i3-ipc message types sway answers.

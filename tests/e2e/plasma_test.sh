@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Kuvelo on a real Plasma 5 desktop (plasmashell on Xvfb with software
+# rendering): the clock at its own size at the centre while it is up, and the
+# user's wallpaper back, on the screen pixel for pixel and in Plasma's
+# configuration byte for byte, after SIGTERM and after SIGKILL and the next start.
+source "$(dirname "$0")/lib.sh"
+
+make_program_dir
+start_x 800x600x24
+export XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND=software
+APPLETSRC="$XDG_CONFIG_HOME/plasma-org.kde.plasma.desktop-appletsrc"
+DESKTOP=800x480+0+0  # above the panel, whose clock moves on
+
+/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd >"$WORK/activities.log" 2>&1 &
+PIDS+=($!)
+has_name() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        "string:$1" | grep -q true
+}
+wait_for 20 "the activity manager" has_name org.kde.ActivityManager
+plasmashell --no-respawn >"$WORK/plasmashell.log" 2>&1 &
+PIDS+=($!)
+wait_for 40 "plasmashell" has_name org.kde.plasmashell
+
+plasma_script() {
+    dbus-send --session --print-reply --dest=org.kde.plasmashell /PlasmaShell \
+        org.kde.PlasmaShell.evaluateScript "string:$1" >/dev/null
+}
+corner_is() { capture_root "$WORK/corner.png"; [ "$(pixel "$WORK/corner.png" 5 5)" = "$1" ]; }
+
+# The user's own wallpaper: a picture, scaled to fit, on their own colour.
+/usr/bin/convert -size 300x100 xc:'#208040' "$WORK/home/my picture.png"
+wait_for 40 "the desktop" plasma_script "desktops()[0]"
+plasma_script "var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.image';
+    d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];
+    d.writeConfig('Image', 'file://$WORK/home/my picture.png'); d.writeConfig('FillMode', 1);
+    d.writeConfig('Color', '#336699');"
+wait_for 20 "the user's wallpaper" corner_is 51,102,153
+wait_for 20 "Plasma to save its configuration" grep -q 'Color=#336699' "$APPLETSRC"
+sleep 1  # the configuration settles
+cp "$APPLETSRC" "$WORK/appletsrc-before"
+capture_root "$WORK/before.png"
+
+config_back() { cmp -s "$APPLETSRC" "$WORK/appletsrc-before"; }
+
+printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:20"
+wait_for 30 "the clock at the centre" root_shows_clock
+cp "$WORK/root.png" "$WORK/clock-up.png"
+[ "$(pixel "$WORK/clock-up.png" 5 5)" = 51,102,153 ] || fail "the clock is not on the user's colour"
+signal_kuvelo TERM
+ended_within 30 || fail "SIGTERM did not end the program"
+wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
+wait_for 20 "the desktop back after SIGTERM" root_equals "$WORK/before.png" "$DESKTOP"
+wait_for 20 "the configuration back after SIGTERM" config_back
+
+start_kuvelo "2026-12-22 10:08:20"
+wait_for 30 "the clock at the centre" root_shows_clock
+signal_kuvelo KILL
+wait "$KUVELO_PID" 2>/dev/null || true
+[ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "no crash record after SIGKILL"
+printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:10:20"  # later than the lock the killed one left
+wait_for 15 "the Kuvelo window" kuvelo_window
+sleep 1.3
+close_with_alt_f4
+wait "$KUVELO_PID" || fail "the program ended with $?"
+wait_for 20 "the desktop back after SIGKILL" root_equals "$WORK/before.png" "$DESKTOP"
+wait_for 20 "the configuration back after SIGKILL" config_back
+[ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed"
+echo "plasma_test: 1 passed, 0 failed"
