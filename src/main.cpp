@@ -1,22 +1,24 @@
 // Kuvelo: an analogue clock drawn onto a picture, in its own window or on the desktop.
 #include <QApplication>
 #include <QSessionManager>
-#include <QStandardPaths>
-#include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/AboutBox.h"
 #include "app/Environment.h"
 #include "app/MainWindow.h"
+#include "platform/Error.h"
 #include "platform/GraphicalSession.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
+#include "platform/wake/ClockStepWatcher.h"
 #include "platform/wake/SleepWatcher.h"
 #include "platform/widgets/BrowserHelpViewer.h"
 #include "platform/widgets/CursorBlink.h"
+#include "platform/widgets/DisplayLoss.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/QtJapanese.h"
 #include "platform/widgets/SingleInstance.h"
@@ -26,14 +28,6 @@
 using namespace kuvelo;
 
 namespace {
-
-std::string ExecutableDirectory()
-{
-    std::string dir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString();
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
-}
 
 // The display server for the window, chosen before Qt starts (Qt aborts
 // where it finds none); nullopt, said on stderr, where there is none.
@@ -67,11 +61,14 @@ int main(int argc, char* argv[])
 
     // An installed copy keeps each user's settings in their data home and
     // starts them off with the sample themes.
-    const std::string executableDir = ExecutableDirectory();
-    const std::string sharedDataDir = SharedDataDir(executableDir);
+    const std::optional<std::string> executableDir = ExecutableDirectory();
+    if (!executableDir) {
+        std::fputs("Kuvelo: cannot find the folder of the program file (/proc/self/exe)\n", stderr);
+        return 1;
+    }
+    const std::string sharedDataDir = SharedDataDir(*executableDir);
     const std::string programDir = ChooseProgramDir(
-        executableDir, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
-        sharedDataDir);
+        *executableDir, DataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")), sharedDataDir);
     ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
     CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
@@ -98,7 +95,17 @@ int main(int argc, char* argv[])
         CursorBlink blink;
         SleepWatcher sleep;
         QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
+        ClockStepWatcher clockSteps;
+        QObject::connect(&clockSteps, &ClockStepWatcher::stepped, &form, [&form] { form.RedrawRequest(); });
+        // The settings need no display: they are kept when the display goes.
+        DisplayLoss displayLoss([&form] {
+            form.SettingsWrite();
+            return "the settings were saved in " + form.EnvIniFile();
+        });
 
+        // Told now, not at the close that would lose the session's changes.
+        if (!IsWritableDirectory(programDir))
+            dialogs.errorBox(nullptr, Error::format(msg::kCannotWrite, programDir).what());
         form.show();
         // Only now: a second start that gives way never ticks, so it draws,
         // writes and installs nothing.

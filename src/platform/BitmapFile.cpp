@@ -1,13 +1,16 @@
 #include "platform/BitmapFile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <bit>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace kuvelo {
 
@@ -27,8 +30,10 @@ enum Compression : uint32_t {
     kAlphaBitFields = 6,
 };
 
-// The largest picture's pixels, with room for its headers, palette and masks.
-constexpr qint64 kMaxBitmapFileBytes = kMaxBitmapBytes + 1024 * 1024;
+// Enough for the headers, masks and palette of any bitmap file.
+constexpr int64_t kMaxBitmapHeadBytes = 64 * 1024;
+// An RLE stream at its longest: a two-byte run for every pixel, a line end per row.
+constexpr int64_t kMaxRleBytesPerPixel = 2;
 
 // RLE escape codes, the byte after a zero count.
 constexpr uint8_t kEndOfLine = 0;
@@ -38,6 +43,24 @@ constexpr uint8_t kDelta = 2;
 [[noreturn]] void invalid()
 {
     throw Error(std::string(msg::kInvalidBitmap));
+}
+
+[[noreturn]] void tooLarge(int64_t width, int64_t height)
+{
+    throw Error::format(msg::kBitmapTooLarge, std::to_string(width) + " × " + std::to_string(height));
+}
+
+// What the system could give us now, from /proc/meminfo's estimate; when
+// that cannot be read, the physical memory.
+int64_t availableMemoryBytes()
+{
+    std::string meminfo;
+    if (ReadRegularFilePrefix("/proc/meminfo", 16 * 1024, meminfo) == ReadStatus::Read) {
+        const size_t at = meminfo.find("MemAvailable:");
+        if (at != std::string::npos)
+            return std::strtoll(meminfo.c_str() + at + 13, nullptr, 10) * 1024;
+    }
+    return int64_t{sysconf(_SC_PHYS_PAGES)} * sysconf(_SC_PAGESIZE);
 }
 
 class Bytes {
@@ -162,8 +185,9 @@ Header readHeader(const Bytes& file)
     }
     h.topDown = height < 0;
     height = height < 0 ? -height : height;
-    if (planes != 1 || width <= 0 || height <= 0 || width * height > kMaxBitmapPixels)
+    if (planes != 1 || width <= 0 || height <= 0)
         invalid();
+    CheckBitmapFits(width, height);
     h.width = static_cast<int>(width);
     h.height = static_cast<int>(height);
 
@@ -331,7 +355,7 @@ Bitmap DecodeBitmap(const uchar* data, size_t size)
     const Header h = readHeader(file);
     QImage image(h.width, h.height, QImage::Format_RGB32);
     if (image.isNull())
-        invalid();
+        tooLarge(h.width, h.height);  // the memory was not there after all
     if (h.compression == kRle8 || h.compression == kRle4)
         decodeRle(file, h, image);
     else
@@ -339,16 +363,48 @@ Bitmap DecodeBitmap(const uchar* data, size_t size)
     return Bitmap(std::move(image));
 }
 
+void CheckBitmapFits(int64_t width, int64_t height)
+{
+    // The picture, and the copy the clock is drawn on, in 32-bit pixels.
+    const int64_t pixels = width * height;
+    if (pixels > kMaxBitmapPixels || pixels * 4 * 2 > availableMemoryBytes())
+        tooLarge(width, height);
+}
+
 Bitmap LoadBitmapFile(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error::format(msg::kCannotOpen, path);
     // Read, not mapped: a file cut short by someone else while mapped would
-    // end the program with SIGBUS. Bounded, so a huge file or a device cannot
-    // fill the memory; every picture within the limit fits.
-    const QByteArray bytes = file.read(kMaxBitmapFileBytes);
-    return DecodeBitmap(reinterpret_cast<const uchar*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    // end the program with SIGBUS. Only a regular file, and no more of it
+    // than its header says the picture needs, so a device, a FIFO or a
+    // padded file cannot fill the memory.
+    std::string head;
+    int64_t fileSize = 0;
+    if (ReadRegularFilePrefix(path, kMaxBitmapHeadBytes, head, &fileSize) != ReadStatus::Read)
+        throw Error::format(msg::kCannotOpen, path);
+    std::string bytes;
+    const int64_t declared = DeclaredBitmapFileBytes(reinterpret_cast<const uchar*>(head.data()), head.size());
+    if (declared <= static_cast<int64_t>(head.size()))
+        bytes = head.substr(0, static_cast<size_t>(declared));
+    else if (ReadRegularFilePrefix(path, declared, bytes) != ReadStatus::Read)
+        throw Error::format(msg::kCannotOpen, path);
+    return DecodeBitmap(reinterpret_cast<const uchar*>(bytes.data()), bytes.size());
+}
+
+int64_t DeclaredBitmapFileBytes(const uchar* head, size_t size)
+{
+    const Bytes file(head, size);
+    if (file.size() < kFileHeaderSize + 4 || file.at(0)[0] != 'B' || file.at(0)[1] != 'M')
+        invalid();
+    const bool core = file.u32(kFileHeaderSize) == kCoreHeaderSize;
+    const int64_t width = core ? file.u16(18) : file.i32(18);
+    const int64_t height = std::abs(core ? int64_t{file.u16(20)} : int64_t{file.i32(22)});
+    const int64_t bitsPerPixel = core ? file.u16(24) : file.u16(28);
+    if (width <= 0 || height <= 0 || bitsPerPixel <= 0 || bitsPerPixel > 32)
+        invalid();
+    CheckBitmapFits(width, height);
+    const int64_t rows = ((width * bitsPerPixel + 31) / 32) * 4 * height;
+    const int64_t rle = kMaxRleBytesPerPixel * (width + 1) * height + 2;
+    return int64_t{file.u32(10)} + std::max(rows, rle);
 }
 
 void SaveBitmapFile(const QImage& image, const std::string& path)
@@ -387,8 +443,11 @@ void SaveBitmapFile(const QImage& image, const std::string& path)
     put16(28, 24);  // bits per pixel
     put32(34, uint32_t(pixelBytes));
 
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(header), kHeadersSize) != kHeadersSize)
+    // Kuvelo's own file: a link at its name is replaced, never written
+    // through. Whole at every moment, but not forced to the disk: a minute
+    // lost in a crash is written again by the next tick.
+    AtomicFile file(path, AtomicFile::AtLink::Replace, AtomicFile::Durability::Renamed);
+    if (!file.open() || !file.write(header, kHeadersSize))
         throw cannotWrite;
 
     // Rows go out bottom-up in blocks through one small buffer: a 4K picture
@@ -409,14 +468,11 @@ void SaveBitmapFile(const QImage& image, const std::string& path)
             }
             std::fill(out, dst + rowBytes, uchar{0});
         }
-        const auto bytes = static_cast<qint64>(rowBytes * uint64_t(rows));
-        if (file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes)
+        if (!file.write(block.data(), rowBytes * uint64_t(rows)))
             throw cannotWrite;
         done += rows;
     }
-    // Flushed before the commit: commit() would rename a file whose buffered
-    // tail could not be written (a full disk) over the old one.
-    if (!file.flush() || !file.commit())
+    if (!file.commit())
         throw cannotWrite;
 }
 

@@ -8,18 +8,28 @@
 
 namespace kuvelo {
 
-// The largest picture a bitmap file may claim: the 128 MiB of 32-bit pixels
-// that Qt's image reader allows by default (room for 7680×4320), so a hostile
-// header cannot make us allocate more.
-inline constexpr int64_t kMaxBitmapBytes = int64_t{128} * 1024 * 1024;
-inline constexpr int64_t kMaxBitmapPixels = kMaxBitmapBytes / 4;
+// The most pixels a bitmap file may claim: 32768 × 32768, twice the side of
+// the largest screens; a picture must also fit the memory available now.
+inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 30;
+
+// Raises "ビットマップイメージが大きすぎます (%s)" with the size when a picture of
+// width × height pixels is more than kMaxBitmapPixels, or it and one copy
+// would not fit the memory available.
+void CheckBitmapFits(int64_t width, int64_t height);
+
+// The most bytes a bitmap file can need, from its first bytes (its headers):
+// what its header declares the pixels take, as plain rows or as RLE. Raises
+// as LoadBitmapFile does when the header is no bitmap's or too large.
+int64_t DeclaredBitmapFileBytes(const uchar* head, size_t size);
 
 // Reads a Windows bitmap file: 1, 4, 8, 16 (555 or bit fields), 24 and 32 bits
 // per pixel, RLE8 and RLE4, OS/2 1.x, Windows 3 and V2 to V5 headers,
 // bottom-up or top-down. Pixels an RLE stream skips take palette colour 0.
 // Raises "ファイル %s は開けません" with the path when the file cannot be opened,
-// "ビットマップイメージが不正です" when it is no valid bitmap, claims more than
-// kMaxBitmapPixels, or holds less pixel data than its header claims.
+// "ビットマップイメージが不正です" when it is no valid bitmap or holds less pixel
+// data than its header claims, and the error of CheckBitmapFits when it is
+// too large. Only a regular file is opened, and only as much of it is read as
+// its header declares.
 Bitmap LoadBitmapFile(const std::string& path);
 
 // The same over a file's bytes.

@@ -22,6 +22,7 @@ namespace msg {
 inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";
 inline constexpr std::string_view kCannotOpen = "ファイル %s は開けません";
 inline constexpr std::string_view kInvalidBitmap = "ビットマップイメージが不正です";
+inline constexpr std::string_view kBitmapTooLarge = "ビットマップイメージが大きすぎます (%s)";
 inline constexpr std::string_view kCannotWrite = "%s に書き込めません";
 // A path whose directory or name does not fit a settings value (255 bytes).
 inline constexpr std::string_view kPathTooLong =

@@ -1,10 +1,10 @@
 #include "platform/ProgramDirectory.h"
 
-#include <fcntl.h>
-#include <stdio.h>
+#include "platform/AtomicFile.h"
+
+#include <limits.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -31,34 +31,48 @@ bool sameDirectory(const std::string& a, const std::string& b)
     return fs::equivalent(a, b, error) || asDirectory(a) == asDirectory(b);
 }
 
-bool isWritableDirectory(const std::string& dir)
+// Copies through a temporary file beside the target and moves it into place
+// only where no file of that name exists, so neither a crash mid-copy nor a
+// file the user made in the meantime is ever replaced by a torn or a stock
+// one; a failed copy (a full disk) leaves nothing behind.
+void copyIfAbsent(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(to, error)))
+        (void)CopyFileAtomically(from.string(), to.string(), true);
+}
+
+}  // namespace
+
+bool IsWritableDirectory(const std::string& dir)
 {
     std::error_code error;
     return fs::is_directory(dir, error) && access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-// Copies through a temporary file beside the target and moves it into place
-// only where no file of that name exists, so neither a crash mid-copy nor a
-// file the user made in the meantime is ever replaced by a torn or a stock one.
-void copyIfAbsent(const fs::path& from, const fs::path& to)
+std::optional<std::string> ExecutableDirectory(const std::string& link)
 {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(to, error)))
-        return;
-    const fs::path part = to.string() + ".part";
-    fs::remove(part, error);
-    if (!fs::copy_file(from, part, error))
-        return;
-    if (renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        // Filesystems without the no-replace move take a hard link, which
-        // refuses an existing name just the same.
-        if (errno == EINVAL || errno == ENOSYS)
-            (void)link(part.c_str(), to.c_str());
-    }
-    fs::remove(part, error);
+    // The link's bytes as they are: a folder named in another code page
+    // (an old archive unpacked) is still the folder it is.
+    std::string path(PATH_MAX, '\0');
+    const ssize_t size = readlink(link.c_str(), path.data(), path.size());
+    if (size <= 0 || static_cast<size_t>(size) >= path.size())
+        return std::nullopt;
+    path.resize(static_cast<size_t>(size));
+    const size_t slash = path.rfind('/');
+    if (path.front() != '/' || slash == std::string::npos)
+        return std::nullopt;
+    return path.substr(0, slash + 1);
 }
 
-}  // namespace
+std::string DataHome(const char* xdgDataHome, const char* home)
+{
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        return xdgDataHome;
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share";
+    return {};
+}
 
 std::string SharedDataDir(const std::string& executableDir)
 {
@@ -72,7 +86,10 @@ std::string ChooseProgramDir(const std::string& executableDir, const std::string
 {
     // An installed program directory is no place for one user's settings,
     // even for a user (root) who could write there.
-    if (sameDirectory(executableDir, sharedDataDir) && isWritableDirectory(executableDir))
+    if (sameDirectory(executableDir, sharedDataDir) && IsWritableDirectory(executableDir))
+        return asDirectory(executableDir);
+    // Nowhere else to keep them: the program's own folder, read as it is.
+    if (dataHome.empty())
         return asDirectory(executableDir);
     const std::string dir = asDirectory(fs::path(dataHome) / kUserFolder);
     std::error_code error;
@@ -95,8 +112,12 @@ void ProvideStartingFiles(const std::string& programDir, const std::string& shar
                 copyIfAbsent(file, target / file.filename());
         }
     }
-    // Last, so that a start interrupted while copying provides the rest next time.
-    copyIfAbsent(source / kStartingSettingsName, target / kSettingsFileName);
+    // Last, so that a start interrupted while copying provides the rest next
+    // time. A folder of its own that holds settings (one Kuvelo cannot
+    // write) passes them on; an installed one gives the starting settings.
+    const bool ownSettings = fs::is_regular_file(source / kSettingsFileName, error);
+    copyIfAbsent(ownSettings ? source / kSettingsFileName : source / kStartingSettingsName,
+                 target / kSettingsFileName);
 }
 
 }  // namespace kuvelo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,17 +20,30 @@ inline constexpr const char* kStartingSettingsName = "Env.ini.start";
 // Ends with '/'.
 std::string SharedDataDir(const std::string& executableDir);
 
+// The folder of the program file, from the raw bytes of the link given
+// (/proc/self/exe), with '/' at its end; none when it cannot be read.
+std::optional<std::string> ExecutableDirectory(const std::string& link = "/proc/self/exe");
+
+// The user's data home from XDG_DATA_HOME and HOME (either may be null):
+// empty when neither names an absolute folder.
+std::string DataHome(const char* xdgDataHome, const char* home);
+
+// Whether Kuvelo can make files in the folder.
+bool IsWritableDirectory(const std::string& dir);
+
 // The program directory. A copy that stands alone (sharedDataDir is its own
 // directory) keeps its settings beside itself while that directory is
 // writable. An installed copy, or one in a directory it cannot write, keeps
-// them in dataHome + "/Kuvelo/", which is created (a failure shows later, as
-// the error of the first write). Ends with '/'.
+// them in dataHome + "/Kuvelo/", which is created; with no data home, the
+// program's own folder it is. Ends with '/'. The caller tells the user when
+// the folder chosen cannot be written.
 std::string ChooseProgramDir(const std::string& executableDir, const std::string& dataHome,
                              const std::string& sharedDataDir);
 
 // On a start where programDir holds no "Env.ini" yet, copies the pictures
 // (*.bmp) and hand figure files (*.hnd) of sharedDataDir there, then the
-// starting settings as "Env.ini". A file that exists is never replaced, and
+// settings: sharedDataDir's own "Env.ini" where it has one (a folder of its
+// own Kuvelo cannot write), otherwise the starting settings, as "Env.ini". A file that exists is never replaced, and
 // every file appears whole or not at all. Best effort: what cannot be copied
 // is left out, and the program starts as on a first start. Never raises.
 void ProvideStartingFiles(const std::string& programDir, const std::string& sharedDataDir);

@@ -1,12 +1,9 @@
 #include "platform/TIniFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QString>
-
+#include "platform/AtomicFile.h"
 #include "platform/Codepage.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 #include "platform/StrToInt.h"
 
 namespace kuvelo {
@@ -214,21 +211,28 @@ void TIniFile::load() const
 {
     if (state_ != State::NotLoaded)
         return;
-    const QString path = QString::fromStdString(path_);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state_ = QFileInfo::exists(path) ? State::Unreadable : State::Missing;
+    std::string raw;
+    switch (ReadRegularFile(path_, kMaxSettingsBytes, raw)) {
+    case ReadStatus::Read:
+        break;
+    case ReadStatus::Missing:
+        state_ = State::Missing;
         return;
-    }
-    const QByteArray raw = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    case ReadStatus::Refused:
+    case ReadStatus::TooLarge:
         state_ = State::Unreadable;
         return;
     }
     // A byte-order mark would hide the first section; it is not written back.
-    const std::string_view bytes = WithoutByteOrderMark({raw.constData(), static_cast<size_t>(raw.size())});
+    const std::string_view bytes = WithoutByteOrderMark(raw);
     text_ = IsValidUtf8(bytes) ? ProfileText(bytes) : ProfileText(Cp932ToUtf8(bytes));
     state_ = State::Loaded;
+}
+
+bool TIniFile::Unreadable() const
+{
+    load();
+    return state_ == State::Unreadable;
 }
 
 void TIniFile::requireWritable() const
@@ -240,19 +244,9 @@ void TIniFile::requireWritable() const
 
 void TIniFile::save(ProfileText next)
 {
-    const std::string bytes = next.Bytes();
-    QSaveFile file(QString::fromStdString(path_));
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error::format(msg::kCannotWrite, path_);
-    // A short text stays in the device's buffer, and commit() would rename
-    // the file over the old one even when writing that buffer out fails (a
-    // full disk): flushed here, so a failure leaves the old file.
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())
-        || !file.flush()) {
-        file.cancelWriting();
-        throw Error::format(msg::kCannotWrite, path_);
-    }
-    if (!file.commit())
+    // The user's own file: a link to it is written through, as a dotfile
+    // manager expects, and the text is on the disk before it replaces the old.
+    if (!WriteFileAtomically(path_, next.Bytes(), AtomicFile::AtLink::WriteThrough, AtomicFile::Durability::Synced))
         throw Error::format(msg::kCannotWrite, path_);
     text_ = std::move(next);
     state_ = State::Loaded;

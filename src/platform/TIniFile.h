@@ -98,6 +98,10 @@ public:
 
     void EraseSection(std::string_view section);
 
+    // Whether the file exists but was not read: no regular file, or larger
+    // than any settings file (it then reads as empty and is never written).
+    bool Unreadable() const;
+
     // Groups writes and erases into one replace of the file, for a batch that
     // nothing reads from the file in between (the settings write at close).
     // Inside it the changes are seen by this object's reads; they reach the

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "data/BuiltinPictures.h"
 #include "platform/BitmapFile.h"
+#include "platform/Error.h"
 #include "platform/TIniFile.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
@@ -17,9 +18,11 @@ namespace kuvelo {
 void TForm1::SettingsRead()
 {
     StartupWallpaper = env_.desktop.currentWallpaper();
+    bool unreadable = false;
     {
         const TIniFile ini(EnvIniFile());
         ReadSettings(ini, *this, CheckBox4->isChecked(), {Image2->width(), Image2->height()}, ProgramDir());
+        unreadable = ini.Unreadable();
     }
     CheckBox4->setChecked(CheckOn);
     ComboBox1->setText(QString::fromStdString(SectName));
@@ -39,6 +42,10 @@ void TForm1::SettingsRead()
     SpinEdit1->setValue(HHSize);
     SpinEdit2->setValue(MHSize);
     FillThemeList();
+    // Said once the rest has started on the defaults: the file is never
+    // written over, so the close will refuse as well.
+    if (unreadable)
+        throw Error::format(msg::kCannotOpen, EnvIniFile());
 }
 
 void TForm1::SettingsWrite()

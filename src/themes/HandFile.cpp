@@ -1,10 +1,10 @@
 #include "themes/HandFile.h"
 
-#include <QFile>
 #include <algorithm>
 
 #include "platform/Codepage.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 #include "platform/StrToInt.h"
 #include "themes/Settings.h"
 
@@ -46,14 +46,9 @@ bool ReadToken(ByteSource& source, std::string& token, size_t maxLength)
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+bool ReadWholeFile(const std::string& path, int64_t maxBytes, std::string& bytes)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
-    bytes.assign(data.constData(), static_cast<size_t>(data.size()));
-    return true;
+    return ReadRegularFile(path, maxBytes, bytes) == ReadStatus::Read;
 }
 
 void LoadHandFigureFromBytes(std::string_view bytes, HandFigure& figure)
@@ -77,7 +72,7 @@ void LoadHandFigure(const std::string& path, const std::array<int8_t, 6>& builti
         return;
     }
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadWholeFile(path, kMaxHandFileBytes, bytes))
         throw Error::format(msg::kCannotOpen, path);
     LoadHandFigureFromBytes(bytes, figure);
 }
@@ -101,7 +96,7 @@ std::vector<std::string> ThemeNamesFromBytes(std::string_view bytes)
 std::vector<std::string> ThemeNamesFromFile(const std::string& path)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadWholeFile(path, kMaxSettingsBytes, bytes))
         return {};
     std::vector<std::string> names = ThemeNamesFromBytes(WithoutByteOrderMark(bytes));
     if (IsValidUtf8(bytes))

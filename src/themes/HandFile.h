@@ -32,8 +32,9 @@ private:
 // only when the source gave out before any byte went into the token.
 bool ReadToken(ByteSource& source, std::string& token, size_t maxLength = kMaxTokenLength);
 
-// The whole file, opened for reading only; false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// The whole file, opened for reading only; false when it cannot be opened, is
+// no regular file or is larger than maxBytes.
+bool ReadWholeFile(const std::string& path, int64_t maxBytes, std::string& bytes);
 
 // Fills the figure from a hand figure file's bytes: each token as an integer,
 // its low 8 bits at the next index, up to and including the end code, and

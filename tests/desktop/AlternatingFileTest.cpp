@@ -75,6 +75,30 @@ TEST_F(AlternatingFileTest, CopiesWhereLinkingFails)
     EXPECT_EQ(ReadFile(a), "no links here");
 }
 
+TEST_F(AlternatingFileTest, AnAlternateThatIsALinkIsReplacedAndItsTargetKept)
+{
+    const HardLink systemLink = [](const std::string& from, const std::string& to) {
+        std::error_code ec;
+        fs::create_hard_link(from, to, ec);
+        return !ec;
+    };
+    const HardLink noLinks = [](const std::string&, const std::string&) { return false; };
+    for (const HardLink& link : {systemLink, noLinks}) {
+        const std::string precious = dir + "elsewhere.txt";
+        WriteFile(precious, "the user's own words");
+        fs::remove(a);
+        fs::remove(b);
+        fs::create_symlink(precious, a);
+        fs::create_symlink(precious, b);
+        WriteFile(bitmap, "minute 1");
+        std::string shown;
+        InstallAlternating(bitmap, [&](const std::string& file) { shown = file; }, link);
+        EXPECT_EQ(ReadFile(shown), "minute 1");
+        EXPECT_FALSE(fs::is_symlink(shown));
+        EXPECT_EQ(ReadFile(precious), "the user's own words");
+    }
+}
+
 TEST_F(AlternatingFileTest, BothLeftOverReplacesTheOlder)
 {
     // A run that ended between linking and removing leaves both names.

@@ -39,11 +39,12 @@ bitmap_is_whole() {
 settings_are_whole() { cmp -s "$1" "$2" || cmp -s "$1" "$3"; }
 
 # Only what Kuvelo means to leave, and the temporary files of writes that a
-# kill cut off (named after their target, never read by Kuvelo).
+# kill cut off in the moment between naming and renaming them (hidden, named
+# after their target, never read by Kuvelo).
 no_stray_files() {
     local extra
     extra=$(ls -A "$PROGRAM_DIR" \
-        | grep -vxE 'kuvelo|Env\.ini|Kuvelo\.bmp|Kuvelo\.restore|(Env\.ini|Kuvelo\.bmp|Kuvelo\.restore)\.[A-Za-z0-9]{6}' || true)
+        | grep -vxE 'kuvelo|Env\.ini|Kuvelo\.bmp|Kuvelo\.restore|\.(Env\.ini|Kuvelo\.bmp|Kuvelo\.restore)\.[0-9a-f]{8}' || true)
     [ -z "$extra" ] || { echo "stray files: $extra" >&2; return 1; }
 }
 

@@ -97,7 +97,9 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
     struct Row {
         const char* name;
         std::string bytes;
+        std::string error = invalidBitmap();
     };
+    auto tooLarge = [](const char* size) { return "ビットマップイメージが大きすぎます (" + std::string(size) + ")"; };
     const Row rows[] = {
         {"empty", ""},
         {"no BM", with(rgb24, [](std::string& b) { b[0] = 'X'; })},
@@ -107,10 +109,14 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
         {"cut in the palette", pal8.substr(0, 200)},
         {"RLE stream without its end", rle8.substr(0, rle8.size() - 6)},
         {"RLE absolute run past the end", rle8.substr(0, 78) + std::string("\x00\x09\x05\x05", 4)},
-        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, 65535); test::PutLe32(b, 22, 65535); })},
-        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { test::PutLe32(b, 18, 65535); test::PutLe32(b, 22, 65535); })},
-        {"over the pixel limit", with(rle8, [](std::string& b) { test::PutLe32(b, 18, 8192); test::PutLe32(b, 22, 4097); })},
-        {"height INT32_MIN", with(rgb24, [](std::string& b) { test::PutLe32(b, 22, 0x80000000u); })},
+        {"65535 x 65535, no data", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, 65535); test::PutLe32(b, 22, 65535); }),
+         tooLarge("65535 × 65535")},
+        {"65535 x 65535 RLE", with(rle8, [](std::string& b) { test::PutLe32(b, 18, 65535); test::PutLe32(b, 22, 65535); }),
+         tooLarge("65535 × 65535")},
+        {"over the pixel limit", with(rle8, [](std::string& b) { test::PutLe32(b, 18, 32768); test::PutLe32(b, 22, 32769); }),
+         tooLarge("32768 × 32769")},
+        {"height INT32_MIN", with(rgb24, [](std::string& b) { test::PutLe32(b, 22, 0x80000000u); }),
+         tooLarge("5 × 2147483648")},
         {"width 0", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, 0); })},
         {"negative width", with(rgb24, [](std::string& b) { test::PutLe32(b, 18, uint32_t(-5)); })},
         {"height 0", with(rgb24, [](std::string& b) { test::PutLe32(b, 22, 0); })},
@@ -129,7 +135,7 @@ TEST(LoadBitmapFile, RejectsBrokenAndHostileFiles)
         SCOPED_TRACE(row.name);
         const std::string path = dir.filePath("broken.bmp").toStdString();
         test::WriteFile(path, row.bytes);
-        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq(invalidBitmap())));
+        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq(row.error)));
     }
 }
 
@@ -172,19 +178,24 @@ TEST(LoadBitmapFile, SurvivesEveryCutAndCorruptionOfTheFixtures)
     }
 }
 
-TEST(LoadBitmapFile, AcceptsAPictureAtThePixelLimit)
+TEST(LoadBitmapFile, AcceptsAPictureAsLargeAsTheLargestScreens)
 {
     // An RLE stream that ends at once is a whole picture of palette colour 0,
-    // so a few bytes can claim the largest picture allowed (8K).
+    // so a few bytes can claim a picture of any size.
     std::string bytes = test::ReadFile(kFixtures + "rle8.bmp").substr(0, 78) + std::string("\x00\x01", 2);
-    test::PutLe32(bytes, 18, 7680);
-    test::PutLe32(bytes, 22, 4320);
+    test::PutLe32(bytes, 18, 16384);
+    test::PutLe32(bytes, 22, 16384);
     QTemporaryDir dir;
-    const std::string path = dir.filePath("8k.bmp").toStdString();
+    const std::string path = dir.filePath("16k.bmp").toStdString();
     test::WriteFile(path, bytes);
-    const Bitmap bitmap = LoadBitmapFile(path);
-    EXPECT_EQ(bitmap.size(), QSize(7680, 4320));
-    EXPECT_EQ(bitmap.image().pixel(7679, 0), K);
+    try {
+        const Bitmap bitmap = LoadBitmapFile(path);
+        EXPECT_EQ(bitmap.size(), QSize(16384, 16384));
+        EXPECT_EQ(bitmap.image().pixel(16383, 0), K);
+    } catch (const Error& e) {
+        ASSERT_EQ(e.what(), std::string("ビットマップイメージが大きすぎます (16384 × 16384)"));
+        GTEST_SKIP() << "this machine has less than the 2 GiB free that the picture and its copy need";
+    }
 }
 
 TEST(LoadBitmapFile, AFileThatCannotBeOpenedNamesItsPath)

@@ -43,25 +43,28 @@ protected:
 TEST_F(HostileInput, BitmapsThatAreNoPictureRaiseTheInvalidBitmapError)
 {
     const std::string whole = test::BitmapClaiming(4, 2, 2 * 12);
+    const std::string invalid(msg::kInvalidBitmap);
+    auto tooLarge = [](const char* size) { return "ビットマップイメージが大きすぎます (" + std::string(size) + ")"; };
     const struct {
         const char* name;
         std::string bytes;
+        std::string error;
     } rows[] = {
-        {"empty", ""},
-        {"header only", whole.substr(0, 14)},
-        {"cut in the pixels", whole.substr(0, whole.size() - 1)},
-        {"claims 65535 x 65535", test::BitmapClaiming(65535, 65535, 64)},
-        {"claims 65535 x -65535", test::BitmapClaiming(65535, -65535, 64)},
-        {"claims -1 x 1", test::BitmapClaiming(-1, 1, 64)},
-        {"claims INT32_MIN rows", test::BitmapClaiming(1, INT32_MIN, 64)},
-        {"claims 0 x 0", test::BitmapClaiming(0, 0, 0)},
-        {"NUL bytes", std::string(4096, '\0')},
-        {"text", "66,0,0,43,0,127\r\n"},
+        {"empty", "", invalid},
+        {"header only", whole.substr(0, 14), invalid},
+        {"cut in the pixels", whole.substr(0, whole.size() - 1), invalid},
+        {"claims 65535 x 65535", test::BitmapClaiming(65535, 65535, 64), tooLarge("65535 × 65535")},
+        {"claims 65535 x -65535", test::BitmapClaiming(65535, -65535, 64), tooLarge("65535 × 65535")},
+        {"claims -1 x 1", test::BitmapClaiming(-1, 1, 64), invalid},
+        {"claims INT32_MIN rows", test::BitmapClaiming(1, INT32_MIN, 64), tooLarge("1 × 2147483648")},
+        {"claims 0 x 0", test::BitmapClaiming(0, 0, 0), invalid},
+        {"NUL bytes", std::string(4096, '\0'), invalid},
+        {"text", "66,0,0,43,0,127\r\n", invalid},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = write("bad.bmp", row.bytes);
-        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq(msg::kInvalidBitmap)));
+        EXPECT_THAT([&] { LoadBitmapFile(path); }, ThrowsMessage<Error>(Eq(row.error)));
         EXPECT_EQ(read(path), row.bytes);
     }
 }

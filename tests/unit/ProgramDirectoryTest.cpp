@@ -160,5 +160,58 @@ TEST_F(ProgramDirectoryTest, NothingToProvideIsAPlainFirstStart)
     EXPECT_NO_THROW(ProvideStartingFiles(root_ + "/a file/Kuvelo/", makeShared()));
 }
 
+TEST_F(ProgramDirectoryTest, AFolderOfItsOwnThatCannotBeWrittenSeedsTheDataHomeWithItsSettings)
+{
+    // Standing in for a read-only folder: the program's own folder is given
+    // as the shared data, as main does for a copy of its own.
+    const std::string own = root_ + "/unpacked/";
+    test::WriteFile(own + "Env.ini", "[Default]\r\nSectName=Sea\r\n");
+    test::WriteFile(own + "sea.bmp", "sea picture");
+    test::WriteFile(own + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
+    const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, own);
+    ProvideStartingFiles(programDir, own);
+    EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Sea\r\n");
+    EXPECT_EQ(test::ReadFile(programDir + "sea.bmp"), "sea picture");
+}
+
+TEST_F(ProgramDirectoryTest, WithoutADataHomeTheProgramsOwnFolderIsUsed)
+{
+    test::WriteFile(root_ + "/a file", "x");
+    const std::string underFile = root_ + "/a file/bin/";
+    EXPECT_EQ(ChooseProgramDir(underFile, "", underFile), underFile);
+    EXPECT_FALSE(IsWritableDirectory(underFile));
+
+    const struct {
+        const char* xdgDataHome;
+        const char* home;
+        std::string dataHome;
+    } rows[] = {
+        {"/x/data", "/home/u", "/x/data"},
+        {nullptr, "/home/u", "/home/u/.local/share"},
+        {"relative/data", "/home/u", "/home/u/.local/share"},  // only an absolute path counts
+        {"", "/home/u", "/home/u/.local/share"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+        {"relative", "also relative", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(DataHome(row.xdgDataHome, row.home), row.dataHome)
+            << (row.xdgDataHome ? row.xdgDataHome : "(unset)") << ", " << (row.home ? row.home : "(unset)");
+}
+
+TEST_F(ProgramDirectoryTest, TheProgramFolderIsTheLinksBytesAsTheyAre)
+{
+    // 表示 in code page 932: 表 ends in the byte of a backslash, and the name
+    // is no valid UTF-8.
+    const std::string folder = root_ + "/\x95\x5c\x8e\xa6/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "kuvelo") << "program";  // the bytes of the name as they are
+    ASSERT_TRUE(fs::is_regular_file(folder + "kuvelo"));
+    ASSERT_EQ(symlink((folder + "kuvelo").c_str(), (root_ + "/exe").c_str()), 0);
+    EXPECT_EQ(ExecutableDirectory(root_ + "/exe"), folder);
+    EXPECT_EQ(ExecutableDirectory(root_ + "/no such link"), std::nullopt);
+    EXPECT_EQ(ExecutableDirectory(folder + "kuvelo"), std::nullopt) << "a plain file is no link";
+}
+
 }  // namespace
 }  // namespace kuvelo

@@ -2,12 +2,25 @@
 // first bad file, then runs; a huge "Env.ini" starts and closes like any
 // other, and the settings write at close loses none of it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "FakeEnvironment.h"
 #include "TestBitmaps.h"
 #include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "platform/TIniFile.h"
+#include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/widgets/Picture.h"
 
 using namespace kuvelo;
@@ -15,6 +28,61 @@ using namespace kuvelo;
 namespace {
 
 using test::BitmapClaiming;
+
+// Ends the test program when a step hangs (a FIFO read blocks for ever), so
+// the hang is reported as the step's and not as the suite's timeout.
+class Deadline {
+public:
+    Deadline(std::string what, std::chrono::seconds limit)
+        : watcher_([this, what = std::move(what), limit] {
+              std::unique_lock lock(mutex_);
+              if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "deadline passed: %s\n", what.c_str());
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_one();
+        watcher_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    std::thread watcher_;
+};
+
+bool isLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isFifo(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// The names in a folder, but for those given.
+std::vector<std::string> othersIn(const std::string& dir, std::initializer_list<std::string> known)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            names.push_back(name);
+    }
+    return names;
+}
 
 class HostileFilesTest : public ::testing::Test {
 protected:
@@ -31,7 +99,7 @@ TEST_F(HostileFilesTest, ABadFileGivesOneErrorAndTheWindowRuns)
         std::string hand;     // empty: the theme names none
         std::string error;
     } rows[] = {
-        {"a picture claiming 65535 x 65535", BitmapClaiming(65535, 65535, 100), "", "ビットマップイメージが不正です"},
+        {"a picture claiming 65535 x 65535", BitmapClaiming(65535, 65535, 100), "", "ビットマップイメージが大きすぎます (65535 × 65535)"},
         {"a picture cut short", BitmapClaiming(64, 64, 1000), "", "ビットマップイメージが不正です"},
         {"a picture of NUL bytes", std::string(10000, '\0'), "", "ビットマップイメージが不正です"},
         {"a hand of a million commas", "", std::string(1'000'000, ','), "'' は整数ではありません"},
@@ -91,6 +159,123 @@ TEST_F(HostileFilesTest, AHugeSettingsFileStartsAndLosesNothingAtClose)
     EXPECT_EQ(after.substr(after.find("\r\n[" + std::string(10'000, 'N')), to - from), bytes.substr(from, to - from));
     EXPECT_EQ(TIniFile(envIni).ReadInteger("Last", "HHSize", 0), 250);
     EXPECT_EQ(TIniFile(envIni).ReadInteger("Theme1000", "HHSize", 0), 120);
+}
+
+// Files in the program folder that stand for something else. Each row runs a
+// start, a tick in wallpaper mode (or a pick in a dialog) and a close within
+// its deadline; a file elsewhere that a link names is never written by
+// Kuvelo (but for "Env.ini", the user's own), and what Kuvelo refuses to read
+// it says, naming the file.
+TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusalsAreTold)
+{
+    const std::string precious = "the user's own words\n";
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& dir, const std::string& elsewhere)> prepare;
+        std::string envIni;  // "" leaves "Env.ini" to prepare
+        std::optional<std::string> pick;  // a picture chosen in the dialog, relative to dir
+        std::function<std::vector<std::string>(const std::string& dir)> errors;
+        std::function<void(const std::string& dir, const std::string& elsewhere)> check;
+    };
+    const std::string wallpaperMode = "[Default]\r\nClockMode=2\r\n";
+    auto none = [](const std::string&) { return std::vector<std::string>{}; };
+    auto cannotOpen = [](const std::string& file) {
+        return [file](const std::string& dir) { return std::vector<std::string>{"ファイル " + dir + file + " は開けません"}; };
+    };
+    auto cannotOpenNorWrite = [](const std::string& dir) {
+        return std::vector<std::string>{"ファイル " + dir + "Env.ini は開けません", dir + "Env.ini に書き込めません"};
+    };
+    auto linkTo = [&](const std::string& name) {
+        return [&precious, name](const std::string& dir, const std::string& elsewhere) {
+            test::WriteFile(elsewhere + "precious.txt", precious);
+            ASSERT_EQ(symlink((elsewhere + "precious.txt").c_str(), (dir + name).c_str()), 0);
+        };
+    };
+    auto replacedNotFollowed = [&](const std::string& name) {
+        return [&precious, name](const std::string& dir, const std::string& elsewhere) {
+            EXPECT_TRUE(test::ReadFile(elsewhere + "precious.txt") == precious) << "the file the link named was written";
+            EXPECT_FALSE(isLink(dir + name)) << "the link itself was replaced";
+        };
+    };
+    auto fifo = [](const std::string& name) {
+        return [name](const std::string& dir, const std::string&) {
+            ASSERT_EQ(mkfifo((dir + name).c_str(), 0600), 0);
+        };
+    };
+    auto stillFifo = [](const std::string& name) {
+        return [name](const std::string& dir, const std::string&) { EXPECT_TRUE(isFifo(dir + name)); };
+    };
+    auto handNamed = [&](const std::string& name) {
+        return wallpaperMode + "HHPath=\r\nHHName=" + name + "\r\n";
+    };
+    constexpr off_t kTwoGigabytes = off_t{2} << 30;
+
+    const Row rows[] = {
+        {"Kuvelo.bmp a link to a file elsewhere", linkTo("Kuvelo.bmp"), wallpaperMode, {}, none,
+         replacedNotFollowed("Kuvelo.bmp")},
+        {"Kuvelo.restore a link to a file elsewhere", linkTo("Kuvelo.restore"), wallpaperMode, {}, none,
+         replacedNotFollowed("Kuvelo.restore")},
+        {"Env.ini a link to the user's own file elsewhere",
+         [](const std::string& dir, const std::string& elsewhere) {
+             test::WriteFile(elsewhere + "Env.ini", "[Default]\r\nClockMode=2\r\n; kept\r\n");
+             ASSERT_EQ(symlink((elsewhere + "Env.ini").c_str(), (dir + "Env.ini").c_str()), 0);
+         },
+         "", {}, none,
+         [](const std::string& dir, const std::string& elsewhere) {
+             EXPECT_TRUE(isLink(dir + "Env.ini")) << "the link stays";
+             const std::string written = test::ReadFile(elsewhere + "Env.ini");
+             EXPECT_NE(written.find("; kept\r\n"), std::string::npos);
+             EXPECT_NE(written.find("SectName="), std::string::npos) << "the close wrote through the link";
+             EXPECT_EQ(othersIn(elsewhere, {"Env.ini"}), std::vector<std::string>{}) << "no temporary left";
+         }},
+        {"Env.ini a FIFO", fifo("Env.ini"), "", {}, cannotOpenNorWrite, stillFifo("Env.ini")},
+        {"a hand file a FIFO", fifo("fifo.hnd"), handNamed("fifo.hnd"), {}, cannotOpen("fifo.hnd"),
+         stillFifo("fifo.hnd")},
+        {"a picture a FIFO", fifo("fifo.bmp"), wallpaperMode, "fifo.bmp", cannotOpen("fifo.bmp"),
+         stillFifo("fifo.bmp")},
+        {"a hand file a link to /dev/zero",
+         [](const std::string& dir, const std::string&) {
+             ASSERT_EQ(symlink("/dev/zero", (dir + "zero.hnd").c_str()), 0);
+         },
+         handNamed("zero.hnd"), {}, cannotOpen("zero.hnd"), [](const std::string&, const std::string&) {}},
+        {"a sparse 2 GB Env.ini",
+         [&](const std::string& dir, const std::string&) {
+             test::WriteFile(dir + "Env.ini", "[Default]\r\nClockMode=2\r\n");
+             ASSERT_EQ(truncate((dir + "Env.ini").c_str(), kTwoGigabytes), 0);
+         },
+         "", {}, cannotOpenNorWrite,
+         [&](const std::string& dir, const std::string&) {
+             struct stat st;
+             ASSERT_EQ(stat((dir + "Env.ini").c_str(), &st), 0);
+             EXPECT_EQ(st.st_size, kTwoGigabytes);
+             EXPECT_LT(st.st_blocks, 1024) << "still sparse: nothing was written into it";
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Deadline deadline(row.name, std::chrono::seconds(20));
+        test::FakeEnvironment fake;
+        QTemporaryDir elsewhereDir;
+        const std::string dir = fake.programDir();
+        const std::string elsewhere = elsewhereDir.path().toStdString() + "/";
+        row.prepare(dir, elsewhere);
+        if (!row.envIni.empty())
+            test::WriteFile(dir + "Env.ini", row.envIni);
+        CrashSafeDesktop desktop(std::make_unique<test::RecordingDesktop>(), dir);
+        Environment environment{dir, fake.time, desktop, fake.dialogs, fake.help};
+        {
+            TForm1 form(environment);
+            form.show();
+            if (row.pick) {
+                fake.dialogs.fileAnswers = {dir + *row.pick};
+                form.Button3->click();
+            }
+            form.Timer1Timer();
+            form.close();
+        }
+        EXPECT_EQ(fake.dialogs.errors(), row.errors(dir));
+        row.check(dir, elsewhere);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/desktop/AlternatingFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,11 +53,7 @@ bool LinkOrCopy(const std::string& from, const std::string& to, const HardLink& 
     if (link(from, to))
         return true;
     // A file system without links: a copy shows the same minute.
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        return true;
-    fs::remove(to, ec);
-    return false;
+    return CopyFileAtomically(from, to, false);
 }
 
 void CollectStrings(const QJsonValue& value, QStringList& out)

@@ -1,11 +1,12 @@
 #include "platform/desktop/CrashSafeDesktop.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/desktop/AlternatingFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace kuvelo {
 
@@ -29,18 +30,17 @@ std::string RecordText(const std::string& wallpaper, const std::string& running)
     return QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString();
 }
 
-bool ReadRecord(const QString& path, std::string& wallpaper, std::string& running)
+bool ReadRecord(const std::string& path, std::string& wallpaper, std::string& running)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string text;
+    if (ReadRegularFile(path, kMaxRecordBytes, text) != ReadStatus::Read)
         return false;
-    const QByteArray text = file.readAll();
-    const QJsonObject record = QJsonDocument::fromJson(text).object();
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
     if (record[kMarkKey].toString() == kMark) {
         wallpaper = record[kWallpaperKey].toString().toStdString();
         running = record[kRunningKey].toString().toStdString();
     } else {
-        wallpaper = text.toStdString();
+        wallpaper = std::move(text);
     }
     return true;
 }
@@ -58,7 +58,7 @@ std::string CrashSafeDesktop::currentWallpaper()
     const QString record = QString::fromStdString(recordFile());
     std::string recorded;
     std::string running;
-    if (ReadRecord(record, recorded, running)) {
+    if (ReadRecord(recordFile(), recorded, running)) {
         if (!running.empty())
             inner_->endLeftOver(running);
         if (NamesClockBitmap(startup_, programDir_))
@@ -86,13 +86,10 @@ void CrashSafeDesktop::writeRecord()
     // A record that cannot be written does not keep the clock off the desktop.
     const std::string running = inner_->leftRunning();
     const std::string text = RecordText(startup_, running);
-    QSaveFile file(QString::fromStdString(recordFile()));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        recorded_ = file.flush() && file.commit();
-        if (recorded_)
-            running_ = running;
-    }
+    // On the disk before the clock shows: it must outlive a power cut.
+    recorded_ = WriteFileAtomically(recordFile(), text, AtomicFile::AtLink::Replace, AtomicFile::Durability::Synced);
+    if (recorded_)
+        running_ = running;
 }
 
 void CrashSafeDesktop::restore(const std::string& wallpaper)

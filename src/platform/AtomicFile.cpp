@@ -1,0 +1,233 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+namespace kuvelo {
+
+namespace {
+
+bool isLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The file a chain of links ends at; the name itself where the chain is
+// broken, so that the write then replaces the dangling link.
+std::string resolveLinks(const std::string& path)
+{
+    if (!isLink(path))
+        return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path, AtLink atLink, Durability durability)
+    : target_(atLink == AtLink::WriteThrough ? resolveLinks(path) : std::move(path)), durability_(durability)
+{
+}
+
+AtomicFile::~AtomicFile()
+{
+    abandon();
+}
+
+bool AtomicFile::open()
+{
+    abandon();
+    failed_ = false;
+    // A file made read-only is kept, as an ordinary write would keep it.
+    struct stat existing;
+    const bool replaces = lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (replaces && access(target_.c_str(), W_OK) != 0)
+        return false;
+    // A file without a name in the target's folder (same file system, so
+    // the final rename is atomic): a write cut off by a kill leaves nothing.
+    const std::string folder = folderOf(target_);
+    // It is named later through /proc, so only where /proc is there.
+    if (access("/proc/self/fd", X_OK) == 0)
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && !makeTemporaryName())
+        return false;
+    if (replaces)
+        (void)fchmod(fd_, existing.st_mode & 07777);
+    return true;
+}
+
+// Where unnamed files are not supported: a hidden name of our own beside the
+// target, created exclusively with the usual permissions.
+bool AtomicFile::makeTemporaryName()
+{
+    const std::string folder = folderOf(target_);
+    const std::string base = target_.substr(folder.size());
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        const std::string name = folder + "." + base + suffix;
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Gives an unnamed file the name given; false when that name is taken.
+bool AtomicFile::linkAs(const std::string& name)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    return linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool AtomicFile::write(const void* data, size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (!failed_ && size > 0) {
+        const ssize_t written = fd_ < 0 ? -1 : ::write(fd_, at, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            failed_ = true;
+            break;
+        }
+        at += written;
+        size -= static_cast<size_t>(written);
+    }
+    return !failed_;
+}
+
+bool AtomicFile::finish()
+{
+    if (fd_ < 0 || failed_ || (durability_ == Durability::Synced && fsync(fd_) != 0)) {
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::closeNamed()
+{
+    // close() reports a write-back failure on some file systems (NFS).
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) == 0)
+        return true;
+    abandon();
+    return false;
+}
+
+bool AtomicFile::commit()
+{
+    if (!finish())
+        return false;
+    if (temporary_.empty()) {
+        // Named only for the moment of the rename.
+        std::random_device random;
+        const std::string folder = folderOf(target_);
+        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+            const std::string name = folder + "." + target_.substr(folder.size()) + suffix;
+            if (linkAs(name))
+                temporary_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (temporary_.empty()) {
+            abandon();
+            return false;
+        }
+    }
+    if (!closeNamed())
+        return false;
+    const bool renamed = rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (!renamed)
+        unlink(temporary_.c_str());
+    temporary_.clear();
+    return renamed;
+}
+
+bool AtomicFile::commitIfAbsent()
+{
+    if (!finish())
+        return false;
+    if (temporary_.empty()) {
+        // A link refuses a name that is taken, even by a link.
+        const bool placed = linkAs(target_);
+        abandon();
+        return placed;
+    }
+    if (!closeNamed())
+        return false;
+    bool placed = renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
+    // File systems without the no-replace move take a hard link, which
+    // refuses an existing name just the same.
+    if (!placed && (errno == EINVAL || errno == ENOSYS))
+        placed = link(temporary_.c_str(), target_.c_str()) == 0;
+    unlink(temporary_.c_str());
+    temporary_.clear();
+    return placed;
+}
+
+void AtomicFile::abandon()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool CopyFileAtomically(const std::string& from, const std::string& to, bool ifAbsent)
+{
+    const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (source < 0)
+        return false;
+    struct stat st;
+    AtomicFile file(to, AtomicFile::AtLink::Replace, AtomicFile::Durability::Renamed);
+    bool copied = fstat(source, &st) == 0 && S_ISREG(st.st_mode) && file.open();
+    char buffer[64 * 1024];
+    while (copied) {
+        const ssize_t got = ::read(source, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        copied = file.write(buffer, static_cast<size_t>(got));
+    }
+    ::close(source);
+    return copied && (ifAbsent ? file.commitIfAbsent() : file.commit());
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicFile::AtLink atLink,
+                         AtomicFile::Durability durability)
+{
+    AtomicFile file(path, atLink, durability);
+    return file.open() && file.write(bytes.data(), bytes.size()) && file.commit();
+}
+
+}  // namespace kuvelo

@@ -1,0 +1,111 @@
+#include "platform/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace kuvelo {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads up to limit bytes; false on a read error.
+bool readUpTo(int fd, int64_t limit, std::string& bytes)
+{
+    constexpr int64_t kChunk = 1 << 20;
+    while (static_cast<int64_t>(bytes.size()) < limit) {
+        const size_t had = bytes.size();
+        const auto want = static_cast<size_t>(std::min(kChunk, limit - static_cast<int64_t>(had)));
+        bytes.resize(had + want);
+        const ssize_t got = ::read(fd, bytes.data() + had, want);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(had);
+            continue;
+        }
+        bytes.resize(had + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+    }
+    return true;
+}
+
+ReadStatus openRegular(const std::string& path, int& fd, int64_t& size)
+{
+    // Non-blocking, so that opening a FIFO returns at once; the fstat then
+    // refuses it before any read.
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Refused;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return ReadStatus::Refused;
+    size = st.st_size;
+    return ReadStatus::Read;
+}
+
+}  // namespace
+
+ReadStatus ReadRegularFile(const std::string& path, int64_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    int rawFd = -1;
+    int64_t size = 0;
+    const ReadStatus opened = openRegular(path, rawFd, size);
+    const Descriptor fd(rawFd);
+    if (opened != ReadStatus::Read)
+        return opened;
+    if (size > maxBytes)
+        return ReadStatus::TooLarge;
+    bytes.reserve(static_cast<size_t>(size));
+    // One byte past the bound tells a file that grew since the fstat.
+    if (!readUpTo(fd.get(), maxBytes + 1, bytes)) {
+        bytes.clear();
+        return ReadStatus::Refused;
+    }
+    if (static_cast<int64_t>(bytes.size()) > maxBytes) {
+        bytes.clear();
+        return ReadStatus::TooLarge;
+    }
+    return ReadStatus::Read;
+}
+
+ReadStatus ReadRegularFilePrefix(const std::string& path, int64_t maxBytes, std::string& bytes, int64_t* fileSize)
+{
+    bytes.clear();
+    int rawFd = -1;
+    int64_t size = 0;
+    const ReadStatus opened = openRegular(path, rawFd, size);
+    const Descriptor fd(rawFd);
+    if (opened != ReadStatus::Read)
+        return opened;
+    if (fileSize)
+        *fileSize = size;
+    bytes.reserve(static_cast<size_t>(std::min(size, maxBytes)));
+    if (!readUpTo(fd.get(), maxBytes, bytes)) {
+        bytes.clear();
+        return ReadStatus::Refused;
+    }
+    return ReadStatus::Read;
+}
+
+}  // namespace kuvelo

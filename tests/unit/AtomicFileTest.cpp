@@ -1,0 +1,153 @@
+#include "TestFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProgramDirectory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <set>
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+using AtLink = AtomicFile::AtLink;
+using Durability = AtomicFile::Durability;
+
+std::set<std::string> filesIn(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir scratch_;
+    std::string dir_ = scratch_.path().toStdString() + "/";
+};
+
+TEST_F(AtomicFileTest, ALinkIsReplacedOrWrittenThroughAsAsked)
+{
+    fs::create_directories(dir_ + "elsewhere");
+    const struct {
+        AtLink atLink;
+        const char* linkHolds;
+        const char* targetHolds;
+        bool linkStays;
+    } rows[] = {
+        {AtLink::Replace, "new", "old", false},
+        {AtLink::WriteThrough, "new", "new", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.linkStays ? "write through" : "replace");
+        const std::string target = dir_ + "elsewhere/target";
+        const std::string name = dir_ + "name";
+        fs::remove(name);
+        test::WriteFile(target, "old");
+        fs::create_symlink(target, name);
+        ASSERT_TRUE(WriteFileAtomically(name, "new", row.atLink, Durability::Synced));
+        EXPECT_EQ(test::ReadFile(name), row.linkHolds);
+        EXPECT_EQ(test::ReadFile(target), row.targetHolds);
+        EXPECT_EQ(fs::is_symlink(name), row.linkStays);
+        EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"elsewhere", "name"}));
+        EXPECT_EQ(filesIn(dir_ + "elsewhere"), std::set<std::string>{"target"});
+    }
+}
+
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
+{
+    const std::string file = dir_ + "Env.ini";
+    test::WriteFile(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WriteFileAtomically(file, "new", AtLink::WriteThrough, Durability::Synced));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(WriteFileAtomically(dir_ + "new.bmp", "x", AtLink::Replace, Durability::Renamed));
+    umask(mask);
+    EXPECT_EQ(fs::status(dir_ + "new.bmp").permissions() & fs::perms::all, static_cast<fs::perms>(0644));
+}
+
+TEST_F(AtomicFileTest, AWriteNotCommittedOrFailingLeavesTheOldFileAndNothingElse)
+{
+    const std::string file = dir_ + "Kuvelo.bmp";
+    test::WriteFile(file, "old");
+    {
+        AtomicFile abandoned(file, AtLink::Replace, Durability::Renamed);
+        ASSERT_TRUE(abandoned.open());
+        ASSERT_TRUE(abandoned.write("half", 4));
+    }
+    EXPECT_EQ(test::ReadFile(file), "old");
+    EXPECT_EQ(filesIn(dir_), std::set<std::string>{"Kuvelo.bmp"});
+
+    // A folder that does not exist: nothing can be made.
+    EXPECT_FALSE(WriteFileAtomically(dir_ + "gone/Kuvelo.bmp", "new", AtLink::Replace, Durability::Renamed));
+    // A name that is a folder: the rename fails and the temporary goes.
+    fs::create_directories(dir_ + "folder.bmp/inside");
+    EXPECT_FALSE(WriteFileAtomically(dir_ + "folder.bmp", "new", AtLink::Replace, Durability::Renamed));
+    EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"Kuvelo.bmp", "folder.bmp"}));
+}
+
+TEST_F(AtomicFileTest, ACopyIfAbsentNeverTakesANameThatIsThere)
+{
+    test::WriteFile(dir_ + "from", "sample");
+    fs::create_symlink(dir_ + "elsewhere", dir_ + "dangling");
+    EXPECT_TRUE(CopyFileAtomically(dir_ + "from", dir_ + "to", true));
+    EXPECT_EQ(test::ReadFile(dir_ + "to"), "sample");
+    test::WriteFile(dir_ + "to", "edited");
+    EXPECT_FALSE(CopyFileAtomically(dir_ + "from", dir_ + "to", true));
+    EXPECT_FALSE(CopyFileAtomically(dir_ + "from", dir_ + "dangling", true));
+    EXPECT_EQ(test::ReadFile(dir_ + "to"), "edited");
+    EXPECT_TRUE(fs::is_symlink(dir_ + "dangling"));
+    EXPECT_FALSE(CopyFileAtomically("/dev/zero", dir_ + "zero", false)) << "only a regular file is copied";
+    EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"from", "to", "dangling"}));
+}
+
+// A full disk, as the write sees it: no file may grow past a few bytes.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        const rlimit small{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit old_{};
+};
+
+TEST_F(AtomicFileTest, AFirstStartOnAFullDiskLeavesNoPartOfAnyFile)
+{
+    const std::string shared = dir_ + "share/";
+    const std::string programDir = dir_ + "home/Kuvelo/";
+    fs::create_directories(programDir);
+    test::WriteFile(shared + "sea.bmp", std::string(100'000, 's'));
+    test::WriteFile(shared + kStartingSettingsName, "[Default]\r\n" + std::string(10'000, ';'));
+    test::WriteFile(programDir + "Kuvelo.bmp", "old");
+    {
+        const FullDisk full(4096);
+        ProvideStartingFiles(programDir, shared);
+        EXPECT_FALSE(WriteFileAtomically(programDir + "Kuvelo.bmp", std::string(10'000, 'n'), AtLink::Replace,
+                                         Durability::Renamed));
+    }
+    EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Kuvelo.bmp"}) << "no Env.ini, no temporary";
+    EXPECT_EQ(test::ReadFile(programDir + "Kuvelo.bmp"), "old");
+}
+
+}  // namespace
+}  // namespace kuvelo
