@@ -1,10 +1,10 @@
 // Kuvelo: an analogue clock drawn onto a picture, in its own window or on the desktop.
 #include <QApplication>
 #include <QSessionManager>
-#include <QStandardPaths>
-#include <QFileInfo>
+#include <algorithm>
 
 #include "app/AboutBox.h"
+#include "app/CommandLine.h"
 #include "app/Environment.h"
 #include "app/MainWindow.h"
 #include "platform/ProgramDirectory.h"
@@ -19,20 +19,11 @@
 
 using namespace kuvelo;
 
-namespace {
-
-std::string ExecutableDirectory()
-{
-    std::string dir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString();
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
-}  // namespace
-
 int main(int argc, char* argv[])
 {
+    if (IsCommandLine({argv + std::min(argc, 1), argv + argc}))
+        return RunCommandLine(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kuvelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kuvelo"));
@@ -40,11 +31,7 @@ int main(int argc, char* argv[])
 
     // An installed copy keeps each user's settings in their data home and
     // starts them off with the sample themes.
-    const std::string executableDir = ExecutableDirectory();
-    const std::string sharedDataDir = SharedDataDir(executableDir);
-    const std::string programDir = ChooseProgramDir(
-        executableDir, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
-        sharedDataDir);
+    const auto [sharedDataDir, programDir] = ProgramDirsOfThisRun();
     ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
     CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);

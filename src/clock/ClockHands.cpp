@@ -1,6 +1,10 @@
 #include "clock/ClockHands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
+
+#include "platform/Canvas.h"
 
 namespace kuvelo {
 
@@ -47,6 +51,43 @@ void DrawClockHands(Surface& surface,
     Draw(surface, minuteFigure, minute);
     surface.setBrushStyle(BrushStyle::Hollow);
     Draw(surface, hourFigure, hour);
+}
+
+namespace {
+
+int16_t Scaled(int16_t value, double scale)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(std::lround(value * scale))));
+}
+
+Bitmap ScaledPicture(const Bitmap& picture, double scale)
+{
+    if (scale == 1.0 || picture.isNull())
+        return picture.copy();
+    const QSize size(static_cast<int>(std::lround(picture.width() * scale)),
+                     static_cast<int>(std::lround(picture.height() * scale)));
+    return Bitmap(picture.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+}  // namespace
+
+Bitmap DrawClock(const ClockFace& face, int32_t hour, int32_t minute, ClockStyle style, QRect* drawn)
+{
+    const double scale = std::clamp(style.scale, kMinClockScale, kMaxClockScale);
+    Bitmap clock = ScaledPicture(face.picture, scale);
+    {
+        Canvas canvas(clock, {style.smooth, scale});
+        DrawClockHands(canvas,
+                       face.minuteFigure, {MinuteHandAngle(minute), HandScale(face.MHSize) * scale,
+                                           Scaled(face.MX, scale), Scaled(face.MY, scale)},
+                       face.hourFigure, {HourHandAngle(hour, minute), HandScale(face.HHSize) * scale,
+                                         Scaled(face.HX, scale), Scaled(face.HY, scale)});
+        if (drawn)
+            *drawn = canvas.drawnBounds();
+    }
+    // Set only now: a painter on an image with a ratio would scale once more.
+    clock.image().setDevicePixelRatio(scale);
+    return clock;
 }
 
 }  // namespace kuvelo

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include <QRect>
+
 #include "clock/HandFigure.h"
+#include "platform/Bitmap.h"
 
 namespace kuvelo {
 
@@ -30,5 +33,34 @@ double HandScale(int16_t sizePercent);
 void DrawClockHands(Surface& surface,
                     const HandFigure& minuteFigure, const HandPlacement& minute,
                     const HandFigure& hourFigure, const HandPlacement& hour);
+
+// What a clock is drawn from: the theme's clean picture, its two figures,
+// pivots and sizes in percent.
+struct ClockFace {
+    const Bitmap& picture;
+    const HandFigure& hourFigure;
+    const HandFigure& minuteFigure;
+    int16_t HX, HY, MX, MY;
+    int16_t HHSize, MHSize;
+};
+
+// How a clock is drawn. The defaults give the picture pixel for pixel.
+struct ClockStyle {
+    bool smooth = false;  // antialiased hands on the same geometry
+    // Device pixels a picture pixel: the picture is scaled smoothly, the hands
+    // drawn at the scale with pivots, sizes and pen widths multiplied.
+    double scale = 1.0;
+};
+
+inline constexpr double kMinClockScale = 1.0;
+inline constexpr double kMaxClockScale = 8.0;
+
+// The clock at hour:minute (12- or 24-hour, minute 0 to 59): a copy of the
+// face's picture, scaled, with the hands drawn on it, in the initial drawing
+// state. At a scale above 1 the image carries it as its device pixel ratio.
+// When drawn is given, it receives the pixels the hands changed (pen width
+// and antialiasing included). Raises what the surface raises.
+Bitmap DrawClock(const ClockFace& face, int32_t hour, int32_t minute, ClockStyle style = {},
+                 QRect* drawn = nullptr);
 
 }  // namespace kuvelo

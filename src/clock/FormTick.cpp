@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 #include "clock/ClockHands.h"
 #include "platform/BitmapFile.h"
-#include "platform/Canvas.h"
 #include "platform/StrToInt.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
@@ -27,8 +26,6 @@ void TForm1::Timer1Timer()
     const int32_t s = StrToInt(secondText);
     Timer1->setInterval(static_cast<uint16_t>((60 - s) * 1000));
 
-    Image1->setBitmap(Image2->bitmap().copy());
-
     if (CheckBox4->isChecked()) {
         const bool normal = IsNormalPeriod(timeText, ScheduleTimes);
         if (normal && ClockMode == ModeWallpaper) {
@@ -50,11 +47,10 @@ void TForm1::Timer1Timer()
     {
         const int32_t m = StrToInt(minuteText);
         const int32_t h = StrToInt(hourText);
-        Canvas canvas(Image1->bitmap());
-        DrawClockHands(canvas, MinuteFigure, {MinuteHandAngle(m), HandScale(MHSize), MX, MY},
-                       HourFigure, {HourHandAngle(h, m), HandScale(HHSize), HX, HY});
+        // At the screen's own scale, so the hands are as sharp as it allows.
+        const ClockFace face{Image2->bitmap(), HourFigure, MinuteFigure, HX, HY, MX, MY, HHSize, MHSize};
+        Image1->setBitmap(DrawClock(face, h, m, {SmoothHands, devicePixelRatioF()}));
     }
-    Image1->refresh();
 
     if (ClockMode == ModeWallpaper) {
         SaveBitmapFile(Image1->bitmap().image(), ClockBitmapFile());

@@ -86,7 +86,7 @@ ColourValue ColourOfDigits(const int8_t* d)
 
 }  // namespace
 
-void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
+FigureEnd DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
                     const HandFigure& figure, Surface& surface)
 {
     const Placement place(angle, scale, pivotX, pivotY);
@@ -101,19 +101,19 @@ void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
         switch (figure[i]) {
         case kMove:
             if (!fits(operands, 2))
-                return;
+                return {i, true};
             surface.moveTo(pointAt(operands));
             i += 3;
             break;
         case kLine:
             if (!fits(operands, 2))
-                return;
+                return {i, true};
             surface.lineTo(pointAt(operands));
             i += 3;
             break;
         case kPolyline: {
             if (!fits(operands, 2))
-                return;
+                return {i, true};
             surface.moveTo(pointAt(operands));
             int next = operands + 2;
             // The second point is taken whatever its bytes, even a command.
@@ -128,7 +128,7 @@ void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
         }
         case kPolygon: {
             if (!fits(operands, 2))
-                return;
+                return {i, true};
             std::array<Point16, kPolygonVertices> vertices;
             int given = 0;
             int next = operands;
@@ -147,7 +147,7 @@ void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
         }
         case kCircle: {
             if (!fits(operands, 3))
-                return;
+                return {i, true};
             const int8_t x = figure[operands];
             const int8_t y = figure[operands + 1];
             const int radius = figure[operands + 2];
@@ -160,20 +160,20 @@ void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
         }
         case kPenWidth:
             if (!fits(operands, 1))
-                return;
+                return {i, true};
             if (figure[operands] >= 0)
                 surface.setPenWidth(figure[operands]);
             i += 2;
             break;
         case kPenColour:
             if (!fits(operands, kColourDigits))
-                return;
+                return {i, true};
             surface.setPenColour(ColourOfDigits(&figure[operands]));
             i += 1 + kColourDigits;
             break;
         case kBrushColour:
             if (!fits(operands, kColourDigits))
-                return;
+                return {i, true};
             surface.setBrushColour(ColourOfDigits(&figure[operands]));
             i += 1 + kColourDigits;
             break;
@@ -186,9 +186,10 @@ void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
             i += 1;
             break;
         default:
-            return;  // no command: the figure ends here
+            return {i, false};  // no command: the figure ends here
         }
     }
+    return {kFigureSize, false};
 }
 
 }  // namespace kuvelo

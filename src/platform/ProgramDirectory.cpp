@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -98,6 +101,18 @@ void ProvideStartingFiles(const std::string& programDir, const std::string& shar
     }
     // Last, so that a start interrupted while copying provides the rest next time.
     copyIfAbsent(source / kStartingSettingsName, target / kSettingsName);
+}
+
+ProgramDirs ProgramDirsOfThisRun()
+{
+    const std::string executableDir =
+        asDirectory(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString());
+    ProgramDirs dirs;
+    dirs.sharedData = SharedDataDir(executableDir);
+    dirs.program = ChooseProgramDir(
+        executableDir, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
+        dirs.sharedData);
+    return dirs;
 }
 
 }  // namespace kuvelo

@@ -28,4 +28,12 @@ std::string ChooseProgramDir(const std::string& executableDir, const std::string
 // is left out, and the program starts as on a first start. Never raises.
 void ProvideStartingFiles(const std::string& programDir, const std::string& sharedDataDir);
 
+// The directories of this run, chosen as above for the running program file
+// and the user's data home. Needs the application object.
+struct ProgramDirs {
+    std::string sharedData;
+    std::string program;
+};
+ProgramDirs ProgramDirsOfThisRun();
+
 }  // namespace kuvelo

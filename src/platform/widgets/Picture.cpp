@@ -13,8 +13,11 @@ Picture::Picture(QWidget* parent) : QWidget(parent)
 void Picture::setBitmap(Bitmap bitmap)
 {
     bitmap_ = std::move(bitmap);
-    if (size() != bitmap_.size())
-        resize(bitmap_.size());
+    // A picture drawn for a screen of a higher pixel ratio shows at the size
+    // of its picture pixels.
+    const QSize shown = bitmap_.image().deviceIndependentSize().toSize();
+    if (size() != shown)
+        resize(shown);
     update();
 }
 

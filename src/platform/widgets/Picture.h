@@ -6,7 +6,8 @@
 
 namespace kuvelo {
 
-// Shows a Bitmap at its own size: setting a picture resizes the control.
+// Shows a Bitmap at its own size (its device-independent size when it has a
+// pixel ratio): setting a picture resizes the control.
 // A double click reports doubleClicked() and then mouseDown() for the same
 // press, after the mouseDown() of the first press.
 class Picture : public QWidget {
