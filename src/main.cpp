@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/Environment.h"
 #include "app/MainWindow.h"
+#include "platform/Autostart.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
@@ -37,7 +38,8 @@ int main(int argc, char* argv[])
     CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
     QtDialogs dialogs;
     BrowserHelpViewer help(QString::fromStdString(sharedDataDir) + QStringLiteral("Kuvelo.html"));
-    Environment environment{programDir, localTime, desktop, dialogs, help};
+    Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
+                            QCoreApplication::applicationFilePath().toStdString()};
 
     TForm1 form(environment);
     // Parented, so it stays above the clock when the clock is on top.

@@ -94,6 +94,8 @@ public:
     void NormalClick();
     void KuveloClick();
     void Image1DblClick();
+    void SmoothClick();
+    void StartAtLoginClick();
     void RestoreWallpaper();
     void InstallClockBitmap();
 
@@ -106,6 +108,8 @@ public:
     // The theme picture into Image2; an empty path gives the built-in picture.
     void LoadPicture(const std::string& file);
     void FillThemeList();
+    // The clock-alone window's place, noted for the settings write at close.
+    void RememberWindowPlace();
     bool IsNewThemeName(const std::string& name) const;
     std::string EnvIniFile() const { return env_.programDir + std::string(envini::kFileName); }
     std::string ProgramDir() const { return env_.programDir; }
@@ -201,6 +205,8 @@ public:
     QAction* Normal = nullptr;
     QAction* Kuvelo = nullptr;
     QAction* Special = nullptr;
+    QAction* Smooth = nullptr;
+    QAction* StartAtLogin = nullptr;
     QAction* EndApp = nullptr;
     QMenu* Help = nullptr;
     QAction* Cont = nullptr;
@@ -227,6 +233,7 @@ private:
     void createMenu();
     void connectHandlers();
     void recreateWindow();
+    void TakeRememberedPlace();
     void applyFixedSize();
 
     Environment& env_;
@@ -234,6 +241,7 @@ private:
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormStyle formStyle_ = FormStyle::Normal;
     bool centred_ = false;
+    bool placed_ = false;  // the remembered place was taken this run
 };
 
 }  // namespace kuvelo

@@ -1,4 +1,5 @@
 // The minute tick and the test mode: TForm1's handlers of the clock.
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include "app/MainWindow.h"
@@ -60,6 +61,12 @@ void TForm1::Timer1Timer()
     if (LayoutPending)
         ArrangeWindow(ClockMode);
     LayoutPending = false;
+}
+
+void TForm1::SmoothClick()
+{
+    SmoothHands = Smooth->isChecked();
+    RedrawRequest();
 }
 
 void TForm1::CheckBox3Click()

@@ -23,7 +23,7 @@ constexpr int kSwitchClientMargin = 66;
 void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name)
 {
     form.SectName = CutToBytes(name, kMaxProfileValueBytes);
-    const QSize shown = form.Image1->size();
+    const QSize shown = form.Image1->bitmap().image().deviceIndependentSize().toSize();
     ReadTheme(ini, form, ThemeRead::Switch, {shown.width(), shown.height()}, form.ProgramDir());
     form.SpinEdit1->setValue(form.HHSize);
     form.SpinEdit2->setValue(form.MHSize);

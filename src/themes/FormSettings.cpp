@@ -1,5 +1,6 @@
 // TForm1's side of "Env.ini": the settings read at creation, the write at
 // close, and loading the hand figures and the theme picture.
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -22,6 +23,7 @@ void TForm1::SettingsRead()
         ReadSettings(ini, *this, CheckBox4->isChecked(), {Image2->width(), Image2->height()}, ProgramDir());
     }
     CheckBox4->setChecked(CheckOn);
+    Smooth->setChecked(SmoothHands);
     ComboBox1->setText(QString::fromStdString(SectName));
     LoadHourHand();
     LoadMinuteHand();
