@@ -114,8 +114,8 @@ void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, Picture
     const std::optional<int32_t> left = ParseInteger(ini.ReadString(envini::kDefaultSection, envini::kWindowLeft, ""));
     const std::optional<int32_t> top = ParseInteger(ini.ReadString(envini::kDefaultSection, envini::kWindowTop, ""));
     s.HasWindowPlace = left && top;
-    s.WindowLeft = low16(left.value_or(0));
-    s.WindowTop = low16(top.value_or(0));
+    s.WindowLeft = s.HasWindowPlace ? low16(*left) : int16_t{0};
+    s.WindowTop = s.HasWindowPlace ? low16(*top) : int16_t{0};
 }
 
 void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn)
