@@ -18,6 +18,7 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from xml.sax.saxutils import escape
 
 SETTLE_SECONDS = 5.0     # start-up and the first ticks are over by then
 SAMPLE_SECONDS = 0.25
@@ -52,6 +53,25 @@ def run_benchmarks(build):
 
 
 # --- The real program under X -----------------------------------------------
+
+def private_bus_config(directory):
+    """A session bus configuration with no service directories: nothing the
+    run did not start itself is activated, so no real desktop service (and
+    the settings of whoever runs this) is ever touched."""
+    config = Path(directory) / "bus.conf"
+    config.write_text(f"""<busconfig>
+  <type>session</type>
+  <listen>unix:dir={escape(str(directory))}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""")
+    return config
+
 
 class Display:
     """Xvfb on a free display with Openbox and a session bus of its own."""
@@ -88,7 +108,8 @@ class Display:
         self.env.update(DISPLAY=f":{number}", XDG_RUNTIME_DIR=str(runtime), QT_QPA_PLATFORM="xcb")
         self._wait_for("Xvfb", lambda: subprocess.run(["xprop", "-root"], env=self.env,
                                                       capture_output=True).returncode == 0)
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+        bus = subprocess.run(["dbus-daemon", f"--config-file={private_bus_config(runtime)}", "--fork",
+                              "--print-address=1", "--print-pid=1"],
                              env=self.env, check=True, capture_output=True, text=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
         self.bus_pid = int(bus[1])

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
+#include "app/DesignedFont.h"
 #include "data/BuiltinPictures.h"
 
 namespace kuvelo {
@@ -20,7 +21,6 @@ namespace kuvelo {
 namespace {
 
 constexpr QSize kClientSize{382, 231};
-const char* const kFontFamily = "ＭＳ ゴシック";
 constexpr int kLabelFontPixels = 16;
 constexpr int kListFontPixels = 13;
 constexpr int kListRowHeight = 13;
@@ -30,13 +30,6 @@ constexpr int kGlyphSize = 16;
 const char* const kSampleList[] = {
     "サンプルデータ一覧", "①うさぎ", "②カンフー", "③スタンダード", "④ミニ", "⑤牛", "⑥雪", "⑦男女", "⑧猫",
 };
-
-QFont designedFont(int pixels)
-{
-    QFont font(QString::fromUtf8(kFontFamily));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 void makeTextBlack(QWidget* widget, QPalette::ColorRole role)
 {
@@ -125,7 +118,7 @@ QLabel* label(QWidget* parent, const char* text, QRect place)
 {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setGeometry(place);
-    l->setFont(designedFont(kLabelFontPixels));
+    l->setFont(DesignedFont(kLabelFontPixels));
     makeTextBlack(l, QPalette::WindowText);
     // 16-pixel text in 16-pixel labels: no room for the style's margins.
     l->setContentsMargins(0, 0, 0, 0);
@@ -144,7 +137,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kClientSize);
-    setFont(designedFont(kLabelFontPixels));
+    setFont(DesignedFont(kLabelFontPixels));
 
     Panel1 = new BevelPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -165,7 +158,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     ListBox1 = new QListWidget(Panel1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(184, 90, 161, 80);
-    ListBox1->setFont(designedFont(kListFontPixels));
+    ListBox1->setFont(DesignedFont(kListFontPixels));
     makeTextBlack(ListBox1, QPalette::Text);
     ListBox1->setItemDelegate(new FixedRowDelegate(ListBox1));
     ListBox1->setUniformItemSizes(true);

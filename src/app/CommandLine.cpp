@@ -83,7 +83,7 @@ bool IsThemeOf(const std::string& envIni, const std::string& name)
 {
     if (SameProfileName(name, envini::kDefaultSection))
         return true;
-    return !IsNewThemeName(ThemeNamesFromFile(envIni), name);
+    return !IsUnseenName(ThemeNamesFromFile(envIni), name);
 }
 
 void Print(FILE* to, const std::string& text)
@@ -196,7 +196,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, int nowHour, int nowMinute)
 {
-    const std::string envIni = programDir + std::string(envini::kFileName);
+    const std::string envIni = programDir + std::string(kSettingsFileName);
     const TIniFile ini(envIni);
     const Bitmap builtin(BuiltinClockPicture());
     const PictureSize builtinSize{builtin.width(), builtin.height()};

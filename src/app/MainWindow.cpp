@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/DesignedFont.h"
 #include "data/BuiltinPictures.h"
 #include "platform/Autostart.h"
 #include "platform/widgets/ComboBox.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr QSize kDesignedClientSize{501, 392};
 constexpr uint16_t kDesignedTimerInterval = 1000;
 
-const char* const kFontFamily = "ＭＳ ゴシック";
 constexpr int kFontPixels = 16;
 
 template <typename W>
@@ -95,12 +95,7 @@ TForm1::TForm1(Environment& environment, QWidget* parent)
     setWindowTitle(QStringLiteral("Kuvelo"));
     setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     setObjectName(QStringLiteral("Form1"));
-    QFont::insertSubstitutions(QString::fromUtf8(kFontFamily),
-                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("VL Gothic")});
-    QFont font(QString::fromUtf8(kFontFamily));
-    font.setPixelSize(kFontPixels);
-    setFont(font);
+    setFont(DesignedFont(kFontPixels));
     setCentralWidget(new QWidget(this));
 
     createPictures();
@@ -302,9 +297,8 @@ void TForm1::FormCreate()
     LayoutPending = true;
 }
 
-void TForm1::FormCloseQuery(bool& canClose)
+void TForm1::FormCloseQuery()
 {
-    (void)canClose;  // never refused
     RestoreWallpaper();
     RememberWindowPlace();
     SettingsWrite();
@@ -313,8 +307,7 @@ void TForm1::FormCloseQuery(bool& canClose)
 
 void TForm1::QueryEndSession()
 {
-    bool canClose = true;
-    dispatch_.run([&] { FormCloseQuery(canClose); });
+    dispatch_.run([this] { FormCloseQuery(); });
 }
 
 void TForm1::StartAtLoginClick()
@@ -336,10 +329,9 @@ void TForm1::EndAppClick()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    bool canClose = true;
     // A failing step is shown and the window still closes: a settings file
     // that cannot be written must not trap the user in the program.
-    dispatch_.run([&] { FormCloseQuery(canClose); });
+    dispatch_.run([this] { FormCloseQuery(); });
     event->accept();
     emit closed();
 }

@@ -7,6 +7,7 @@
 
 #include "app/Environment.h"
 #include "clock/HandFigure.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/widgets/Dispatcher.h"
 #include "themes/Settings.h"
 
@@ -26,11 +27,13 @@ class Picture;
 class SpinEdit;
 class Timer;
 
-inline constexpr int16_t ModeSetup = 0;
-inline constexpr int16_t ModeNormal = 1;
-inline constexpr int16_t ModeWallpaper = 2;
-
 inline constexpr uint16_t kRedrawInterval = 100;
+
+// What the setup arrangement leaves below the group boxes for the check boxes
+// and gaps: this much for the arrangement and a chosen picture, a little less
+// after a theme switch.
+inline constexpr int kSetupMargin = 71;
+inline constexpr int kThemeSwitchMargin = 66;
 
 enum class BorderStyle { Sizeable, Dialog };
 enum class FormStyle { Normal, StayOnTop };
@@ -47,7 +50,8 @@ public:
 
     // --- Handlers -------------------------------------------------------
     void FormCreate();
-    void FormCloseQuery(bool& canClose);
+    // The close steps; a close is never refused.
+    void FormCloseQuery();
     void FormResize();
     void EndAppClick();
     // The session is about to end: the close steps run, the window stays.
@@ -111,9 +115,9 @@ public:
     // The clock-alone window's place, noted for the settings write at close.
     void RememberWindowPlace();
     bool IsNewThemeName(const std::string& name) const;
-    std::string EnvIniFile() const { return env_.programDir + std::string(envini::kFileName); }
+    std::string EnvIniFile() const { return env_.programDir + std::string(kSettingsFileName); }
     std::string ProgramDir() const { return env_.programDir; }
-    std::string ClockBitmapFile() const { return env_.programDir + "Kuvelo.bmp"; }
+    std::string ClockBitmapFile() const { return env_.programDir + std::string(kClockBitmapName); }
 
     // --- Window properties with the rules the arrangements rely on ---------
     // Setting the present value does nothing; a change of frame or form style
@@ -128,8 +132,7 @@ public:
     void setClientHeight(int height) { setClientSize(clientSize().width(), height); }
     // The client area of the setup arrangement for a picture of the given
     // height: the group boxes' width and margins, their heights, the picture
-    // and what lies below the groups (71 for the arrangement and a chosen
-    // picture, 66 for a theme switch).
+    // and what lies below the groups (kSetupMargin or kThemeSwitchMargin).
     QSize SetupClientSize(int pictureHeight, int margin) const;
     void minimize();
 

@@ -12,13 +12,6 @@
 
 namespace kuvelo {
 
-namespace {
-
-// Below the group boxes in the setup arrangement: the check boxes and gaps.
-constexpr int kSetupMargin = 71;
-
-}  // namespace
-
 void TForm1::ArrangeWindow(int16_t mode)
 {
     switch (mode) {

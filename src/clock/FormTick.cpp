@@ -19,7 +19,7 @@ void TForm1::Timer1Timer()
         ClockMode = ModeSetup;
     SetupPending = false;
 
-    const std::string timeText = MakeTimeText(FormatLongTime(env_.localTime.now()));
+    const std::string timeText = FormatLongTime(env_.localTime.now());
     std::string hourText = timeText.substr(0, 2);
     std::string minuteText = timeText.substr(3, 2);
     const std::string secondText = timeText.substr(6, 2);

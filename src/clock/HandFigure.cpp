@@ -23,6 +23,33 @@ constexpr int kPolygonVertices = 64;
 constexpr int kColourDigits = 8;
 // In a run, an X byte of this or more is the next command, not a point.
 constexpr int8_t kFirstCommandByte = 64;
+constexpr int kNoCommand = -1;
+
+// The bytes a command takes after its code, kNoCommand for a byte that is no
+// command. A polyline or polygon takes its first point here; the rest of its
+// run is read while it lasts.
+constexpr int OperandCount(int8_t code)
+{
+    switch (code) {
+    case kMove:
+    case kLine:
+    case kPolyline:
+    case kPolygon:
+        return 2;
+    case kCircle:
+        return 3;
+    case kPenWidth:
+        return 1;
+    case kPenColour:
+    case kBrushColour:
+        return kColourDigits;
+    case kHollowBrush:
+    case kSolidBrush:
+        return 0;
+    default:
+        return kNoCommand;
+    }
+}
 
 // The figure's origin at the pivot, its +X along the hand.
 class Placement {
@@ -97,25 +124,25 @@ FigureEnd DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t piv
 
     int i = 0;
     while (i < kFigureSize) {
+        const int count = OperandCount(figure[i]);
         const int operands = i + 1;
-        switch (figure[i]) {
+        // The figure ends at a byte that is no command, or at a command whose
+        // operands run past its end.
+        if (count == kNoCommand || !fits(operands, count))
+            return {i, count != kNoCommand};
+        const int8_t code = figure[i];
+        // A run of points moves i further.
+        i = operands + count;
+        switch (code) {
         case kMove:
-            if (!fits(operands, 2))
-                return {i, true};
             surface.moveTo(pointAt(operands));
-            i += 3;
             break;
         case kLine:
-            if (!fits(operands, 2))
-                return {i, true};
             surface.lineTo(pointAt(operands));
-            i += 3;
             break;
         case kPolyline: {
-            if (!fits(operands, 2))
-                return {i, true};
             surface.moveTo(pointAt(operands));
-            int next = operands + 2;
+            int next = i;
             // The second point is taken whatever its bytes, even a command.
             while (fits(next, 2)) {
                 surface.lineTo(pointAt(next));
@@ -127,8 +154,6 @@ FigureEnd DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t piv
             break;
         }
         case kPolygon: {
-            if (!fits(operands, 2))
-                return {i, true};
             std::array<Point16, kPolygonVertices> vertices;
             int given = 0;
             int next = operands;
@@ -146,8 +171,6 @@ FigureEnd DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t piv
             break;
         }
         case kCircle: {
-            if (!fits(operands, 3))
-                return {i, true};
             const int8_t x = figure[operands];
             const int8_t y = figure[operands + 1];
             const int radius = figure[operands + 2];
@@ -155,38 +178,24 @@ FigureEnd DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t piv
             const double cy = place.turnedY(x, y);
             surface.ellipse(place.placeX(cx - radius), place.placeY(cy - radius),
                             place.placeX(cx + radius), place.placeY(cy + radius));
-            i += 4;
             break;
         }
         case kPenWidth:
-            if (!fits(operands, 1))
-                return {i, true};
             if (figure[operands] >= 0)
                 surface.setPenWidth(figure[operands]);
-            i += 2;
             break;
         case kPenColour:
-            if (!fits(operands, kColourDigits))
-                return {i, true};
             surface.setPenColour(ColourOfDigits(&figure[operands]));
-            i += 1 + kColourDigits;
             break;
         case kBrushColour:
-            if (!fits(operands, kColourDigits))
-                return {i, true};
             surface.setBrushColour(ColourOfDigits(&figure[operands]));
-            i += 1 + kColourDigits;
             break;
         case kHollowBrush:
             surface.setBrushStyle(BrushStyle::Hollow);
-            i += 1;
             break;
         case kSolidBrush:
             surface.setBrushStyle(BrushStyle::Solid);
-            i += 1;
             break;
-        default:
-            return {i, false};  // no command: the figure ends here
         }
     }
     return {kFigureSize, false};

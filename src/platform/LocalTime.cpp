@@ -18,11 +18,4 @@ std::string FormatLongTime(TimeOfDay time)
     return text;
 }
 
-std::string MakeTimeText(std::string longTime)
-{
-    if (longTime.size() == 7)
-        longTime.insert(longTime.begin(), ' ');
-    return longTime;
-}
-
 }  // namespace kuvelo

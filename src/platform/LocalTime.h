@@ -26,8 +26,4 @@ public:
 // fields stand where the tick reads them whatever the locale.
 std::string FormatLongTime(TimeOfDay time);
 
-// The time text the tick and the schedule read: a 7-character long time
-// ("9:05:07") gets a space in front; any other text stays as it is.
-std::string MakeTimeText(std::string longTime);
-
 }  // namespace kuvelo

@@ -27,12 +27,6 @@ size_t nameStart(std::string_view path, Codepage codepage)
 
 }  // namespace
 
-PathParts SplitPath(std::string_view path, Codepage codepage)
-{
-    const size_t start = nameStart(path, codepage);
-    return {std::string(path.substr(0, start)), std::string(path.substr(start))};
-}
-
 std::string DirectoryPart(std::string_view path, Codepage codepage)
 {
     return std::string(path.substr(0, nameStart(path, codepage)));

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kSharedFromExecutable = "../share/kuvelo";
 constexpr const char* kUserFolder = "Kuvelo";
-constexpr const char* kSettingsName = "Env.ini";
 
 std::string asDirectory(const fs::path& path)
 {
@@ -88,7 +87,7 @@ void ProvideStartingFiles(const std::string& programDir, const std::string& shar
 {
     const fs::path target(programDir);
     std::error_code error;
-    if (fs::exists(fs::symlink_status(target / kSettingsName, error)))
+    if (fs::exists(fs::symlink_status(target / kSettingsFileName, error)))
         return;
     const fs::path source(sharedDataDir);
     if (!sameDirectory(programDir, sharedDataDir)) {
@@ -100,7 +99,7 @@ void ProvideStartingFiles(const std::string& programDir, const std::string& shar
         }
     }
     // Last, so that a start interrupted while copying provides the rest next time.
-    copyIfAbsent(source / kStartingSettingsName, target / kSettingsName);
+    copyIfAbsent(source / kStartingSettingsName, target / kSettingsFileName);
 }
 
 ProgramDirs ProgramDirsOfThisRun()

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kuvelo {
+
+// The files Kuvelo keeps in the program directory: its settings, and the
+// clock bitmap written every minute.
+inline constexpr std::string_view kSettingsFileName = "Env.ini";
+inline constexpr std::string_view kClockBitmapName = "Kuvelo.bmp";
 
 // The name the starting settings go by wherever they lie, so that they never
 // stand in for the live "Env.ini" of a build directory.

@@ -83,8 +83,6 @@ class TIniFile {
 public:
     explicit TIniFile(std::string fullPath);
 
-    const std::string& FileName() const { return path_; }
-
     // The value, at most 255 bytes; the default when the key is missing.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
     void WriteString(std::string_view section, std::string_view key, std::string_view value);

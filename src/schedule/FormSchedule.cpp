@@ -3,9 +3,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 #include <array>
-#include <utility>
 
 #include "app/MainWindow.h"
 #include "platform/widgets/SpinEdit.h"
@@ -15,25 +13,12 @@ namespace kuvelo {
 
 namespace {
 
-using EditMember = QLineEdit* TForm1::*;
-using ButtonMember = QPushButton* TForm1::*;
-
 // The edit of each schedule time, in the order of ScheduleTimes: three rows of
 // a normal start and a wallpaper start.
-constexpr std::array<EditMember, 6> kTimeEdits{&TForm1::Edit4, &TForm1::Edit5, &TForm1::Edit6,
-                                               &TForm1::Edit7, &TForm1::Edit8, &TForm1::Edit9};
-
-// The edit each "Set" button fills. The buttons of the second row were placed
-// the other way round, so Button11 fills the normal start and Button10 the
-// wallpaper start.
-constexpr std::array<std::pair<ButtonMember, EditMember>, 6> kSetButtons{{
-    {&TForm1::Button8, &TForm1::Edit4},
-    {&TForm1::Button9, &TForm1::Edit5},
-    {&TForm1::Button11, &TForm1::Edit6},
-    {&TForm1::Button10, &TForm1::Edit7},
-    {&TForm1::Button12, &TForm1::Edit8},
-    {&TForm1::Button13, &TForm1::Edit9},
-}};
+std::array<QLineEdit*, kScheduleTimeCount> TimeEdits(TForm1& form)
+{
+    return {form.Edit4, form.Edit5, form.Edit6, form.Edit7, form.Edit8, form.Edit9};
+}
 
 constexpr int kMinutesPerHour = 60;
 constexpr int kLastHour = 23;
@@ -46,21 +31,21 @@ void SetMenuItemsEnabled(TForm1& form, bool enabled)
     form.Special->setEnabled(enabled);
 }
 
-void FillFromSpinEdits(TForm1& form, ButtonMember button)
+// The time of the spin edits into the edit of a "Set" button.
+void Fill(TForm1& form, QLineEdit* edit)
 {
-    const auto row = std::find_if(kSetButtons.begin(), kSetButtons.end(),
-                                  [&](const auto& entry) { return entry.first == button; });
     const auto value =
         static_cast<int16_t>(form.SpinEdit5->value() * kMinutesPerHour + form.SpinEdit6->value());
-    (form.*(row->second))->setText(QString::fromStdString(FormatScheduleTime(value)));
+    edit->setText(QString::fromStdString(FormatScheduleTime(value)));
 }
 
 }  // namespace
 
 void TForm1::SpecialClick()
 {
-    for (size_t i = 0; i < kTimeEdits.size(); ++i)
-        (this->*kTimeEdits[i])->setText(QString::fromStdString(FormatScheduleTime(ScheduleTimes[i])));
+    const auto edits = TimeEdits(*this);
+    for (size_t i = 0; i < edits.size(); ++i)
+        edits[i]->setText(QString::fromStdString(FormatScheduleTime(ScheduleTimes[i])));
     SetMenuItemsEnabled(*this, false);
     GroupBox5->show();
 }
@@ -69,8 +54,9 @@ void TForm1::Button6Click()
 {
     // A text that fails stops the apply there: the times before it are taken,
     // and the page stays open so that it can be mended or cancelled.
-    for (size_t i = 0; i < kTimeEdits.size(); ++i)
-        ScheduleTimes[i] = ParseScheduleTime((this->*kTimeEdits[i])->text().toStdString());
+    const auto edits = TimeEdits(*this);
+    for (size_t i = 0; i < edits.size(); ++i)
+        ScheduleTimes[i] = ParseScheduleTime(edits[i]->text().toStdString());
     SetMenuItemsEnabled(*this, true);
     GroupBox5->hide();
 }
@@ -102,11 +88,13 @@ void TForm1::SpinEdit6Change()
     }
 }
 
-void TForm1::Button8Click() { FillFromSpinEdits(*this, &TForm1::Button8); }
-void TForm1::Button9Click() { FillFromSpinEdits(*this, &TForm1::Button9); }
-void TForm1::Button10Click() { FillFromSpinEdits(*this, &TForm1::Button10); }
-void TForm1::Button11Click() { FillFromSpinEdits(*this, &TForm1::Button11); }
-void TForm1::Button12Click() { FillFromSpinEdits(*this, &TForm1::Button12); }
-void TForm1::Button13Click() { FillFromSpinEdits(*this, &TForm1::Button13); }
+// The buttons of the second row were placed the other way round, so Button11
+// fills its normal start and Button10 its wallpaper start.
+void TForm1::Button8Click() { Fill(*this, Edit4); }
+void TForm1::Button9Click() { Fill(*this, Edit5); }
+void TForm1::Button10Click() { Fill(*this, Edit7); }
+void TForm1::Button11Click() { Fill(*this, Edit6); }
+void TForm1::Button12Click() { Fill(*this, Edit8); }
+void TForm1::Button13Click() { Fill(*this, Edit9); }
 
 }  // namespace kuvelo

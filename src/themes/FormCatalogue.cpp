@@ -14,10 +14,6 @@ namespace kuvelo {
 
 namespace {
 
-// The switch sizes the client area with this below the groups, where choosing
-// a picture uses 71.
-constexpr int kSwitchClientMargin = 66;
-
 // Makes the named theme the current one, reading it through ini: the settings,
 // the spin edits (whose change handlers take the sizes as shown).
 void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name)
@@ -39,7 +35,7 @@ void ShowReadTheme(TForm1& form)
     form.LoadHourHand();
     form.LoadMinuteHand();
     form.LoadPicture(form.PictureFile);
-    const QSize client = form.SetupClientSize(form.Image2->height(), kSwitchClientMargin);
+    const QSize client = form.SetupClientSize(form.Image2->height(), kThemeSwitchMargin);
     form.setClientSize(client.width(), client.height());
     form.RedrawRequest();
 }
@@ -49,7 +45,7 @@ void ShowReadTheme(TForm1& form)
 void TForm1::FillThemeList()
 {
     for (const std::string& name : ThemeNamesFromFile(EnvIniFile()))
-        if (IsNewThemeName(name) && name != envini::kDefaultSectName)
+        if (IsNewThemeName(name))
             ComboBox1->addSorted(QString::fromStdString(name));
 }
 
@@ -73,14 +69,7 @@ void TForm1::ComboBox1Change()
     ThemeClickPending = false;
     {
         TIniFile ini(EnvIniFile());
-        {
-            // The theme in use reaches the file in one replace.
-            TIniFile::Batch save(ini);
-            ini.WriteString(envini::kDefaultSection, envini::kSectName, SectName);
-            WriteTheme(ini, *this);
-            ini.WriteInteger(envini::kDefaultSection, envini::kClockMode, ClockMode);
-            save.commit();
-        }
+        WriteThemeInUse(ini, *this);
         ReadThemeNamed(*this, ini, name);
     }
     ShowReadTheme(*this);
@@ -128,15 +117,15 @@ void TForm1::Button5Click()
         ini.EraseSection(name);
     }
     ComboBox1->clearAll();
-    ComboBox1->setText(QString::fromUtf8(envini::kDefaultSectName.data(),
-                                         static_cast<qsizetype>(envini::kDefaultSectName.size())));
+    ComboBox1->setText(QString::fromUtf8(envini::kDefaultSection.data(),
+                                         static_cast<qsizetype>(envini::kDefaultSection.size())));
     FillThemeList();
     // The theme in use is gone: "Default" takes its place, so the next write
     // does not bring the deleted section back.
     if (inUse) {
         {
             const TIniFile ini(EnvIniFile());
-            ReadThemeNamed(*this, ini, std::string(envini::kDefaultSectName));
+            ReadThemeNamed(*this, ini, std::string(envini::kDefaultSection));
         }
         ShowReadTheme(*this);
     }

@@ -22,10 +22,6 @@ struct OpenDialog {
 const OpenDialog kOpenDialog1{"時計の針 (*.hnd)", &TForm1::OpenDialog1File};
 const OpenDialog kOpenDialog2{"壁紙 (*.bmp)", &TForm1::OpenDialog2File};
 
-// Choosing a picture sizes the client area with this below the groups, where
-// the theme switch uses 66.
-constexpr int kPictureClientMargin = 71;
-
 std::optional<std::string> Run(TForm1& form, const OpenDialog& dialog)
 {
     std::string& last = form.*dialog.lastFile;
@@ -69,7 +65,7 @@ void TForm1::Button3Click()
     LoadPicture(PictureFile);
     RedrawRequest();
     // The pivots stay where they were, whatever the new picture's size.
-    const QSize client = SetupClientSize(Image2->height(), kPictureClientMargin);
+    const QSize client = SetupClientSize(Image2->height(), kSetupMargin);
     setClientSize(client.width(), client.height());
 }
 

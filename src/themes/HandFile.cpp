@@ -92,7 +92,7 @@ std::vector<std::string> ThemeNamesFromBytes(std::string_view bytes)
             continue;
         // The last byte goes whatever it is, so "[Bird] " keeps its bracket.
         std::string name = token.substr(1, token.size() > 1 ? token.size() - 2 : 0);
-        if (name != envini::kDefaultSection && IsNewThemeName(names, name))
+        if (name != envini::kDefaultSection && IsUnseenName(names, name))
             names.push_back(std::move(name));
     }
     return names;
@@ -112,13 +112,13 @@ std::vector<std::string> ThemeNamesFromFile(const std::string& path)
     std::vector<std::string> converted;
     for (const auto& name : names) {
         std::string text = CutToBytes(Cp932ToUtf8(name), kMaxTokenLength);
-        if (IsNewThemeName(converted, text))
+        if (IsUnseenName(converted, text))
             converted.push_back(std::move(text));
     }
     return converted;
 }
 
-bool IsNewThemeName(const std::vector<std::string>& names, std::string_view name)
+bool IsUnseenName(const std::vector<std::string>& names, std::string_view name)
 {
     return std::find(names.begin(), names.end(), name) == names.end();
 }

@@ -59,6 +59,6 @@ std::vector<std::string> ThemeNamesFromBytes(std::string_view bytes);
 std::vector<std::string> ThemeNamesFromFile(const std::string& path);
 
 // True when no name of the list equals the name, byte for byte.
-bool IsNewThemeName(const std::vector<std::string>& names, std::string_view name);
+bool IsUnseenName(const std::vector<std::string>& names, std::string_view name);
 
 }  // namespace kuvelo

@@ -13,7 +13,7 @@ namespace {
 
 // With the schedule on, the next start always begins on the desktop and the
 // schedule decides from there.
-constexpr int16_t kClockModeWhenScheduled = 2;
+constexpr int16_t kClockModeWhenScheduled = ModeWallpaper;
 
 int16_t low16(int32_t value)
 {
@@ -104,7 +104,7 @@ void WriteTheme(TIniFile& ini, const Settings& s)
 void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, PictureSize pictureInUse,
                   const std::string& programDir)
 {
-    s.SectName = ini.ReadString(envini::kDefaultSection, envini::kSectName, envini::kDefaultSectName);
+    s.SectName = ini.ReadString(envini::kDefaultSection, envini::kSectName, envini::kDefaultSection);
     ReadTheme(ini, s, ThemeRead::Start, pictureInUse, programDir);
     s.ClockMode = readInt16(ini, envini::kDefaultSection, envini::kClockMode, envini::kDefaultClockMode);
     s.CheckOn = ini.ReadBool(envini::kDefaultSection, envini::kCheckOn, checkOnDefault);
@@ -131,6 +131,15 @@ void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn)
         ini.WriteInteger(envini::kDefaultSection, envini::kWindowLeft, s.WindowLeft);
         ini.WriteInteger(envini::kDefaultSection, envini::kWindowTop, s.WindowTop);
     }
+}
+
+void WriteThemeInUse(TIniFile& ini, const Settings& s)
+{
+    TIniFile::Batch batch(ini);
+    ini.WriteString(envini::kDefaultSection, envini::kSectName, s.SectName);
+    WriteTheme(ini, s);
+    ini.WriteInteger(envini::kDefaultSection, envini::kClockMode, s.ClockMode);
+    batch.commit();
 }
 
 void WriteSettingsFile(const std::string& path, const Settings& s, bool checkOn)

@@ -11,31 +11,14 @@ namespace kuvelo {
 
 inline constexpr int kScheduleTimeCount = 6;
 
-// The current settings the main window owns. The values are those of a very
-// first start, when there is no "Env.ini".
-struct Settings {
-    std::string SectName = "Default";
-    std::string PicPath, HHPath, MHPath;  // only used to build the full paths
-    std::string PictureFile;              // empty: the built-in picture stays
-    std::string HourHandFile;             // empty: the built-in figure stands in
-    std::string MinuteHandFile;
-    int16_t HX = 64, HY = 64;
-    int16_t MX = 64, MY = 64;
-    int16_t HHSize = 100, MHSize = 100;
-    int16_t ClockMode = 0;
-    // In the order of their keys CheckTime00, 01, 10, 11, 20, 21.
-    std::array<int16_t, kScheduleTimeCount> ScheduleTimes{};
-    bool CheckOn = false;  // where a read puts the schedule switch
-    bool SmoothHands = false;  // antialiased hands
-    // Where the clock-alone window stood when the program last closed.
-    bool HasWindowPlace = false;
-    int16_t WindowLeft = 0, WindowTop = 0;
-    std::string StartupWallpaper;
-};
+// The values of ClockMode: the arrangement the window shows.
+inline constexpr int16_t ModeSetup = 0;
+inline constexpr int16_t ModeNormal = 1;
+inline constexpr int16_t ModeWallpaper = 2;
 
 // "Env.ini": its key names and the defaults of its reads, declared once.
 namespace envini {
-inline constexpr std::string_view kFileName = "Env.ini";
+// The section of the global settings, which is also the theme of a first start.
 inline constexpr std::string_view kDefaultSection = "Default";
 
 inline constexpr std::string_view kSectName = "SectName";
@@ -50,8 +33,7 @@ inline constexpr std::string_view kSmoothHands = "SmoothHands";
 inline constexpr std::string_view kWindowLeft = "WindowLeft";
 inline constexpr std::string_view kWindowTop = "WindowTop";
 
-inline constexpr std::string_view kDefaultSectName = "Default";
-inline constexpr int32_t kDefaultClockMode = 0;
+inline constexpr int32_t kDefaultClockMode = ModeSetup;
 inline constexpr int32_t kDefaultCheckTime = 0;
 
 // One theme file: the key of its directory, the key of its name and the name
@@ -73,6 +55,28 @@ inline constexpr std::string_view kHHSize = "HHSize";
 inline constexpr std::string_view kMHSize = "MHSize";
 inline constexpr int32_t kDefaultHandSize = 100;
 }  // namespace envini
+
+// The current settings the main window owns. The values are those of a very
+// first start, when there is no "Env.ini".
+struct Settings {
+    std::string SectName{envini::kDefaultSection};
+    std::string PicPath, HHPath, MHPath;  // only used to build the full paths
+    std::string PictureFile;              // empty: the built-in picture stays
+    std::string HourHandFile;             // empty: the built-in figure stands in
+    std::string MinuteHandFile;
+    int16_t HX = 64, HY = 64;
+    int16_t MX = 64, MY = 64;
+    int16_t HHSize = 100, MHSize = 100;
+    int16_t ClockMode = ModeSetup;
+    // In the order of their keys CheckTime00, 01, 10, 11, 20, 21.
+    std::array<int16_t, kScheduleTimeCount> ScheduleTimes{};
+    bool CheckOn = false;  // where a read puts the schedule switch
+    bool SmoothHands = false;  // antialiased hands
+    // Where the clock-alone window stood when the program last closed.
+    bool HasWindowPlace = false;
+    int16_t WindowLeft = 0, WindowTop = 0;
+    std::string StartupWallpaper;
+};
 
 // The picture shown before a theme's own picture is loaded; the pivots
 // default to half its size.
@@ -112,6 +116,12 @@ void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, Picture
 // checkOn is the schedule switch's present state.
 // Raises the write error of TIniFile; the keys after a failed one are not written.
 void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn);
+
+// The save of the theme in use before a theme switch, in one replace of the
+// file: SectName, the theme, and ClockMode as it stands (not the desktop mode
+// the close writes with the schedule on). Raises the write error; the file
+// then stays as it was.
+void WriteThemeInUse(TIniFile& ini, const Settings& s);
 
 // The settings write at close to the file at path, all keys in one replace of
 // the file: as atomic and durable as a single write, at a fraction of the

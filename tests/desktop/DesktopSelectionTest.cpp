@@ -36,6 +36,7 @@ DesktopContext ContextOf(const Row& row)
 
 using Env = std::map<std::string, std::string>;
 const Env kSway = {{"SWAYSOCK", "/run/sway.sock"}, {"PATH", "/scratch/bin"}};
+const Env kWayland = {{"WAYLAND_DISPLAY", "wayland-1"}, {"PATH", "/scratch/bin"}};
 const Env kX11 = {{"DISPLAY", ":7"}};
 
 TEST(DesktopSelection, ChoosesByDesktopThenSwaybgThenX11)
@@ -56,12 +57,14 @@ TEST(DesktopSelection, ChoosesByDesktopThenSwaybgThenX11)
         {"desktop beats sway", {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"SWAYSOCK", "/s"}, {"PATH", "/scratch/bin"}},
          true, true, DesktopKind::GnomeSettings, ""},
         {"no substring match", {{"XDG_CURRENT_DESKTOP", "xfce4"}}, false, false, DesktopKind::None, ""},
-        {"sway", kSway, true, false, DesktopKind::Swaybg, "/scratch/bin/swaybg"},
-        {"sway without swaybg", kSway, false, false, DesktopKind::None, ""},
+        {"sway", kSway, true, false, DesktopKind::Sway, "/run/sway.sock"},
+        {"sway without swaybg on the path", kSway, false, false, DesktopKind::Sway, "/run/sway.sock"},
+        {"sway beats x11", {{"SWAYSOCK", "/s"}, {"DISPLAY", ":7"}}, false, true, DesktopKind::Sway, "/s"},
+        {"other wayland compositor", kWayland, true, true, DesktopKind::Swaybg, "/scratch/bin/swaybg"},
+        {"wayland without swaybg, x11", {{"WAYLAND_DISPLAY", "w"}, {"PATH", "/scratch/bin"}, {"DISPLAY", ":7"}},
+         false, true, DesktopKind::X11Root, ":7"},
         {"empty SWAYSOCK", {{"SWAYSOCK", ""}, {"PATH", "/scratch/bin"}}, true, false, DesktopKind::None, ""},
         {"x11", kX11, false, true, DesktopKind::X11Root, ":7"},
-        {"sway without swaybg, x11", {{"SWAYSOCK", "/s"}, {"PATH", "/scratch/bin"}, {"DISPLAY", ":7"}}, false, true,
-         DesktopKind::X11Root, ":7"},
         {"x11 not answering", kX11, false, false, DesktopKind::None, ""},
         {"nothing", {}, true, true, DesktopKind::None, ""},
     };

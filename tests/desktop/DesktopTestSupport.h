@@ -62,14 +62,39 @@ inline QByteArray ReadFile(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A private session bus for one test suite.
+// A session bus of the test's own. Its configuration names no service
+// directory, so nothing is ever activated on it: a component the test needs
+// is started by the test, and a real service installed on the machine (with
+// the real user's settings behind it) is never reached.
+inline QByteArray PrivateBusConfiguration(const QString& socketDir)
+{
+    // Plain literals: moc reads this header and trips over raw strings.
+    return QStringLiteral("<busconfig>\n"
+                          "  <type>session</type>\n"
+                          "  <listen>unix:dir=%1</listen>\n"
+                          "  <auth>EXTERNAL</auth>\n"
+                          "  <policy context=\"default\">\n"
+                          "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                          "    <allow eavesdrop=\"true\"/>\n"
+                          "    <allow own=\"*\"/>\n"
+                          "  </policy>\n"
+                          "</busconfig>\n")
+        .arg(socketDir.toHtmlEscaped())
+        .toUtf8();
+}
+
 class PrivateBus {
 public:
     PrivateBus()
     {
+        const QString config = dir_.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (dir_.isValid() && file.open(QIODevice::WriteOnly))
+            file.write(PrivateBusConfiguration(dir_.path()));
+        file.close();
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                              QStringLiteral("--print-address=1")});
+        daemon_.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                              QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
         daemon_.start();
         if (daemon_.waitForStarted(5000))
             while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
@@ -82,8 +107,10 @@ public:
         daemon_.waitForFinished(5000);
     }
     QString address() const { return address_; }
+    qint64 pid() const { return daemon_.processId(); }
 
 private:
+    QTemporaryDir dir_;
     QProcess daemon_;
     QString address_;
 };

@@ -78,12 +78,12 @@ protected:
     const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
 };
 
-TEST_F(SwaybgDesktopTest, FoundOnThePathUnderSway)
+TEST_F(SwaybgDesktopTest, FoundOnThePathUnderAWaylandCompositor)
 {
     DesktopContext context = DesktopContext::fromSystem();
     context.variable = [this](const std::string& name) -> std::optional<std::string> {
-        if (name == "SWAYSOCK")
-            return "/run/user/1000/sway-ipc.sock";
+        if (name == "WAYLAND_DISPLAY")
+            return "wayland-1";
         if (name == "PATH")
             return "/nonexistent:" + bin;
         return std::nullopt;

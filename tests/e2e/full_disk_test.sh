@@ -8,14 +8,14 @@ source "$(dirname "$0")/lib.sh"
 
 if [ "$(id -u)" != 0 ]; then
     echo "full_disk_test: skipped: a small tmpfs can only be mounted as root"
-    exit 0
+    exit 77
 fi
 MNT="$WORK/program dir"
 mkdir -p "$MNT"
 binary_kib=$(( $(stat -c %s "$KUVELO_BIN") / 1024 ))
 if ! mount -t tmpfs -o "size=$(( binary_kib + 512 ))k" tmpfs "$MNT" 2>"$WORK/mount.log"; then
     echo "full_disk_test: skipped: cannot mount a tmpfs here: $(cat "$WORK/mount.log")"
-    exit 0
+    exit 77
 fi
 # Kuvelo must be gone before its directory can be unmounted.
 trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done

@@ -22,6 +22,11 @@ make_program_dir() {
     mkdir -p "$PROGRAM_DIR"
     cp "$KUVELO_BIN" "$PROGRAM_DIR/kuvelo"
     export XDG_RUNTIME_DIR="$WORK/runtime"
+    # Nothing the program or its toolkit writes lands in the settings of
+    # whoever runs the tests.
+    export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
+        XDG_CACHE_HOME="$WORK/home/.cache"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
     mkdir -p "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
 }
@@ -36,9 +41,37 @@ start_x() {
     read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
     export DISPLAY=":$display"
     unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
+    start_bus
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     PIDS+=($!)
     wait_for 10 "openbox" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+}
+
+# A session bus of the test's own: no service directories, so nothing is
+# activated on it and no real desktop service of the machine is reached.
+start_bus() {
+    local dir="$WORK/bus"
+    mkdir -p "$dir"
+    cat >"$dir/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$dir</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    local busfd
+    exec {busfd}<> <(:)
+    dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile --print-address="$busfd" \
+        >"$WORK/bus.log" 2>&1 &
+    PIDS+=($!)
+    local address=""
+    read -r -t 10 address <&"$busfd" || fail "dbus-daemon did not start"
+    export DBUS_SESSION_BUS_ADDRESS="$address"
 }
 
 # wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds.

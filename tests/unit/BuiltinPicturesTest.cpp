@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <numbers>
 
@@ -179,23 +177,6 @@ TEST(ProgramIconPicture, FaceOnAPagePeelingFromBricks)
     EXPECT_TRUE(isBrick(icon.pixelColor(29, 27)));
     EXPECT_TRUE(anyIn(icon, {18, 18, 10, 10}, [](QColor c) { return c.rgb() == qRgb(192, 192, 192); }))
         << "the curled-back page";
-}
-
-// With KUVELO_DUMP_PICTURES set to a directory, the pictures are saved there to be looked at.
-TEST(BuiltinPictures, DumpForViewing)
-{
-    const char* dir = std::getenv("KUVELO_DUMP_PICTURES");
-    if (!dir || !*dir)
-        GTEST_SKIP() << "KUVELO_DUMP_PICTURES not set";
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const std::pair<const char*, QImage> pictures[] = {
-        {"clock", BuiltinClockPicture()}, {"icon", ProgramIcon()}, {"about", AboutPicture()}};
-    for (const auto& [name, image] : pictures) {
-        const QString base = QDir(dir).filePath(name);
-        EXPECT_TRUE(image.save(base + ".png"));
-        EXPECT_TRUE(image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                        .save(base + "-4x.png"));
-    }
 }
 
 }  // namespace

@@ -288,14 +288,14 @@ TEST(ThemeNames, AFileThatCannotBeOpenedGivesNoNames)
     EXPECT_TRUE(ThemeNamesFromFile(dir.filePath("Env.ini").toStdString()).empty());
 }
 
-TEST(ThemeNames, IsNewThemeNameComparesBytes)
+TEST(ThemeNames, IsUnseenNameComparesBytes)
 {
     const std::vector<std::string> names = {"Bird", "時計"};
-    EXPECT_FALSE(IsNewThemeName(names, "Bird"));
-    EXPECT_FALSE(IsNewThemeName(names, "時計"));
-    EXPECT_TRUE(IsNewThemeName(names, "bird"));
-    EXPECT_TRUE(IsNewThemeName(names, "Bird "));
-    EXPECT_TRUE(IsNewThemeName({}, ""));
+    EXPECT_FALSE(IsUnseenName(names, "Bird"));
+    EXPECT_FALSE(IsUnseenName(names, "時計"));
+    EXPECT_TRUE(IsUnseenName(names, "bird"));
+    EXPECT_TRUE(IsUnseenName(names, "Bird "));
+    EXPECT_TRUE(IsUnseenName({}, ""));
 }
 
 }  // namespace

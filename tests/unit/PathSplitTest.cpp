@@ -37,9 +37,6 @@ TEST(PathSplitTest, SplitsAfterTheLastSeparatorOfItsCodepage)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("path '" + row.path + "'");
-        const PathParts parts = SplitPath(row.path, row.codepage);
-        EXPECT_EQ(parts.directory, row.directory);
-        EXPECT_EQ(parts.name, row.name);
         EXPECT_EQ(DirectoryPart(row.path, row.codepage), row.directory);
         EXPECT_EQ(NamePart(row.path, row.codepage), row.name);
     }

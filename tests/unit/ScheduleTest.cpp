@@ -55,13 +55,6 @@ TEST(ScheduleTest, NormalPeriodsOverTheWholeDay)
     }
 }
 
-TEST(ScheduleTest, NormalPeriodReadsAOneDigitHourWithABlankInFront)
-{
-    const ScheduleTimes times{Minutes(9, 5), Minutes(9, 6), 0, 0, 0, 0};
-    EXPECT_TRUE(IsNormalPeriod(" 9:05:00", times));
-    EXPECT_FALSE(IsNormalPeriod(" 9:06:00", times));
-}
-
 TEST(ScheduleTest, NormalPeriodOfAnUnreadableTimeTextRaises)
 {
     try {

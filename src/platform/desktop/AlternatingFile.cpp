@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ProgramDirectory.h"
+
 namespace kuvelo {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kClockBitmapName = "Kuvelo.bmp";
 
 bool Exists(const std::string& path)
 {

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/ProgramDirectory.h"  // kClockBitmapName
 
 namespace kuvelo {
 

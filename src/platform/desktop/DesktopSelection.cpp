@@ -11,6 +11,7 @@
 
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/PlasmaDesktop.h"
+#include "platform/desktop/SwayDesktop.h"
 #include "platform/desktop/SwaybgDesktop.h"
 #include "platform/desktop/X11RootDesktop.h"
 #include "platform/desktop/XfceDesktop.h"
@@ -77,7 +78,9 @@ DesktopChoice ChooseDesktopKind(const DesktopContext& context)
             if (const auto kind = KnownDesktop(entry.trimmed()))
                 return {*kind, {}};
     }
-    if (const auto sock = context.variable("SWAYSOCK"); sock && !sock->empty()) {
+    if (const auto sock = context.variable("SWAYSOCK"); sock && !sock->empty())
+        return {DesktopKind::Sway, *sock};
+    if (const auto wayland = context.variable("WAYLAND_DISPLAY"); wayland && !wayland->empty()) {
         const std::string path = context.variable("PATH").value_or(std::string());
         const std::string program = context.findProgram(kSwaybg, path);
         if (!program.empty())
@@ -104,6 +107,8 @@ std::unique_ptr<Desktop> ChooseDesktop(const DesktopContext& context)
         return std::make_unique<PlasmaDesktop>();
     case DesktopKind::Xfce:
         return std::make_unique<XfceDesktop>();
+    case DesktopKind::Sway:
+        return std::make_unique<SwayDesktop>(choice.program);
     case DesktopKind::Swaybg:
         return std::make_unique<SwaybgDesktop>(choice.program);
     case DesktopKind::X11Root:

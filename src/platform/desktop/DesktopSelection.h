@@ -23,16 +23,17 @@ struct DesktopContext {
     static DesktopContext fromSystem();
 };
 
-enum class DesktopKind { GnomeSettings, CinnamonSettings, MateSettings, Plasma, Xfce, Swaybg, X11Root, None };
+enum class DesktopKind { GnomeSettings, CinnamonSettings, MateSettings, Plasma, Xfce, Sway, Swaybg, X11Root, None };
 
 struct DesktopChoice {
     DesktopKind kind = DesktopKind::None;
-    std::string program;  // swaybg: its full path; X11 root: the display name
+    std::string program;  // sway: its socket; swaybg: its full path; X11 root: the display name
 };
 
 // Picks the backend: a known desktop named in XDG_CURRENT_DESKTOP first (the
-// first recognised entry wins), then swaybg under a compositor that has a
-// SWAYSOCK, then a reachable X11 display, else none.
+// first recognised entry wins), then sway's own IPC where SWAYSOCK is set,
+// then swaybg under another Wayland compositor, then a reachable X11 display,
+// else none.
 DesktopChoice ChooseDesktopKind(const DesktopContext& context);
 
 // The backend for ChooseDesktopKind's choice; never null.

@@ -18,8 +18,8 @@ class Dispatcher {
 public:
     Dispatcher(Dialogs& dialogs, QWidget* owner) : dialogs_(dialogs), owner_(owner) {}
 
-    // Runs the handler; returns false when it raised.
-    bool run(const std::function<void()>& handler);
+    // Runs the handler.
+    void run(const std::function<void()>& handler);
 
     // A slot for connect() that runs member handler f of object through run().
     template <typename T>

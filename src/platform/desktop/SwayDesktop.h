@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+#include "platform/Desktop.h"
+
+namespace kuvelo {
+
+// sway's own wallpaper, through its IPC socket ($SWAYSOCK): sway starts and
+// ends the swaybg itself, so none of Kuvelo's can outlive it.
+class SwayDesktop final : public Desktop {
+public:
+    explicit SwayDesktop(std::string socketPath);
+
+    // The background commands of the running configuration, as JSON; empty
+    // when sway does not answer. Also notes whether sway still shows a clock
+    // that an earlier Kuvelo left up.
+    std::string currentWallpaper() override;
+    // "output * bg FILE center #000000" on the clock bitmap (under its
+    // alternating name). A path sway's parser cannot carry (a control
+    // character) is not sent.
+    void install(const ClockPicture& clock) override;
+    // Where this Kuvelo or an earlier one put the clock up, gives every
+    // output its background of the configuration as sway reads it now (so a configuration changed and reloaded meanwhile wins), else
+    // as recorded; removes the alternating names.
+    void restore(const std::string& wallpaper) override;
+
+private:
+    void run(const QString& command);
+
+    std::string socketPath_;
+    std::string lastBitmap_;
+    bool clockLeftUp_ = false;
+};
+
+// i3-ipc message types sway answers.
+enum class SwayMessage : quint32 { RunCommand = 0, GetConfig = 9 };
+
+// One request and its reply's payload over the socket; nullopt when sway
+// cannot be reached or does not answer in time.
+std::optional<QByteArray> SwayRequest(const std::string& socketPath, SwayMessage type, const QByteArray& payload);
+
+// The path as one argument of a sway command: sway splits the command, then
+// hands the file to wordexp, so every character either stage would read is
+// escaped. Empty when the path holds a control character, which sway's
+// command reader cannot carry.
+QString SwayFileArgument(const QString& path);
+
+// The "output NAME bg ..." commands that give back the backgrounds a sway
+// configuration sets (single lines and "output NAME { ... }" blocks), the
+// user's own text kept as written. Outputs that the configuration gives no
+// background get sway's bare colour first, so the clock does not stay on them.
+QStringList SwayBackgroundCommands(const QString& config);
+
+}  // namespace kuvelo

@@ -1,0 +1,332 @@
+#include "platform/desktop/SwayDesktop.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+
+#include "DesktopTestSupport.h"
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWaitMs = 5000;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+// sway refuses to run as root; the tests give it the nobody account.
+constexpr uid_t kNobody = 65534;
+
+// A directory name that sway's command parser and its wordexp would both
+// misread: quotes, a command substitution, a variable, separators, two
+// spaces and non-ASCII letters. (A newline sway cannot carry at all.)
+const char* const kSwayHostileName = "it's \"q\" $(touch pwned) `id` $HOME a;b,c  d \\ 時計 ü";
+
+TEST(SwayBackgroundCommands, GiveBackWhatTheConfigurationSets)
+{
+    const QString bare = QStringLiteral("output * bg #3f3f3f solid_color");
+    const struct {
+        const char* name;
+        const char* config;
+        QStringList commands;
+    } rows[] = {
+        {"solid colour", "output * bg #336699 solid_color\n", {"output * bg #336699 solid_color"}},
+        {"picture with fallback colour, 'background'", "  output * background ~/a.png fill #102030\n",
+         {"output * background ~/a.png fill #102030"}},
+        {"quoted path kept as written", "output * bg \"/home/u/my pics/it's.png\" center\n",
+         {"output * bg \"/home/u/my pics/it's.png\" center"}},
+        {"unquoted path of several words", "output * bg /home/u/my pic.png stretch\n",
+         {"output * bg /home/u/my pic.png stretch"}},
+        {"among other settings", "output HDMI-A-1 resolution 1920x1080 bg $wall fit pos 0 0\n",
+         {bare, "output HDMI-A-1 bg $wall fit"}},
+        {"block", "output \"Dell U2415\" {\n  mode 1920x1200\n  bg /w.png tile\n}\noutput * bg /x.png fill\n",
+         {"output \"Dell U2415\" bg /w.png tile", "output * bg /x.png fill"}},
+        {"continued line", "output * \\\n  bg /w.png fill\n", {"output * bg /w.png fill"}},
+        {"comments and other commands", "# output * bg /no.png fill\nset $w /w.png\nbindsym a exec bg x fill\n",
+         {bare}},
+        {"no mode is no background", "output * bg /w.png\n", {bare}},
+        {"none at all", "", {bare}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SwayBackgroundCommands(QString::fromUtf8(row.config)), row.commands);
+    }
+}
+
+TEST(SwayFileArgument, ControlCharactersAreNotSent)
+{
+    EXPECT_EQ(SwayFileArgument(QStringLiteral("/a\nb/K.bmp")), QString());
+    EXPECT_EQ(SwayFileArgument(QStringLiteral("/a\tb/K.bmp")), QString());
+    EXPECT_EQ(SwayFileArgument(QStringLiteral("/a/K-a.bmp")), QStringLiteral("\"/a/K-a.bmp\""));
+}
+
+// A headless sway of its own, as nobody where the tests run as root, with a
+// scratch HOME and XDG_RUNTIME_DIR; grim takes its screenshots.
+class HeadlessSway {
+public:
+    HeadlessSway(const std::string& root, const QString& config) : root_(root)
+    {
+        fs::create_directories(home());
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all);
+        WriteConfig(config);
+        Own(root_);
+
+        process_.setProgram(QStringLiteral("sway"));
+        process_.setArguments({QStringLiteral("-c"), QString::fromStdString(configFile())});
+        Wrap(process_);
+        process_.setProcessEnvironment(Environment());
+        // Where a command substitution would run, its traces would land.
+        process_.setWorkingDirectory(QString::fromStdString(home()));
+        process_.setStandardOutputFile(QString::fromStdString(root_ + "/sway.log"));
+        process_.setStandardErrorFile(QString::fromStdString(root_ + "/sway.log"));
+        process_.start();
+        const QDeadlineTimer deadline(kWaitMs);
+        while (socket_.empty() && !deadline.hasExpired()) {
+            for (const auto& entry : fs::directory_iterator(runtime()))
+                if (entry.path().filename().string().starts_with("sway-ipc."))
+                    socket_ = entry.path().string();
+            QThread::msleep(20);
+        }
+        // The socket is there before the first frame: wait for one.
+        while (!deadline.hasExpired() && Screenshot().isNull())
+            QThread::msleep(50);
+    }
+
+    ~HeadlessSway()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(kWaitMs)) {
+            process_.kill();
+            process_.waitForFinished(kWaitMs);
+        }
+    }
+
+    const std::string& socket() const { return socket_; }
+    std::string home() const { return root_ + "/home"; }
+    std::string configFile() const { return root_ + "/config"; }
+
+    void WriteConfig(const QString& config)
+    {
+        // No Xwayland: it is not needed and only slows the start.
+        test::WriteFile(configFile(), ("xwayland disable\noutput HEADLESS-1 resolution " + QString::number(kWidth) +
+                                       "x" + QString::number(kHeight) + "\n" + config)
+                                          .toUtf8());
+        fs::permissions(configFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                                          fs::perms::group_read);
+    }
+
+    QByteArray Command(const QString& command)
+    {
+        return SwayRequest(socket_, SwayMessage::RunCommand, command.toUtf8()).value_or(QByteArray());
+    }
+
+    QImage Screenshot()
+    {
+        const QString file = QString::fromStdString(runtime() + "/shot.png");
+        QFile::remove(file);
+        QProcess grim;
+        grim.setProgram(QStringLiteral("grim"));
+        grim.setArguments({file});
+        Wrap(grim);
+        grim.setProcessEnvironment(Environment());
+        grim.start();
+        if (!grim.waitForFinished(kWaitMs) || grim.exitCode() != 0)
+            return {};
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The screenshot once it satisfies done, or the last one at the deadline.
+    QImage ScreenshotWhen(const std::function<bool(const QImage&)>& done)
+    {
+        const QDeadlineTimer deadline(kWaitMs);
+        QImage shot;
+        do {
+            shot = Screenshot();
+            if (!shot.isNull() && done(shot))
+                break;
+            QThread::msleep(50);
+        } while (!deadline.hasExpired());
+        return shot;
+    }
+
+    // Makes path (and what it holds) the property of sway's user.
+    static void Own(const std::string& path)
+    {
+        if (::geteuid() != 0)
+            return;
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+        if (!fs::is_directory(path))
+            return;
+        for (const auto& entry : fs::recursive_directory_iterator(path)) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+        }
+    }
+
+private:
+    std::string runtime() const { return root_ + "/run"; }
+
+    static void Wrap(QProcess& process)
+    {
+        if (::geteuid() != 0)
+            return;
+        QStringList arguments{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), process.program()};
+        process.setArguments(arguments + process.arguments());
+        process.setProgram(QStringLiteral("setpriv"));
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        environment.insert(QStringLiteral("HOME"), QString::fromStdString(home()));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home() + "/.config"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime()));
+        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-1"));
+        return environment;
+    }
+
+    std::string root_;
+    QProcess process_;
+    std::string socket_;
+};
+
+// The swaybg processes sway has started, known by the working directory they
+// inherit from it (sway leaves them no parent to be known by).
+int SwaybgCount(const std::string& directory)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (test::ReadFile(entry.path().string() + "/comm").trimmed() == "swaybg" &&
+            fs::read_symlink(entry.path() / "cwd", error) == directory)
+            ++count;
+    }
+    return count;
+}
+
+class SwayDesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::EnsureApplication(); }
+
+    void SetUp() override
+    {
+        // A clock of two colours, so that a picture blown up or cut shows.
+        clock.fill(QColor(0xff, 0xff, 0xff));
+        for (int y = 0; y < clock.height(); ++y)
+            for (int x = 0; x < clock.width() / 2; ++x)
+                clock.setPixel(x, y, qRgb(0xc0, 0x20, 0x20));
+        // sway's user reads the clock from here.
+        fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directories(programDir);
+        ASSERT_TRUE(clock.save(QString::fromStdString(bitmap), "BMP"));
+    }
+
+    // Whether the clock stands at its own size at the centre, black around it.
+    bool ClockAtCentre(const QImage& shot) const
+    {
+        const int left = (shot.width() - clock.width()) / 2;
+        const int top = (shot.height() - clock.height()) / 2;
+        if (shot.size() != QSize(kWidth, kHeight) || shot.pixel(left - 1, top - 1) != qRgb(0, 0, 0) ||
+            shot.pixel(left + clock.width(), top + clock.height()) != qRgb(0, 0, 0))
+            return false;
+        return shot.copy(left, top, clock.width(), clock.height()) == clock.convertToFormat(QImage::Format_RGB32);
+    }
+
+    test::Scratch scratch;
+    const std::string programDir = scratch.path() + "/sway/" + kSwayHostileName + "/";
+    const std::string bitmap = programDir + "Kuvelo.bmp";
+    QImage clock{128, 128, QImage::Format_RGB32};
+};
+
+TEST_F(SwayDesktopTest, ClockCentredWhileUpAndTheUsersBackgroundBackAfter)
+{
+    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
+    ASSERT_FALSE(sway.socket().empty());
+    const QImage before = sway.ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0x33, 0x66, 0x99); });
+    ASSERT_EQ(before.pixel(5, 5), qRgb(0x33, 0x66, 0x99));
+
+    SwayDesktop desktop(sway.socket());
+    const std::string wallpaper = desktop.currentWallpaper();
+    EXPECT_NE(wallpaper, "");
+    desktop.install(bitmap);
+    const QImage up = sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); });
+    up.save(QString::fromStdString(scratch.path() + "/clock-up.png"));
+    EXPECT_TRUE(ClockAtCentre(up)) << "see " << scratch.path() << "/clock-up.png";
+
+    desktop.restore(wallpaper);
+    const QImage after = sway.ScreenshotWhen([&](const QImage& shot) { return shot == before; });
+    EXPECT_TRUE(after == before);
+    EXPECT_FALSE(fs::exists(programDir + "Kuvelo-a.bmp"));
+    EXPECT_FALSE(fs::exists(sway.home() + "/pwned"));
+    EXPECT_EQ(SwaybgCount(sway.home()), 1);
+}
+
+TEST_F(SwayDesktopTest, AClockLeftUpByAKuveloThatDiedGoesAtTheNextClose)
+{
+    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
+    ASSERT_FALSE(sway.socket().empty());
+    const QImage before = sway.ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0x33, 0x66, 0x99); });
+    {
+        // Killed: nothing of this one runs after install.
+        SwayDesktop died(sway.socket());
+        died.currentWallpaper();
+        died.install(bitmap);
+        EXPECT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
+    }
+    // The user edits the configuration and reloads while the clock is up.
+    sway.WriteConfig(QStringLiteral("output * bg #208040 solid_color\n"));
+    sway.Command(QStringLiteral("reload"));
+    SwayDesktop next(sway.socket());
+    next.install(bitmap);
+    ASSERT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
+
+    SwayDesktop third(sway.socket());
+    const std::string wallpaper = third.currentWallpaper();
+    third.restore(wallpaper);
+    const QImage after =
+        sway.ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0x20, 0x80, 0x40); });
+    EXPECT_EQ(after.pixel(kWidth / 2, kHeight / 2), qRgb(0x20, 0x80, 0x40));
+    EXPECT_EQ(SwaybgCount(sway.home()), 1) << "an orphan swaybg is left";
+    EXPECT_NE(after, before);
+}
+
+TEST_F(SwayDesktopTest, ACloseThatNeverPutTheClockUpLeavesSwayAlone)
+{
+    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
+    ASSERT_FALSE(sway.socket().empty());
+    // Set by hand since sway started: no configuration knows it.
+    sway.Command(QStringLiteral("output * bg #aa5500 solid_color"));
+    const QImage mine = sway.ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0xaa, 0x55, 0x00); });
+    ASSERT_EQ(mine.pixel(5, 5), qRgb(0xaa, 0x55, 0x00));
+
+    SwayDesktop desktop(sway.socket());
+    desktop.restore(desktop.currentWallpaper());
+    QThread::msleep(300);
+    EXPECT_EQ(sway.Screenshot().pixel(5, 5), qRgb(0xaa, 0x55, 0x00));
+}
+
+TEST(SwayDesktop, NoSwayChangesNothing)
+{
+    test::EnsureApplication();
+    SwayDesktop desktop("/nonexistent/sway-ipc.sock");
+    EXPECT_EQ(desktop.currentWallpaper(), "");
+    desktop.restore("");
+}
+
+}  // namespace
+}  // namespace kuvelo
