@@ -33,7 +33,7 @@ windows=$(xdotool search --onlyvisible --name '^Kuvelo$' | wc -l)
 [ "$windows" -eq 1 ] || fail "$windows windows after the second start"
 kill -0 "$KUVELO_PID" || fail "the first instance ended"
 
-choose_menu_item "$window" 4  # 設定 → 終了
+choose_menu_item "$window" 6  # 設定 → 終了
 
 ended_within 10 || fail "終了 did not end the program"
 wait "$KUVELO_PID" || fail "the program ended with $?"
