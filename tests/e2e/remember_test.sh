@@ -13,15 +13,22 @@ start_x 1024x768x24
 
 # The window's top-left corner on the screen.
 window_place() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x " " y}'
+    [ -n "$1" ] || return 1
+    timeout 5 xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x " " y}'
 }
 window_at() { [ "$(window_place "$1")" = "$2" ]; }
+# The window, once the first tick has arranged the clock alone (the default
+# picture is 128 wide); it is re-created then, so it is looked up each time.
+clock_alone() {
+    local w
+    w=$(kuvelo_window)
+    [ -n "$w" ] && timeout 5 xwininfo -id "$w" | grep -q 'Width: 128$'
+}
+clock_alone_at() { clock_alone && window_at "$(kuvelo_window)" "$1"; }
 
 start_kuvelo "2026-12-22 10:08:10"
 wait_for 15 "the Kuvelo window" kuvelo_window
-window=$(kuvelo_window)
-# The first tick arranges the clock alone (a re-created window).
-sleep 2
+wait_for 15 "the clock alone" clock_alone
 window=$(kuvelo_window)
 xdotool windowmove "$window" 300 200
 wait_for 5 "the window to move" window_at "$window" "300 200"
@@ -36,9 +43,8 @@ grep -q $'^WindowLeft=' "$PROGRAM_DIR/Env.ini" || fail "no window place stored: 
 
 start_kuvelo "2026-12-22 10:09:10"
 wait_for 15 "the Kuvelo window again" kuvelo_window
-sleep 2
+wait_for 15 "the clock alone at its old place" clock_alone_at "300 200"
 window=$(kuvelo_window)
-wait_for 5 "the window at its old place" window_at "$window" "300 200"
 
 # Chosen again, the item that showed the entry set removes it.
 choose_menu_item "$window" 5
