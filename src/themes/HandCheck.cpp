@@ -156,10 +156,16 @@ std::vector<std::string> CheckHandFigureFile(const std::string& path, bool& load
         }
         return {path + ": " + message};
     }
+    // Whether it loads is the loader's own answer; the scan says where.
+    try {
+        HandFigure figure{};
+        LoadHandFigureFromBytes(bytes, figure);
+        loads = true;
+    } catch (const Error&) {
+        loads = false;
+    }
     std::vector<std::string> lines;
-    loads = true;
     for (const HandFileProblem& problem : CheckHandFigureBytes(bytes)) {
-        loads = loads && problem.loads;
         lines.push_back(path + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
                         problem.message);
     }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "TestBytes.h"
+#include "platform/Error.h"
+#include "themes/HandFile.h"
 
 namespace kuvelo {
 namespace {
@@ -59,8 +61,21 @@ TEST(HandCheckTest, ReportsEachProblemWhereItStands)
         {"no end code in 1024 codes", Codes(1030, "84"),
          {"1:3070 loads 警告: 終了コード 127 がありません: 図形は 1024 バイトで打ち切られます"}},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         EXPECT_EQ(Problems(row.file), row.problems) << row.name;
+        // A failing problem is reported exactly when the loader raises.
+        bool fails = false;
+        for (const HandFileProblem& p : CheckHandFigureBytes(row.file))
+            fails = fails || !p.loads;
+        HandFigure figure{};
+        bool raises = false;
+        try {
+            LoadHandFigureFromBytes(row.file, figure);
+        } catch (const Error&) {
+            raises = true;
+        }
+        EXPECT_EQ(fails, raises) << row.name;
+    }
 }
 
 TEST(HandCheckTest, AFileReportsWithItsPathAndWhetherItLoads)
