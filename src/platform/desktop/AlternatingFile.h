@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ProgramDirectory.h"  // kClockBitmapName
+#include "platform/ProgramDirectory.h"
 
 namespace kuvelo {
 
