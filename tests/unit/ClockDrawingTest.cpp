@@ -112,6 +112,29 @@ TEST(ClockDrawingTest, SmoothHandsLieOnTheSameRaysWithShadedEdges)
             ASSERT_TRUE(qGray(plain.pixel(x, y)) == 0 || qGray(plain.pixel(x, y)) == 255);
 }
 
+TEST(ClockDrawingTest, SmoothPolygonsAndCirclesCoverThePlainOnesWithShadedEdges)
+{
+    const Bitmap picture = White(128);
+    const HandFigure none = Figure({127});
+    const HandFigure polygon = Figure({82, 0, 0, 0, 0, 0, 0, 0, 0, 67, 0, -9, 45, 0, 0, 9, 127});
+    const HandFigure circle = Figure({82, 0, 0, 0, 0, 0, 0, 0, 0, 68, 25, 0, 12, 127});
+    for (const HandFigure* figure : {&polygon, &circle}) {
+        const ClockFace face{picture, none, *figure, 64, 64, 64, 64, 100, 100};
+        const QImage plain = DrawClock(face, 0, 7).image();
+        const QImage smooth = DrawClock(face, 0, 7, {true, 1.0}).image();
+        int shades = 0, uncovered = 0;
+        for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                const int grey = qGray(smooth.pixel(x, y));
+                shades += grey != 0 && grey != 255;
+                uncovered += qGray(plain.pixel(x, y)) == 0 && grey == 255;
+            }
+        }
+        EXPECT_GT(shades, 20);
+        EXPECT_EQ(uncovered, 0);
+    }
+}
+
 TEST(ClockDrawingTest, AScaledClockHasItsPivotsLengthsAndPensMultiplied)
 {
     const Bitmap picture = White(128);
