@@ -1,22 +1,14 @@
-// One whole tick of the real window in wallpaper mode, against the least any
-// program must do for the same result (copy the pixels, write the file
-// atomically and durably) and against ImageMagick run as a wallpaper changer
-// would run it. Also the long run: resident memory and open files after
-// many ticks.
+// The window's tick on a small and a large picture with the same hands, and
+// the long run: resident memory and open files after many ticks. The whole
+// wallpaper minute is measured on the real program and a real X server by
+// report.py, not here.
 #include <QCoreApplication>
-#include <QFile>
-#include <QSaveFile>
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "FakeEnvironment.h"
 #include "Figures.h"
@@ -25,15 +17,13 @@
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
 
-extern char** environ;
-
 using namespace kuvelo;
 
 namespace {
 
-constexpr int k4KWidth = 3840;
-constexpr int k4KHeight = 2160;
 constexpr int16_t kLargestHandSize = 500;
+constexpr int16_t kHandSize = 100;
+constexpr int16_t kHandPivot = 128;
 constexpr int kSoakTicks = 10000;
 
 // A theme picture with detail in every row, so nothing compresses or skips.
@@ -48,18 +38,13 @@ QImage ThemePicture(int width, int height)
     return image;
 }
 
-// 24-bit bitmap file size for a picture: rows padded to four bytes.
-qint64 BitmapFileBytes(int width, int height)
-{
-    return 54 + ((qint64{width} * 3 + 3) & ~qint64{3}) * height;
-}
-
 // The real window with a fake environment, set up as a theme with the
 // picture given and dense hands, in wallpaper mode.
 class TickRig {
 public:
     // A null picture keeps the built-in one.
-    TickRig(const QImage& picture, int16_t handSize)
+    // pivot: where both hands turn; 0 puts them at the picture's centre.
+    TickRig(const QImage& picture, int16_t handSize, int16_t pivot = 0)
     {
         form_ = std::make_unique<TForm1>(fake_.environment);
         if (!picture.isNull()) {
@@ -71,24 +56,25 @@ public:
         form_->MinuteFigure = bench::DenseFigure();
         form_->HourFigure = bench::DenseFigure();
         form_->MHSize = form_->HHSize = handSize;
-        form_->MX = form_->HX = static_cast<int16_t>(size.width() / 2);
-        form_->MY = form_->HY = static_cast<int16_t>(size.height() / 2);
+        form_->MX = form_->HX = pivot ? pivot : static_cast<int16_t>(size.width() / 2);
+        form_->MY = form_->HY = pivot ? pivot : static_cast<int16_t>(size.height() / 2);
         form_->ClockMode = ModeWallpaper;
         form_->LayoutPending = false;  // the steady minute, not the first arrangement
     }
 
     void setMode(int16_t mode) { form_->ClockMode = mode; }
+    void setMinute(int minute) { fake_.time.time.minute = minute; }
 
     void tick()
     {
         form_->Timer1Timer();
-        fake_.desktop.calls.clear();  // the fake's record, not the program's memory
+        // The fake's record, not the program's memory.
+        fake_.desktop.calls.clear();
+        fake_.desktop.installed.clear();
     }
 
     std::string dir() const { return fake_.programDir(); }
     std::string picturePath() const { return dir() + "Clock.bmp"; }
-    const QImage& cleanPicture() const { return form_->Image2->bitmap().image(); }
-    const test::RecordingDesktop& desktop() const { return fake_.desktop; }
 
 private:
     test::FakeEnvironment fake_;
@@ -97,95 +83,25 @@ private:
 
 // Built once for all the benchmarks that share them; gone before the
 // application object is.
-TickRig& Rig4K()
-{
-    static TickRig* rig = bench::KeepUntilExit(std::make_unique<TickRig>(ThemePicture(k4KWidth, k4KHeight),
-                                                                          kLargestHandSize));
-    return *rig;
-}
-
 TickRig& RigBuiltin()
 {
     static TickRig* rig = bench::KeepUntilExit(std::make_unique<TickRig>(QImage(), kLargestHandSize));
     return *rig;
 }
 
-void RunTick(benchmark::State& state, TickRig& rig)
+// The window's minute on a square picture of the given side, the hands the
+// same on every size: what a tick costs should follow the hands, not the
+// picture.
+void BM_TickWindow(benchmark::State& state)
 {
-    rig.tick();  // the first tick allocates what every later one reuses
-    for (auto _ : state)
-        rig.tick();
-    state.SetBytesProcessed(state.iterations() * BitmapFileBytes(rig.cleanPicture().width(),
-                                                                  rig.cleanPicture().height()));
-}
-
-bool SaveDurably(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-// Atomic but not durable: shows what the sync before the rename costs.
-bool SaveWithoutSync(const QString& path, const QByteArray& bytes)
-{
-    const QString temporary = path + QStringLiteral(".new");
-    QFile file(temporary);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-           && (file.close(), std::rename(temporary.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0);
-}
-
-// The floor: a copy of the same pixels, and the same number of bytes written
-// to a file in the same directory and renamed over it, durably (QSaveFile
-// syncs before the rename, as the real save does).
-void RunFloor(benchmark::State& state, TickRig& rig, bool sync = true)
-{
-    const QImage& clean = rig.cleanPicture();
-    const QByteArray bytes(BitmapFileBytes(clean.width(), clean.height()), '\x5a');
-    const QString path = QString::fromStdString(rig.dir() + "Floor.bmp");
-    for (auto _ : state) {
-        QImage copy = clean.copy();
-        benchmark::DoNotOptimize(copy.bits());
-        if (sync ? !SaveDurably(path, bytes) : !SaveWithoutSync(path, bytes))
-            state.SkipWithError("floor write failed");
-    }
-}
-
-void BM_Tick4K(benchmark::State& state) { RunTick(state, Rig4K()); }
-// The same tick in the window: copy and hands, no file. Shows the file's share.
-void BM_Tick4KWindowMode(benchmark::State& state)
-{
-    TickRig& rig = Rig4K();
+    const int side = static_cast<int>(state.range(0));
+    TickRig rig(ThemePicture(side, side), kHandSize, kHandPivot);
     rig.setMode(ModeNormal);
-    RunTick(state, rig);
-    rig.setMode(ModeWallpaper);
-}
-void BM_Tick4KFloor(benchmark::State& state) { RunFloor(state, Rig4K()); }
-void BM_Tick4KFloorWithoutSync(benchmark::State& state) { RunFloor(state, Rig4K(), false); }
-void BM_TickBuiltin(benchmark::State& state) { RunTick(state, RigBuiltin()); }
-void BM_TickBuiltinFloor(benchmark::State& state) { RunFloor(state, RigBuiltin()); }
-
-// What a wallpaper changer script runs every minute: ImageMagick draws two
-// hands on the picture and writes a 24-bit bitmap.
-void BM_Tick4KImageMagick(benchmark::State& state)
-{
-    TickRig& rig = Rig4K();
-    const std::string out = "BMP3:" + rig.dir() + "Magick.bmp";
-    std::vector<std::string> args = {"/usr/bin/convert", rig.picturePath(),
-                                     "-stroke", "black", "-strokewidth", "3",
-                                     "-draw", "line 1920,1080 1700,800",
-                                     "-draw", "line 1920,1080 1980,1300", out};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    rig.tick();  // the first tick copies the whole picture; the steady minute does not
+    int minute = 0;
     for (auto _ : state) {
-        pid_t pid;
-        int status = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0
-            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("/usr/bin/convert failed");
-            break;
-        }
+        rig.setMinute(minute = (minute + 1) % 60);
+        rig.tick();
     }
 }
 
@@ -231,13 +147,5 @@ void BM_TickSoak(benchmark::State& state)
 
 }  // namespace
 
-// The shared disk makes single runs noisy: the ratio with a target is taken
-// between medians of repeated runs.
-BENCHMARK(BM_Tick4K)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_Tick4KWindowMode)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Tick4KFloorWithoutSync)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Tick4KFloor)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_Tick4KImageMagick)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_TickBuiltin)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_TickBuiltinFloor)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_TickWindow)->Arg(256)->Arg(4096)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_TickSoak)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,165 +1,118 @@
 #!/usr/bin/env python3
 """Runs Kuvelo's benchmarks and measurements and prints one table of ratios.
 
-In-process figures come from kuvelo_bench (Google Benchmark, JSON). The real
-program's idle wake-ups and resident memory are measured under Xvfb with
-Openbox, each program on a display of its own, against xclock and a minimal
-Qt window started in the same run.
+Every figure is a ratio against a baseline measured in the same run:
+
+- The whole wallpaper minute of the real program on a real X server (Xvfb,
+  Openbox): the program's CPU and the X server's CPU (less an idle control
+  server of the same size), against ImageMagick's convert drawing two lines
+  into the same picture and feh --bg-center or hsetroot -center putting it on
+  the root; and through GSettings on the keyfile store against convert and
+  gsettings set. At 1920 x 1080 and 3840 x 2160; the X server's cost after the
+  first minute against the first on a 4096 x 4096 screen.
+- The bytes forced to the disk per minute for "Kuvelo.bmp" (strace counts the
+  sync calls on it) and the tick's wall time from the same trace.
+- Idle CPU per minute, the ticks included, against xclock and oclock, which
+  also update once a minute; resident memory after start against a minimal
+  Qt window in the same font.
+- In process (kuvelo_bench): the window's tick on a 4096 px picture against
+  the same hands on a 256 px one; the figure interpreter against QPainter
+  drawing the same primitives, repeated and randomly interleaved, as a median
+  ratio; many ticks for growth.
+
+The programs run under libfaketime with a wall clock that starts just before
+a full minute (the monotonic clock is left alone, so Qt's timers keep real
+time), so even --quick holds minute marks.
 """
 
 import argparse
+import datetime
 import json
 import os
+import re
 import select
 import shutil
-import signal
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
-from xml.sax.saxutils import escape
 
-SETTLE_SECONDS = 5.0     # start-up and the first ticks are over by then
-SAMPLE_SECONDS = 0.25
-# A tick comes just after the full minute; what the program does from a
-# little before to this long after it is the tick's own.
-TICK_WINDOW = (-0.1, 1.5)
+LEAD_SECONDS = 20        # from the start to the first minute mark
+MARK_WINDOW = (-3.0, 5.0)  # around a mark: the tick and its follow-up redraw
+# The idle span: whole minutes, so that it holds as many of Kuvelo's minute
+# marks as of the real ones xclock and oclock draw at.
+IDLE_HEAD, IDLE_TAIL = 10, 50
+FAKE_START = (10, 7)     # the programs start at 10:07:(60 - LEAD)
+CONVERT = "/usr/bin/convert"  # ImageMagick itself, not a wrapper on the PATH
+SIZES = {"1080p": (1920, 1080), "4K": (3840, 2160)}
+BIG_SCREEN = (4096, 4096)
 
 
 def log(text):
     print(text, file=sys.stderr, flush=True)
 
 
+def find_faketime():
+    for d in ("/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/faketime", "/usr/lib64/faketime"):
+        lib = Path(d) / "libfaketime.so.1"
+        if lib.exists():
+            return str(lib)
+    raise RuntimeError("libfaketime not found (Debian package faketime)")
+
+
 # --- In-process benchmarks --------------------------------------------------
 
-def run_benchmarks(build):
-    out = Path(build) / "bench-results.json"
-    log("running kuvelo_bench (about a minute and a half) ...")
-    with open(Path(build) / "bench-console.txt", "w") as console:
-        subprocess.run([str(Path(build) / "bench" / "kuvelo_bench"),
-                        f"--benchmark_out={out}", "--benchmark_out_format=json"],
-                       check=True, stdout=console, stderr=subprocess.STDOUT)
+def run_kuvelo_bench(build, args, name):
+    out = Path(build) / f"bench-{name}.json"
+    with open(Path(build) / f"bench-{name}-console.txt", "w") as console:
+        subprocess.run([str(Path(build) / "bench" / "kuvelo_bench"), f"--benchmark_out={out}",
+                        "--benchmark_out_format=json"] + args,
+                       check=True, stdout=console, stderr=subprocess.STDOUT, timeout=1800)
+    return json.loads(out.read_text())["benchmarks"]
+
+
+def bench_name(b):
+    return "/".join(p for p in b.get("run_name", b["name"]).split("/")
+                    if not p.startswith(("min_time:", "iterations:", "repeats:", "real_time")))
+
+
+def ms_of(b):
+    return b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+
+
+def run_benchmarks(build, quick):
+    log("in process: ticks and growth ...")
     results = {}
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    for b in json.loads(out.read_text())["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-            continue
-        name = "/".join(p for p in b.get("run_name", b["name"]).split("/")
-                        if not p.startswith(("min_time:", "iterations:", "repeats:", "real_time")))
-        b["ms"] = b["real_time"] * scale[b["time_unit"]]
-        results[name] = b
-    return results
+    for b in run_kuvelo_bench(build, ["--benchmark_filter=BM_Tick"], "tick"):
+        results[bench_name(b)] = b
+    reps = 5 if quick else 15
+    log(f"in process: the interpreter, {reps} repetitions randomly interleaved ...")
+    runs = {}
+    for b in run_kuvelo_bench(build, ["--benchmark_filter=BM_Interpreter|BM_DirectPainter",
+                                      f"--benchmark_repetitions={reps}",
+                                      "--benchmark_enable_random_interleaving=true",
+                                      "--benchmark_min_time=0.05"], "figures"):
+        if b.get("run_type") == "iteration":
+            runs.setdefault(bench_name(b), []).append(ms_of(b))
+    return results, runs
 
 
-# --- The real program under X -----------------------------------------------
+# --- Processes and their CPU ------------------------------------------------
 
-def private_bus_config(directory):
-    """A session bus configuration with no service directories: nothing the
-    run did not start itself is activated, so no real desktop service (and
-    the settings of whoever runs this) is ever touched."""
-    config = Path(directory) / "bus.conf"
-    config.write_text(f"""<busconfig>
-  <type>session</type>
-  <listen>unix:dir={escape(str(directory))}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""")
-    return config
-
-
-class Display:
-    """Xvfb on a free display with Openbox and a session bus of its own."""
-
-    def __init__(self, work, attempts=3):
-        # Other X servers come and go on a shared machine; a display number
-        # taken between the choice and the start is tried again.
-        for attempt in range(attempts):
-            self.procs = []
-            self.bus_pid = None
+def cpu_seconds(pid):
+    """On-CPU time of every thread of the process, from the scheduler (ns)."""
+    total = 0
+    try:
+        for task in Path(f"/proc/{pid}/task").iterdir():
             try:
-                self._start(work)
-                return
-            except Exception:
-                self.close()
-                if attempt == attempts - 1:
-                    raise
-
-    def _start(self, work):
-        r, w = os.pipe()
-        self.procs.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        os.close(w)
-        ready, _, _ = select.select([r], [], [], 10)
-        if not ready:
-            raise RuntimeError("Xvfb did not start")
-        number = os.read(r, 64).decode().strip()
-        os.close(r)
-        runtime = Path(tempfile.mkdtemp(prefix=f"runtime-{number}-", dir=work))
-        self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "SWAYSOCK", "QT_QPA_PLATFORM",
-                                 "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER")}
-        self.env.update(DISPLAY=f":{number}", XDG_RUNTIME_DIR=str(runtime), QT_QPA_PLATFORM="xcb")
-        self._wait_for("Xvfb", lambda: subprocess.run(["xprop", "-root"], env=self.env,
-                                                      capture_output=True).returncode == 0)
-        bus = subprocess.run(["dbus-daemon", f"--config-file={private_bus_config(runtime)}", "--fork",
-                              "--print-address=1", "--print-pid=1"],
-                             env=self.env, check=True, capture_output=True, text=True).stdout.split()
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
-        self.bus_pid = int(bus[1])
-        self.wm_log = Path(work) / f"openbox-{number}.log"
-        with open(self.wm_log, "w") as wm_log:
-            self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                               stdout=wm_log, stderr=subprocess.STDOUT))
-        self._wait_for("openbox", lambda: b"window" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True).stdout)
-
-    def _wait_for(self, what, ready, seconds=10):
-        deadline = time.time() + seconds
-        while not ready():
-            if time.time() > deadline or self.procs[0].poll() is not None:
-                raise RuntimeError(f"{what} did not start on {self.env['DISPLAY']}")
-            time.sleep(0.1)
-
-    def close(self):
-        for p in reversed(self.procs):
-            p.terminate()
-        for p in self.procs:
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-        if self.bus_pid:
-            try:
-                os.kill(self.bus_pid, signal.SIGTERM)
-            except ProcessLookupError:
+                total += int((task / "schedstat").read_text().split()[0])
+            except (FileNotFoundError, ProcessLookupError, IndexError):
                 pass
-            self.bus_pid = None
-        self.procs = []
-
-
-def context_switches(pid):
-    """Voluntary and involuntary context switches of each thread, by thread id."""
-    counts = {}
-    for task in Path(f"/proc/{pid}/task").iterdir():
-        try:
-            counts[task.name] = sum(int(line.split()[1]) for line in (task / "status").read_text().splitlines()
-                                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # a thread that ended between the listing and the read
-    return counts
-
-
-def switches_between(before, after):
-    """Switches from one sample to the next; a new thread counts from its start,
-    and one that ended takes its last moments with it."""
-    return sum(count - before.get(tid, 0) for tid, count in after.items())
+    except FileNotFoundError:
+        pass
+    return total / 1e9
 
 
 def resident_kib(pid):
@@ -169,46 +122,133 @@ def resident_kib(pid):
     return 0
 
 
-def in_tick_window(start, end):
-    """Whether the wall-clock span (start, end] touches the time around a full minute."""
-    first = int((start - TICK_WINDOW[1]) // 60) * 60
-    minute = first
-    while minute + TICK_WINDOW[0] <= end:
-        if minute + TICK_WINDOW[1] > start:
-            return True
-        minute += 60
-    return False
+PRIVATE_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={dir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
-class Watched:
-    def __init__(self, name, argv, cwd, display):
+class Display:
+    """Xvfb of a given size on a free display, Openbox, a private session bus
+    and scratch home and XDG folders of its own."""
+
+    def __init__(self, work, name, size, attempts=6):
         self.name = name
-        self.proc = subprocess.Popen(argv, cwd=cwd, env=display.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.total = self.tick = 0
-        self.tick_seconds = 0.0
-        self.rss_start = None
-        self.last = None
+        self.size = size
+        self.home = Path(work) / name
+        self.home.mkdir(parents=True)
+        for attempt in range(attempts):
+            self.procs = []
+            try:
+                self._start()
+                return
+            except Exception:
+                self.close()
+                if attempt == attempts - 1:
+                    raise
 
-    def sample(self, now, settled):
+    def _start(self):
+        r, w = os.pipe()
+        width, height = self.size
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(self.xvfb)
+        os.close(w)
+        ready, _, _ = select.select([r], [], [], 15)
+        if not ready:
+            raise RuntimeError("Xvfb did not start")
+        number = os.read(r, 64).decode().strip()
+        os.close(r)
+        dirs = {}
+        for key, sub in (("XDG_RUNTIME_DIR", "runtime"), ("XDG_CONFIG_HOME", "config"),
+                         ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache")):
+            path = self.home / f"{sub}-{number}"
+            path.mkdir(mode=0o700, exist_ok=True)
+            dirs[key] = str(path)
+        keep = ("PATH", "LANG", "LC_ALL", "TZ")
+        self.env = {k: v for k, v in os.environ.items() if k in keep}
+        self.env.update(dirs, HOME=str(self.home), DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb")
+        self._wait_for("Xvfb", lambda: subprocess.run(["xprop", "-root"], env=self.env,
+                                                      capture_output=True).returncode == 0)
+        config = self.home / f"bus-{number}.conf"
+        config.write_text(PRIVATE_BUS.format(dir=dirs["XDG_RUNTIME_DIR"]))
+        bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(bus)
+        ready, _, _ = select.select([bus.stdout], [], [], 10)
+        if not ready:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        wm_log = open(self.home / f"openbox-{number}.log", "w")
+        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                           stdout=wm_log, stderr=subprocess.STDOUT))
+        self._wait_for("openbox", lambda: b"window" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True).stdout)
+
+    def _wait_for(self, what, ready, seconds=8):
+        deadline = time.time() + seconds
+        while not ready():
+            if time.time() > deadline or self.xvfb.poll() is not None:
+                raise RuntimeError(f"{what} did not start on {self.env['DISPLAY']}")
+            time.sleep(0.1)
+
+    def x_cpu(self):
+        return cpu_seconds(self.xvfb.pid)
+
+    def close(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+        for p in self.procs:
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        self.procs = []
+
+
+class Program:
+    """A program on a display of its own, its CPU and its server's sampled."""
+
+    def __init__(self, name, argv, cwd, display, env=None, log_file=None):
+        self.name = name
+        self.display = display
+        out = open(log_file, "w") if log_file else subprocess.DEVNULL
+        self.proc = subprocess.Popen(argv, cwd=cwd, env={**display.env, **(env or {})},
+                                     stdout=out, stderr=subprocess.STDOUT)
+        self.samples = []  # (wall, program cpu, server cpu)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def sample(self):
         if self.proc.poll() is not None:
             raise RuntimeError(f"{self.name} ended during the measurement")
-        count = context_switches(self.proc.pid)
-        if not settled:
-            return
-        if self.rss_start is None:
-            self.rss_start = resident_kib(self.proc.pid)
-        if self.last is not None:
-            then, before = self.last
-            delta = switches_between(before, count)
-            self.total += delta
-            if in_tick_window(then, now):
-                self.tick += delta
-                self.tick_seconds += now - then
-        self.last = (now, count)
+        self.samples.append((time.time(), cpu_seconds(self.pid), self.display.x_cpu()))
+
+    def between(self, start, end):
+        """(program cpu, server cpu) from the last sample at or before start to
+        the first at or after end."""
+        before = [s for s in self.samples if s[0] <= start]
+        after = [s for s in self.samples if s[0] >= end]
+        a, b = before[-1], after[0]
+        return b[1] - a[1], b[2] - a[2], b[0] - a[0]
 
     def stop(self):
-        self.proc.terminate()
+        if self.proc.poll() is None:
+            self.proc.terminate()
         try:
             self.proc.wait(10)
         except subprocess.TimeoutExpired:
@@ -216,113 +256,259 @@ class Watched:
             self.proc.wait()
 
 
-def measure_programs(build, idle_seconds):
+# --- Kuvelo set up in a scratch program directory ---------------------------
+
+def env_ini(mode, picture=None, schedule_to_wallpaper=False):
+    lines = ["[Default]", "SectName=Default"]
+    if picture:
+        lines += [f"PicPath={picture.parent}/", f"PaName={picture.name}"]
+        w, h = picture_size(picture)
+        lines += [f"MX={w // 2}", f"MY={h // 2}", f"HX={w // 2}", f"HY={h // 2}", "HHSize=500", "MHSize=500"]
+    lines.append(f"ClockMode={mode}")
+    if schedule_to_wallpaper:
+        # Normal from midnight until 10:08, the wallpaper after: the first
+        # minute mark moves the clock onto the desktop.
+        lines += ["CheckOn=1", "CheckTime00=0", f"CheckTime01={FAKE_START[0] * 60 + FAKE_START[1] + 1}"]
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+_sizes = {}
+
+
+def picture_size(path):
+    return _sizes[str(path)]
+
+
+def make_picture(path, size):
+    w, h = size
+    subprocess.run([CONVERT, "-size", f"{w}x{h}", "gradient:#3060a0-#f0c080", "-swirl", "90",
+                    f"BMP3:{path}"], check=True, timeout=120)
+    _sizes[str(path)] = size
+
+
+def program_dir(work, name, kuvelo, ini):
+    d = Path(work) / "programs" / name
+    d.mkdir(parents=True)
+    shutil.copy2(kuvelo, d / "kuvelo")
+    (d / "Env.ini").write_bytes(ini)
+    return d
+
+
+def fake_clock(faketime_lib, started):
+    """Environment for a wall clock that read 10:07:(60 - LEAD) at `started`,
+    so that its full minutes come LEAD seconds after it and every 60 s on."""
+    h, m = FAKE_START
+    now = datetime.datetime(2026, 12, 23, h, m) + datetime.timedelta(
+        seconds=60 - LEAD_SECONDS + round(time.time() - started))
+    return {"LD_PRELOAD": faketime_lib, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            "FAKETIME": now.strftime("@%Y-%m-%d %H:%M:%S")}
+
+
+# --- The peers: a shell-style minute of ImageMagick and a root setter -------
+
+def run_peer(display, picture, setter, work):
+    """One minute of the peer: convert draws two hands, the setter puts the
+    result on the desktop. Returns (cpu of both, server cpu, wall)."""
+    w, h = picture_size(picture)
+    cx, cy = w // 2, h // 2
+    out = Path(work) / f"peer-{display.name}.bmp"
+    commands = [[CONVERT, str(picture), "-stroke", "black", "-strokewidth", "3",
+                 "-draw", f"line {cx},{cy} {cx - 200},{cy - 250}",
+                 "-draw", f"line {cx},{cy} {cx + 60},{cy + 220}", f"BMP3:{out}"]]
+    if setter == "feh":
+        commands.append(["feh", "--no-fehbg", "--bg-center", str(out)])
+    elif setter == "hsetroot":
+        commands.append(["hsetroot", "-center", str(out)])
+    else:
+        commands.append(["gsettings", "set", "org.gnome.desktop.background", "picture-uri", f"file://{out}"])
+    env = {**display.env, "GSETTINGS_BACKEND": "keyfile"}
+    x_before, start = display.x_cpu(), time.time()
+    cpu = 0.0
+    for argv in commands:
+        p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        if p.returncode != 0:
+            raise RuntimeError(f"{argv[0]} failed with {p.returncode}")
+        cpu += usage.ru_utime + usage.ru_stime
+    wall = time.time() - start
+    time.sleep(0.3)  # the server finishes what it was sent
+    return cpu, display.x_cpu() - x_before, wall
+
+
+# --- strace: syncs and the tick's wall time ---------------------------------
+
+SYNC_CALLS = ("fsync", "fdatasync", "sync_file_range", "syncfs", "msync")
+LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?).*?(?:<(\d+\.\d+)>)?$")
+
+
+def read_trace(path):
+    calls = []
+    for line in Path(path).read_text(errors="replace").splitlines():
+        m = LINE.match(line)
+        if m:
+            calls.append((int(m[1]), float(m[2]), m[3], m[4], float(m[6] or 0)))
+    return calls
+
+
+def tick_walls(calls, marks, main_pid):
+    """For each mark, the time from the main thread's wake-up at it to its
+    next wait: the tick's wall time."""
+    polls = [c for c in calls if c[0] == main_pid and c[2] in ("poll", "ppoll")]
+    walls = []
+    for mark in marks:
+        for i, c in enumerate(polls[:-1]):
+            end = c[1] + c[4]
+            if mark - 1.5 <= end <= mark + 2.5 and c[4] > 1.0:  # a long wait that ended at the mark
+                walls.append(polls[i + 1][1] - end)
+                break
+    return walls
+
+
+def syncs_on_clock_file(calls, start, end):
+    return [c for c in calls if c[2] in SYNC_CALLS and "Kuvelo" in c[3] and start <= c[1] <= end]
+
+
+# --- The run ----------------------------------------------------------------
+
+def measure(build, quick, work):
     kuvelo = Path(build).resolve() / "kuvelo"
     minimal = Path(build).resolve() / "bench" / "kuvelo_minimal_window"
-    work = tempfile.mkdtemp(prefix="kuvelo-bench-")
-    displays = []
-    watched = []
+    faketime_lib = find_faketime()
+    marks_wanted = 2 if quick else 4
+    peer_runs = 2 if quick else 4
 
-    def watch(name, argv, cwd):
-        displays.append(Display(work))
-        watched.append(Watched(name, argv, cwd, displays[-1]))
+    pictures = {}
+    for label, size in SIZES.items():
+        pictures[label] = Path(work) / "pictures" / f"theme-{label}.bmp"
+        pictures[label].parent.mkdir(parents=True, exist_ok=True)
+        make_picture(pictures[label], size)
 
-    try:
-        for mode in (0, 1, 2):
-            program_dir = Path(work) / f"mode {mode}"
-            program_dir.mkdir()
-            shutil.copy2(kuvelo, program_dir / "kuvelo")
-            (program_dir / "Env.ini").write_bytes(f"[Default]\r\nClockMode={mode}\r\n".encode())
-            watch(f"kuvelo mode {mode}", ["./kuvelo"], program_dir)
-        watch("xclock -update 1", ["xclock", "-update", "1"], work)
-        watch("minimal window", [str(minimal)], work)
-        log(f"measuring idle wake-ups for {idle_seconds:.0f} s after {SETTLE_SECONDS:.0f} s of start-up ...")
-        started = time.time()
-        while True:
-            now = time.time()
-            settled = now - started >= SETTLE_SECONDS
-            for w in watched:
-                w.sample(now, settled)
-            if now - started >= SETTLE_SECONDS + idle_seconds:
-                break
-            time.sleep(SAMPLE_SECONDS)
-    finally:
-        for w in watched:
-            w.stop()
-        for d in displays:
-            d.close()
-        shutil.rmtree(work, ignore_errors=True)
-    return {w.name: w for w in watched}
+    displays, programs, peers, controls, traces = [], {}, {}, {}, {}
+
+    def display(name, size):
+        d = Display(work, name, size)
+        displays.append(d)
+        return d
+
+    log("starting the X servers ...")
+    plan = []  # (key, display, kind, detail)
+    for label, size in SIZES.items():
+        controls[label] = display(f"control-{label}", size)
+        plan.append((f"x11 {label}", display(f"x11-{label}", size), "kuvelo", ("x11", label)))
+        plan.append((f"gsettings {label}", display(f"gsettings-{label}", size), "kuvelo", ("gsettings", label)))
+        plan.append((f"trace {label}", display(f"trace-{label}", size), "kuvelo", ("trace", label)))
+        for setter in ("feh", "hsetroot", "gsettings"):
+            peers[(setter, label)] = display(f"peer-{setter}-{label}", size)
+    controls["big"] = display("control-big", BIG_SCREEN)
+    plan.append(("x11 big", display("x11-big", BIG_SCREEN), "kuvelo", ("x11", "4K")))
+    for mode in (0, 1, 2):
+        plan.append((f"idle {mode}", display(f"idle-{mode}", SIZES["1080p"]), "idle", mode))
+    for other in ("xclock", "oclock", "minimal"):
+        plan.append((other, display(other, SIZES["1080p"]), "other", other))
+
+    started = time.time()
+    t0 = started + LEAD_SECONDS  # the first minute mark
+    log("starting the programs ...")
+    for key, d, kind, detail in plan:
+        if kind == "kuvelo":
+            backend, label = detail
+            ini = env_ini(1, pictures[label], schedule_to_wallpaper=True)
+            pdir = program_dir(work, key.replace(" ", "-"), kuvelo, ini)
+            env = fake_clock(faketime_lib, started)
+            argv = ["./kuvelo"]
+            if backend == "gsettings":
+                env.update(XDG_CURRENT_DESKTOP="GNOME", GSETTINGS_BACKEND="keyfile")
+            if backend == "trace":
+                traces[key] = pdir / "strace.log"
+                argv = ["strace", "-f", "--seccomp-bpf", "-ttt", "-T", "-y", "-o", str(traces[key]),
+                        "-e", "trace=" + ",".join(SYNC_CALLS + ("poll", "ppoll"))]
+                argv += [a for k, v in env.items() for a in ("-E", f"{k}={v}")] + ["./kuvelo"]
+                env = {}
+            programs[key] = Program(key, argv, pdir, d, env, pdir / "kuvelo.log")
+        elif kind == "idle":
+            pdir = program_dir(work, key.replace(" ", "-"), kuvelo, env_ini(detail))
+            programs[key] = Program(key, ["./kuvelo"], pdir, d, fake_clock(faketime_lib, started))
+        elif detail == "minimal":
+            programs[key] = Program(key, [str(minimal)], work, d)
+        else:
+            programs[key] = Program(key, [detail], work, d)
+    all_controls = list(controls.values())
+
+    def sample_all():
+        for p in programs.values():
+            p.sample()
+        for c in all_controls:
+            c.samples = getattr(c, "samples", []) + [(time.time(), 0.0, c.x_cpu())]
+
+    marks = [t0 + 60 * k for k in range(marks_wanted)]
+    end = marks[-1] + IDLE_TAIL + 1
+    rss = {}
+    peer_results = {}
+    peer_queue = [(setter, label) for _ in range(peer_runs) for setter in ("feh", "hsetroot", "gsettings")
+                  for label in SIZES]
+    log(f"measuring {marks_wanted} minute marks ({end - time.time():.0f} s) ...")
+    while time.time() < end:
+        now = time.time()
+        sample_all()
+        if not rss and now - started > 8:
+            rss = {k: resident_kib(p.pid) for k, p in programs.items()
+                   if k.startswith("idle") or k == "minimal"}
+        # The peers run between the marks, never next to a tick.
+        near_mark = any(m - 12 <= now <= m + MARK_WINDOW[1] for m in marks)
+        if peer_queue and not near_mark and now - started > 8:
+            setter, label = peer_queue.pop(0)
+            peer_results.setdefault((setter, label), []).append(
+                run_peer(peers[(setter, label)], pictures[label], setter, work))
+            continue
+        time.sleep(0.25)
+    while peer_queue:  # what the gaps did not hold
+        setter, label = peer_queue.pop(0)
+        peer_results.setdefault((setter, label), []).append(
+            run_peer(peers[(setter, label)], pictures[label], setter, work))
+    sample_all()
+    for p in programs.values():
+        p.stop()
+    for d in displays:
+        d.close()
+    return dict(programs=programs, controls=controls, marks=marks, started=started, rss=rss,
+                peers=peer_results, traces=traces, pictures=pictures, plan=plan)
+
+
+def control_rate(control, start, end):
+    before = [s for s in control.samples if s[0] <= start][-1]
+    after = [s for s in control.samples if s[0] >= end][0]
+    return (after[2] - before[2]) / (after[0] - before[0])
+
+
+def minute_cost(m, key, control, mark):
+    """(program cpu, server cpu less the control's) of the tick at a mark."""
+    p = m["programs"][key]
+    start, end = mark + MARK_WINDOW[0], mark + MARK_WINDOW[1]
+    cpu, xcpu, span = p.between(start, end)
+    return cpu, max(0.0, xcpu - control_rate(control, start, end) * span)
 
 
 # --- The table --------------------------------------------------------------
 
-def fmt_ms(ms):
+def fmt_ms(seconds):
+    ms = seconds * 1000
     return f"{ms:.3g} ms" if ms >= 1 else f"{ms * 1000:.3g} µs"
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True)
-    parser.add_argument("--idle-seconds", type=float, default=180)
+    parser.add_argument("--quick", action="store_true", help="two minute marks and fewer repetitions")
     args = parser.parse_args()
 
-    b = run_benchmarks(args.build)
-    p = measure_programs(args.build, args.idle_seconds)
-
-    rows = []  # measure, kuvelo, baseline, ratio, target, met
-
-    def ratio_row(measure, ours, base, target, baseline_name):
-        r = b[ours]["ms"] / b[base]["ms"]
-        met = "—" if target is None else ("yes" if r <= target else "NO")
-        rows.append((measure, fmt_ms(b[ours]["ms"]), f"{fmt_ms(b[base]['ms'])} ({baseline_name})",
-                     f"{r:.2f}×", "report" if target is None else f"≤ {target}×", met))
-
-    ratio_row("Tick, 3840×2160, dense hands at 500 %", "BM_Tick4K", "BM_Tick4KFloor", 1.3,
-              "copy + durable atomic write")
-    ratio_row("Tick, 3840×2160, against ImageMagick", "BM_Tick4K", "BM_Tick4KImageMagick", 0.1,
-              "convert -draw ×2 BMP3:")
-    ratio_row("  floor itself, against ImageMagick", "BM_Tick4KFloor", "BM_Tick4KImageMagick", None,
-              "convert")
-    ratio_row("  floor without the sync, against ImageMagick", "BM_Tick4KFloorWithoutSync",
-              "BM_Tick4KImageMagick", None, "convert")
-    ratio_row("  tick in window mode (no file), against floor", "BM_Tick4KWindowMode", "BM_Tick4KFloor", None,
-              "floor")
-    ratio_row("Tick, built-in 128×128, dense hands at 500 %", "BM_TickBuiltin", "BM_TickBuiltinFloor", None,
-              "copy + durable atomic write")
-    for case in ("dense_100", "dense_500", "lines_100", "circles_100", "pen_changes_100"):
-        ratio_row(f"Figure interpreter, {case}", f"BM_Interpreter/{case}", f"BM_DirectPainter/{case}", 1.1,
-                  "QPainter direct")
-
-    xclock = p["xclock -update 1"]
-    minutes_of = lambda w: (args.idle_seconds - w.tick_seconds) / 60
-    xclock_rate = xclock.total / (args.idle_seconds / 60)
-    for mode in (0, 1, 2):
-        w = p[f"kuvelo mode {mode}"]
-        idle = (w.total - w.tick) / minutes_of(w)
-        tick_note = f", tick's own {w.tick}" if w.tick_seconds else ", no tick in the span"
-        rows.append((f"Idle wake-ups, mode {mode} (ctx switches/min beyond the tick)",
-                     f"{idle:.1f}/min{tick_note}", f"{xclock_rate:.0f}/min (xclock -update 1)",
-                     f"{idle / xclock_rate:.3f}×" if xclock_rate else "— (baseline did not wake)", "≤ 2/min",
-                     "yes" if idle <= 2 else "NO"))
-    minimal = p["minimal window"]
-    for mode in (0, 1, 2):
-        w = p[f"kuvelo mode {mode}"]
-        r = w.rss_start / minimal.rss_start
-        target = 1.2 if mode == 0 else None
-        rows.append((f"Resident memory after start, mode {mode}", f"{w.rss_start / 1024:.1f} MiB",
-                     f"{minimal.rss_start / 1024:.1f} MiB (minimal Qt window, same font)", f"{r:.2f}×",
-                     f"≤ {target}×" if target else "report",
-                     ("yes" if r <= target else "NO") if target else "—"))
-    soak = b["BM_TickSoak"]
-    rows.append((f"After {soak['ticks']:.0f} wallpaper ticks: RSS growth", f"{soak['rss_growth_kib']:.0f} KiB",
-                 f"{soak['rss_before_kib'] / 1024:.0f} MiB at the start", "—", "none beyond noise", "—"))
-    rows.append((f"After {soak['ticks']:.0f} wallpaper ticks: open files growth", f"{soak['fd_growth']:.0f}",
-                 "", "—", "none", "yes" if soak["fd_growth"] <= 0 else "NO"))
-    ratio_row("Settings write at close (21 keys, each committed)", "BM_SettingsCloseWrite",
-              "BM_SettingsOneReplace", 3, "same bytes, one replace")
-    ratio_row("  the text work alone, against one replace", "BM_SettingsTextOnly", "BM_SettingsOneReplace",
-              None, "one replace")
+    b, figure_runs = run_benchmarks(args.build, args.quick)
+    work = tempfile.mkdtemp(prefix="kuvelo-bench-")
+    try:
+        m = measure(args.build, args.quick, work)
+        rows = table(b, figure_runs, m)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
     headers = ("Measure", "Kuvelo", "Baseline (same run)", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
@@ -331,8 +517,124 @@ def main():
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
-    print(f"\nIdle span {args.idle_seconds:.0f} s per program, all programs at once, each on its own Xvfb "
-          f"with Openbox; tick windows {TICK_WINDOW[0]} s to +{TICK_WINDOW[1]} s around each full minute.")
+    print(f"\n{len(m['marks'])} minute marks; a minute's cost is what the program and its X server (less an "
+          f"idle control server of the same size) used from {MARK_WINDOW[0]:+.0f} s to {MARK_WINDOW[1]:+.0f} s "
+          f"around the mark; the first mark brings the clock onto the desktop. Peers: median of "
+          f"{len(next(iter(m['peers'].values())))} runs, {CONVERT}.")
+
+
+def verdict(ratio, target):
+    return "yes" if ratio <= target else "NO"
+
+
+def table(b, figure_runs, m):
+    rows = []
+    marks = m["marks"]
+    steady = marks[1:]
+
+    def kuvelo_minutes(key, control):
+        costs = [minute_cost(m, key, control, mark) for mark in steady]
+        return statistics.median(c[0] for c in costs), statistics.median(c[1] for c in costs)
+
+    def peer(setter, label):
+        runs = m["peers"][(setter, label)]
+        return tuple(statistics.median(r[i] for r in runs) for i in range(3))
+
+    walls = {}
+    forced = {}
+    for key, path in m["traces"].items():
+        calls = read_trace(path)
+        main_pid = min(c[0] for c in calls) if calls else 0
+        walls[key.split()[1]] = tick_walls(calls, steady, main_pid)
+        syncs = syncs_on_clock_file(calls, marks[0] - 30, marks[-1] + MARK_WINDOW[1])
+        size = m["pictures"][key.split()[1]].stat().st_size
+        forced[key.split()[1]] = (len(syncs), len(syncs) * size / len(marks))
+
+    for label in ("4K", "1080p"):
+        w, h = SIZES[label]
+        cpu, xcpu = kuvelo_minutes(f"x11 {label}", m["controls"][label])
+        wall = walls.get(label) or []
+        wall_text = f", tick {fmt_ms(statistics.median(wall))} wall" if wall else ""
+        ours = f"{fmt_ms(cpu + xcpu)} (CPU {fmt_ms(cpu)} + X {fmt_ms(xcpu)}{wall_text})"
+        for setter, target in (("feh", 0.15), ("hsetroot", None)):
+            pcpu, pxcpu, pwall = peer(setter, label)
+            r = (cpu + xcpu) / (pcpu + pxcpu)
+            rows.append((f"Whole minute at {w} × {h}, X11 root" + ("" if setter == "feh" else ", again"),
+                         ours if setter == "feh" else "″",
+                         f"{fmt_ms(pcpu + pxcpu)} (convert + {setter} -center: CPU {fmt_ms(pcpu)} + "
+                         f"X {fmt_ms(pxcpu)}, {fmt_ms(pwall)} wall)",
+                         f"{r:.2f}×", f"≤ {target}×" if target else "report",
+                         verdict(r, target) if target else "—"))
+    for label in ("4K", "1080p"):
+        w, h = SIZES[label]
+        cpu, xcpu = kuvelo_minutes(f"gsettings {label}", m["controls"][label])
+        pcpu, pxcpu, pwall = peer("gsettings", label)
+        r = (cpu + xcpu) / (pcpu + pxcpu)
+        rows.append((f"Whole minute at {w} × {h}, GSettings (keyfile store)", f"{fmt_ms(cpu + xcpu)}",
+                     f"{fmt_ms(pcpu + pxcpu)} (convert + gsettings set, {fmt_ms(pwall)} wall)",
+                     f"{r:.2f}×", "report", "—"))
+
+    t256, t4096 = b["BM_TickWindow/256"], b["BM_TickWindow/4096"]
+    r = ms_of(t4096) / ms_of(t256)
+    rows.append(("Window tick, 4096 × 4096 picture (same hands)", fmt_ms(ms_of(t4096) / 1000),
+                 f"{fmt_ms(ms_of(t256) / 1000)} (256 × 256 picture)", f"{r:.2f}×", "≤ 2×", verdict(r, 2)))
+
+    big = m["controls"]["big"]
+    first = minute_cost(m, "x11 big", big, marks[0])[1]
+    later = statistics.median(minute_cost(m, "x11 big", big, mark)[1] for mark in steady)
+    r = later / first if first else float("inf")
+    rows.append(("X server CPU per minute, 4096 × 4096 screen, after the first", fmt_ms(later),
+                 f"{fmt_ms(first)} (the first minute)", f"{r:.2f}×", "≤ 0.1×", verdict(r, 0.1)))
+
+    for label in ("4K", "1080p"):
+        count, per_minute = forced.get(label, (0, 0))
+        rows.append((f"Disk bytes forced per minute for \"Kuvelo.bmp\", {label}", f"{per_minute:.0f} B",
+                     f"{count} sync calls on it in {len(marks)} minutes", "—", "0",
+                     "yes" if per_minute == 0 else "NO"))
+
+    span_start, span_end = marks[0] - IDLE_HEAD, marks[-1] + IDLE_TAIL
+    minutes = (span_end - span_start) / 60
+    control = m["controls"]["1080p"]
+
+    def idle(key):
+        cpu, xcpu, span = m["programs"][key].between(span_start, span_end)
+        xcpu = max(0.0, xcpu - control_rate(control, span_start, span_end) * span)
+        return (cpu + xcpu) / minutes
+
+    xclock, oclock = idle("xclock"), idle("oclock")
+    for mode, target in ((0, 1.5), (1, 1.5), (2, None)):
+        ours = idle(f"idle {mode}")
+        r = ours / xclock if xclock else float("inf")
+        rows.append((f"Idle CPU + X per minute, ticks included, mode {mode}", fmt_ms(ours),
+                     f"{fmt_ms(xclock)} (xclock); oclock {fmt_ms(oclock)} = {ours / oclock:.2f}×"
+                     if oclock else f"{fmt_ms(xclock)} (xclock)",
+                     f"{r:.2f}×", f"≤ {target}×" if target else "report", verdict(r, target) if target else "—"))
+
+    minimal = m["rss"]["minimal"]
+    for mode in (0, 1, 2):
+        ours = m["rss"][f"idle {mode}"]
+        r = ours / minimal
+        rows.append((f"Resident memory after start, mode {mode}", f"{ours / 1024:.1f} MiB",
+                     f"{minimal / 1024:.1f} MiB (minimal Qt window, same font)", f"{r:.2f}×", "≤ 1.2×",
+                     verdict(r, 1.2)))
+
+    for case in ("dense_100", "dense_500", "lines_100", "circles_100", "pen_changes_100"):
+        ours = figure_runs.get(f"BM_Interpreter/{case}", [])
+        base = figure_runs.get(f"BM_DirectPainter/{case}", [])
+        if not ours or not base:
+            continue
+        r = statistics.median(ours) / statistics.median(base)
+        pairs = sorted(a / b for a, b in zip(ours, base))
+        rows.append((f"Figure interpreter, {case} (median of {len(ours)})", fmt_ms(statistics.median(ours) / 1000),
+                     f"{fmt_ms(statistics.median(base) / 1000)} (QPainter direct; runs "
+                     f"{pairs[0]:.2f}–{pairs[-1]:.2f}×)", f"{r:.2f}×", "≤ 1.1×", verdict(r, 1.1)))
+
+    soak = b["BM_TickSoak"]
+    rows.append((f"After {soak['ticks']:.0f} wallpaper ticks: RSS growth", f"{soak['rss_growth_kib']:.0f} KiB",
+                 f"{soak['rss_before_kib'] / 1024:.0f} MiB at the start", "—", "none beyond noise", "—"))
+    rows.append((f"After {soak['ticks']:.0f} wallpaper ticks: open files growth", f"{soak['fd_growth']:.0f}",
+                 "", "—", "none", "yes" if soak["fd_growth"] <= 0 else "NO"))
+    return rows
 
 
 if __name__ == "__main__":

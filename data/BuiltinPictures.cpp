@@ -13,7 +13,6 @@ namespace kuvelo {
 namespace {
 
 constexpr int kClockSize = 128;
-constexpr int kIconSize = 32;
 constexpr int kAboutSize = 160;
 constexpr int kAboutColours = 256;
 
@@ -147,13 +146,6 @@ void setRing(QImage& image, QPoint centre, double inner, double outer, QColor co
     }
 }
 
-QList<QRgb> classicPalette()
-{
-    return {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
-            0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
-            0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
-}
-
 // Median cut: the box of colours that weighs most is split at its weighted median
 // along its widest channel, until there are `count` boxes; each gives its mean.
 QList<QRgb> medianCutPalette(const QImage& image, int count)
@@ -242,74 +234,6 @@ QImage BuiltinClockPicture()
     return image;
 }
 
-QImage ProgramIcon()
-{
-    // Drawn in the classic colours only, without antialiasing, so the reduction to the
-    // palette changes no pixel.
-    const QColor black{0x00, 0x00, 0x00};
-    const QColor maroon{0x80, 0x00, 0x00};
-    const QColor gray{0x80, 0x80, 0x80};
-    const QColor silver{0xC0, 0xC0, 0xC0};
-    const QColor red{0xFF, 0x00, 0x00};
-    const QColor yellow{0xFF, 0xFF, 0x00};
-    const QColor white{0xFF, 0xFF, 0xFF};
-
-    QImage image(kIconSize, kIconSize, QImage::Format_RGB32);
-    image.fill(gray);
-    QPainter p(&image);
-
-    // Bricks 7 × 3 with one pixel of mortar, every other course shifted by half a brick.
-    constexpr int kCourse = 4;
-    constexpr int kBrick = 8;
-    for (int row = 0; row * kCourse < kIconSize; ++row) {
-        const int y = row * kCourse + 1;
-        for (int x = (row % 2) * -kBrick / 2; x < kIconSize; x += kBrick) {
-            p.fillRect(x, y, kBrick - 1, kCourse - 1, maroon);
-            p.fillRect(x, y, 1, 1, red);
-        }
-    }
-
-    // The page, less the corner that has come away from the wall.
-    constexpr int kLeft = 2, kTop = 2, kRight = 29, kBottom = 29;
-    constexpr int kFold = 46;  // the fold runs along x + y = kFold
-    const QPoint foldBottom{kFold - kBottom, kBottom};
-    const QPoint foldRight{kRight, kFold - kRight};
-    p.setPen(black);
-    p.setBrush(white);
-    p.drawPolygon(QPolygon{{kLeft, kTop}, {kRight, kTop}, foldRight, foldBottom, {kLeft, kBottom}});
-    p.end();
-
-    const QPoint centre{15, 15};
-    setRing(image, centre, 0, 10.6, black);
-    setRing(image, centre, 0, 9.6, yellow);
-
-    p.begin(&image);
-    p.setPen(black);
-    for (const QPoint mark : {QPoint(0, -8), QPoint(8, 0), QPoint(0, 8), QPoint(-8, 0)})
-        p.drawPoint(centre + mark);
-    p.drawLine(centre, centre + QPoint(-4, -2));
-    p.drawLine(centre, centre + QPoint(0, -7));
-    p.setPen(red);
-    p.drawPoint(centre);
-
-    // The curl: the back of the page, rolled up short of where a flat fold would reach.
-    QPainterPath curl;
-    curl.moveTo(foldBottom);
-    curl.quadTo(QPointF(foldBottom.x(), 21), QPointF(19, 19));
-    curl.quadTo(QPointF(21, foldRight.y()), foldRight);
-    curl.closeSubpath();
-    p.setPen(black);
-    p.setBrush(silver);
-    p.drawPath(curl);
-    p.setPen(white);
-    p.drawLine(foldBottom + QPoint(1, -4), foldRight + QPoint(-4, 1));
-    p.setPen(gray);
-    p.drawLine(foldBottom + QPoint(2, -2), foldRight + QPoint(-2, 2));
-    p.end();
-
-    return image.convertToFormat(QImage::Format_Indexed8, classicPalette(), Qt::ThresholdDither);
-}
-
 QImage AboutPicture()
 {
     constexpr double kScale = double(kAboutSize) / kClockSize;
@@ -337,6 +261,34 @@ QImage AboutPicture()
 
     return image.convertToFormat(QImage::Format_Indexed8, medianCutPalette(image, kAboutColours),
                                  Qt::ThresholdDither);
+}
+
+namespace {
+
+// Clears the white ground that touches the picture's edge, leaving the clock.
+QImage withoutGround(const QImage& picture)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb ground = image.pixel(0, 0);
+    std::vector<QPoint> todo{{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1},
+                             {image.width() - 1, image.height() - 1}};
+    while (!todo.empty()) {
+        const QPoint at = todo.back();
+        todo.pop_back();
+        if (!image.rect().contains(at) || image.pixel(at) != ground)
+            continue;
+        image.setPixel(at, qRgba(0, 0, 0, 0));
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+            todo.push_back(at + step);
+    }
+    return image;
+}
+
+}  // namespace
+
+QImage ProgramIconImage(int size)
+{
+    return withoutGround(AboutPicture()).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace kuvelo

@@ -9,12 +9,12 @@ namespace kuvelo {
 // default pivot, inside a small black ring, and is large enough for the default hands.
 QImage BuiltinClockPicture();
 
-// The program's icon: 32 × 32, Format_Indexed8 with the 16 classic colours; a clock
-// face on a page whose corner curls away from a brick wall.
-QImage ProgramIcon();
-
 // The About box's picture: 160 × 160, Format_Indexed8 with at most 256 colours; the
 // alarm clock with its hands.
 QImage AboutPicture();
+
+// The program's icon at size × size pixels, Format_ARGB32: one design at every
+// size, the About picture's alarm clock, transparent around it.
+QImage ProgramIconImage(int size);
 
 }  // namespace kuvelo

@@ -3,11 +3,15 @@
 #include <QSessionManager>
 #include <algorithm>
 
+#include <cstdio>
+#include <optional>
+
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
 #include "app/Environment.h"
 #include "app/MainWindow.h"
 #include "platform/Autostart.h"
+#include "platform/GraphicalSession.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
@@ -15,19 +19,46 @@
 #include "platform/widgets/BrowserHelpViewer.h"
 #include "platform/widgets/CursorBlink.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/widgets/QtJapanese.h"
 #include "platform/widgets/SingleInstance.h"
 #include "platform/widgets/TerminationSignals.h"
+#include "platform/widgets/Timer.h"
 
 using namespace kuvelo;
+
+namespace {
+
+// The display server for the window, chosen before Qt starts (Qt aborts
+// where it finds none); nullopt, said on stderr, where there is none.
+std::optional<SessionChoice> ChooseGraphicalSession(int argc, char* argv[])
+{
+    const SessionChoice session = ChooseSession(SessionEnvironment::fromSystem(argc, argv));
+    if (!session.reachable) {
+        std::fprintf(stderr, "%s\n", kNoGraphicalSession);
+        return std::nullopt;
+    }
+    return session;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
     if (IsCommandLine({argv + std::min(argc, 1), argv + argc}))
         return RunCommandLine(argc, argv);
 
+    const std::optional<SessionChoice> session = ChooseGraphicalSession(argc, argv);
+    if (!session)
+        return 1;
+    if (!session->qtPlatform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(session->qtPlatform));
     QApplication app(argc, argv);
+    // Read by now; the programs Kuvelo starts (the help's browser) choose their own.
+    if (!session->qtPlatform.empty())
+        qunsetenv("QT_QPA_PLATFORM");
+    // No display name: Qt would add it to every other window's title.
     QApplication::setApplicationName(QStringLiteral("Kuvelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kuvelo"));
+    InstallQtJapanese(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
     // An installed copy keeps each user's settings in their data home and
@@ -62,6 +93,9 @@ int main(int argc, char* argv[])
         QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
 
         form.show();
+        // Only now: a second start that gives way never ticks, so it draws,
+        // writes and installs nothing.
+        form.Timer1->setEnabled(true);
         app.exec();
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SamplePictures.h"
+#include "data/BuiltinPictures.h"
 #include "platform/BitmapFile.h"
 
 namespace {

@@ -280,9 +280,14 @@ QImage cow()
     ellipse(p, c + QPointF(0, 40), 30, 17, QColor(250, 190, 200), QColor(200, 120, 130), 1.2);
     ellipse(p, c + QPointF(-12, 40), 4, 5, QColor(150, 70, 80));
     ellipse(p, c + QPointF(12, 40), 4, 5, QColor(150, 70, 80));
-    disc(p, c + QPointF(-26, -22), 5, black);
-    disc(p, c + QPointF(26, -22), 5, Qt::white, black, 2);
-    disc(p, c + QPointF(26, -22), 3, black);
+    // A pair of eyes alike, white around the pupil so the one on the patch
+    // shows as well as the other.
+    for (double side : {-1.0, 1.0}) {
+        const QPointF eye = c + QPointF(side * 24, -20);
+        disc(p, eye, 7, Qt::white, line, 1.5);
+        disc(p, eye + QPointF(0, 1), 4, black);
+        disc(p, eye + QPointF(-1.5, -0.5), 1.3, Qt::white);
+    }
     // Hours as little yellow flowers.
     for (int hour = 0; hour < 12; ++hour) {
         const QPointF at = around(c, hour * 30, 53);
@@ -459,40 +464,11 @@ constexpr std::array kSamples = {
     SamplePicture{"couple.bmp", couple},   SamplePicture{"cat.bmp", cat},
 };
 
-// Clears the white ground that touches the picture's edge, leaving the clock.
-QImage withoutGround(const QImage& picture)
-{
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb ground = image.pixel(0, 0);
-    std::vector<QPoint> todo{{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1},
-                             {image.width() - 1, image.height() - 1}};
-    while (!todo.empty()) {
-        const QPoint at = todo.back();
-        todo.pop_back();
-        if (!image.rect().contains(at) || image.pixel(at) != ground)
-            continue;
-        image.setPixel(at, qRgba(0, 0, 0, 0));
-        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
-            todo.push_back(at + step);
-    }
-    return image;
-}
-
 }  // namespace
 
 std::span<const SamplePicture> SamplePictures()
 {
     return kSamples;
-}
-
-QImage ProgramIconImage(int size)
-{
-    // The small icon is drawn for its size; larger ones scale the About picture down.
-    constexpr int kSmallIcon = 32;
-    if (size <= kSmallIcon)
-        return ProgramIcon().convertToFormat(QImage::Format_ARGB32).scaled(size, size, Qt::IgnoreAspectRatio,
-                                                                            Qt::SmoothTransformation);
-    return withoutGround(AboutPicture()).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace kuvelo

@@ -14,7 +14,4 @@ struct SamplePicture {
 
 std::span<const SamplePicture> SamplePictures();
 
-// The program's icon at size × size pixels, transparent around the clock.
-QImage ProgramIconImage(int size);
-
 }  // namespace kuvelo

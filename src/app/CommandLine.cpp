@@ -217,7 +217,7 @@ Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, 
 
     ClockStyle style = request.style;
     style.smooth = style.smooth || s.SmoothHands;
-    const ClockFace face{picture, hourFigure, minuteFigure, s.HX, s.HY, s.MX, s.MY, s.HHSize, s.MHSize};
+    const ClockTheme face{picture, hourFigure, minuteFigure, s.HX, s.HY, s.MX, s.MY, s.HHSize, s.MHSize};
     return DrawClock(face, request.hour.value_or(nowHour), request.minute.value_or(nowMinute), style);
 }
 

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include "platform/Autostart.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
+#include "platform/widgets/PushButton.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/Timer.h"
 
@@ -26,6 +28,8 @@ namespace {
 // and menu bar (19 px).
 constexpr QSize kDesignedClientSize{501, 392};
 constexpr uint16_t kDesignedTimerInterval = 1000;
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
 
 constexpr int kFontPixels = 16;
 
@@ -57,7 +61,7 @@ QLineEdit* edit(QWidget* parent, int left, int top, int width, int height)
 
 QPushButton* button(QWidget* parent, const char* caption, int left, int top, int width, int height)
 {
-    auto* b = place(new QPushButton(QString::fromUtf8(caption), parent), left, top, width, height);
+    auto* b = place(new PushButton(QString::fromUtf8(caption), parent), left, top, width, height);
     b->setAutoDefault(false);
     return b;
 }
@@ -93,7 +97,13 @@ TForm1::TForm1(Environment& environment, QWidget* parent)
     : QMainWindow(parent), env_(environment), dispatch_(environment.dialogs, this)
 {
     setWindowTitle(QStringLiteral("Kuvelo"));
-    setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
+    // Every window of the program carries the icon, the help viewer's and
+    // the boxes' included.
+    QIcon icon;
+    for (const int size : kIconSizes)
+        icon.addPixmap(QPixmap::fromImage(ProgramIconImage(size)));
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
     setObjectName(QStringLiteral("Form1"));
     setFont(DesignedFont(kFontPixels));
     setCentralWidget(new QWidget(this));
@@ -219,12 +229,16 @@ void TForm1::createSchedulePage()
     Button13 = button(GroupBox5, "Set", 208, 200, 33, 25);
     tabOrder({Button6, Button7, CheckBox4, SpinEdit5, SpinEdit6, Edit4, Edit5, Edit6, Edit7, Edit8,
               Edit9, Button8, Button9, Button10, Button11, Button12, Button13});
+    // The page covers the controls under it, so it paints its own background.
+    GroupBox5->setAutoFillBackground(true);
+    GroupBox5->setBackgroundRole(QPalette::Window);
     GroupBox5->hide();
 
-    // The window's own keyboard order: the group boxes, then the check boxes
-    // and the test spin edits, then the schedule page.
-    tabOrder({ComboBox1, Button4, Button5, Edit1, Button1, SpinEdit1, Edit2, Button2, SpinEdit2, Edit3,
-              Button3, CheckBox1, CheckBox2, CheckBox3, SpinEdit3, SpinEdit4, Button6});
+    // The window's own keyboard order: the hour hand, minute hand, picture and
+    // theme groups, then the check boxes and the test spin edits, then the
+    // schedule page.
+    tabOrder({Edit1, Button1, SpinEdit1, Edit2, Button2, SpinEdit2, Edit3, Button3, ComboBox1, Button4,
+              Button5, CheckBox1, CheckBox2, CheckBox3, SpinEdit3, SpinEdit4, Button6});
 }
 
 void TForm1::createMenu()
@@ -241,6 +255,10 @@ void TForm1::createMenu()
     StartAtLogin->setChecked(!env_.autostartFile.empty() && HasAutostartEntry(env_.autostartFile));
     EndApp = Func->addAction(QStringLiteral("終了"));
     Help = menuBar()->addMenu(QStringLiteral("ヘルプ"));
+    // Drop-down menus are windows of their own and take no font from the
+    // window unless given it.
+    Func->setFont(font());
+    Help->setFont(font());
     Cont = Help->addAction(QStringLiteral("目次"));
     Ver = Help->addAction(QStringLiteral("バージョン情報"));
 }

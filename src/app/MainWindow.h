@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Environment.h"
+#include "clock/ClockFace.h"
 #include "clock/HandFigure.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/widgets/Dispatcher.h"
@@ -245,6 +246,12 @@ private:
     FormStyle formStyle_ = FormStyle::Normal;
     bool centred_ = false;
     bool placed_ = false;  // the remembered place was taken this run
+    ClockFace face_;  // what the last tick drew, so the next redraws only the hands
+    // The clean picture at the screen's pixel ratio, and what it was made from.
+    const Bitmap& ScaledCleanPicture(double scale);
+    Bitmap scaledPicture_;
+    int64_t scaledFrom_ = 0;
+    double scaledAt_ = 0;
 };
 
 }  // namespace kuvelo

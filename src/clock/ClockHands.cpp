@@ -60,6 +60,13 @@ int16_t Scaled(int16_t value, double scale)
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(std::lround(value * scale))));
 }
 
+}  // namespace
+
+double ClockScale(const ClockStyle& style)
+{
+    return std::clamp(style.scale, kMinClockScale, kMaxClockScale);
+}
+
 Bitmap ScaledPicture(const Bitmap& picture, double scale)
 {
     if (scale == 1.0 || picture.isNull())
@@ -69,24 +76,25 @@ Bitmap ScaledPicture(const Bitmap& picture, double scale)
     return Bitmap(picture.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-}  // namespace
-
-Bitmap DrawClock(const ClockFace& face, int32_t hour, int32_t minute, ClockStyle style, QRect* drawn)
+HandPlacements PlaceHands(const ClockTheme& theme, int32_t hour, int32_t minute, double scale)
 {
-    const double scale = std::clamp(style.scale, kMinClockScale, kMaxClockScale);
-    Bitmap clock = ScaledPicture(face.picture, scale);
+    return {{MinuteHandAngle(minute), HandScale(theme.MHSize) * scale, Scaled(theme.MX, scale),
+             Scaled(theme.MY, scale)},
+            {HourHandAngle(hour, minute), HandScale(theme.HHSize) * scale, Scaled(theme.HX, scale),
+             Scaled(theme.HY, scale)}};
+}
+
+Bitmap DrawClock(const ClockTheme& theme, int32_t hour, int32_t minute, ClockStyle style, QRect* drawn)
+{
+    const double scale = ClockScale(style);
+    Bitmap clock = ScaledPicture(theme.picture, scale);
+    const HandPlacements at = PlaceHands(theme, hour, minute, scale);
     {
         Canvas canvas(clock, {style.smooth, scale});
-        DrawClockHands(canvas,
-                       face.minuteFigure, {MinuteHandAngle(minute), HandScale(face.MHSize) * scale,
-                                           Scaled(face.MX, scale), Scaled(face.MY, scale)},
-                       face.hourFigure, {HourHandAngle(hour, minute), HandScale(face.HHSize) * scale,
-                                         Scaled(face.HX, scale), Scaled(face.HY, scale)});
+        DrawClockHands(canvas, theme.minuteFigure, at.minute, theme.hourFigure, at.hour);
         if (drawn)
             *drawn = canvas.drawnBounds();
     }
-    // Set only now: a painter on an image with a ratio would scale once more.
-    clock.image().setDevicePixelRatio(scale);
     return clock;
 }
 

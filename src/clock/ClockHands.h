@@ -36,7 +36,7 @@ void DrawClockHands(Surface& surface,
 
 // What a clock is drawn from: the theme's clean picture, its two figures,
 // pivots and sizes in percent.
-struct ClockFace {
+struct ClockTheme {
     const Bitmap& picture;
     const HandFigure& hourFigure;
     const HandFigure& minuteFigure;
@@ -55,12 +55,28 @@ struct ClockStyle {
 inline constexpr double kMinClockScale = 1.0;
 inline constexpr double kMaxClockScale = 8.0;
 
-// The clock at hour:minute (12- or 24-hour, minute 0 to 59): a copy of the
-// face's picture, scaled, with the hands drawn on it, in the initial drawing
-// state. At a scale above 1 the image carries it as its device pixel ratio.
-// When drawn is given, it receives the pixels the hands changed (pen width
-// and antialiasing included). Raises what the surface raises.
-Bitmap DrawClock(const ClockFace& face, int32_t hour, int32_t minute, ClockStyle style = {},
+// The scale a style draws at, brought into kMinClockScale..kMaxClockScale.
+double ClockScale(const ClockStyle& style);
+
+// The clean picture at the scale: the picture itself at 1, otherwise a
+// smoothly scaled copy. In the initial drawing state.
+Bitmap ScaledPicture(const Bitmap& picture, double scale);
+
+// Where the theme's hands stand at hour:minute (12- or 24-hour, minute 0 to
+// 59) on its picture drawn at the scale.
+struct HandPlacements {
+    HandPlacement minute;
+    HandPlacement hour;
+};
+HandPlacements PlaceHands(const ClockTheme& theme, int32_t hour, int32_t minute, double scale);
+
+// The clock at hour:minute: the scaled picture with the hands drawn on it
+// (DrawClockHands on a Canvas with the style's smoothness and pen scale), in
+// the initial drawing state. The tick draws the same, keeping its picture
+// from one minute to the next. When drawn is given, it receives the pixels
+// the hands may have changed (pen width and antialiasing included). Raises
+// what the surface raises.
+Bitmap DrawClock(const ClockTheme& theme, int32_t hour, int32_t minute, ClockStyle style = {},
                  QRect* drawn = nullptr);
 
 }  // namespace kuvelo

@@ -100,11 +100,12 @@ void TForm1::FormResize()
 void TForm1::RestoreWallpaper()
 {
     env_.desktop.restore(StartupWallpaper);
+    face_.forgetInstall();
 }
 
 void TForm1::InstallClockBitmap()
 {
-    env_.desktop.install({ClockBitmapFile(), Image1->bitmap().image()});
+    env_.desktop.install({ClockBitmapFile(), Image1->bitmap().image(), face_.takeChangesSinceInstall()});
 }
 
 }  // namespace kuvelo

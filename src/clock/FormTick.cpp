@@ -5,7 +5,6 @@
 #include "app/MainWindow.h"
 #include "clock/ClockHands.h"
 #include "platform/BitmapFile.h"
-#include "platform/StrToInt.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/Timer.h"
@@ -19,16 +18,18 @@ void TForm1::Timer1Timer()
         ClockMode = ModeSetup;
     SetupPending = false;
 
-    const std::string timeText = FormatLongTime(env_.localTime.now());
-    std::string hourText = timeText.substr(0, 2);
-    std::string minuteText = timeText.substr(3, 2);
-    const std::string secondText = timeText.substr(6, 2);
+    const TimeOfDay now = env_.localTime.now();
+    Timer1->setInterval(static_cast<uint16_t>((60 - now.second) * 1000));
 
-    const int32_t s = StrToInt(secondText);
-    Timer1->setInterval(static_cast<uint16_t>((60 - s) * 1000));
+    // At the screen's own pixel ratio, so the hands are as sharp as it allows.
+    const ClockStyle style{SmoothHands, devicePixelRatioF()};
+    const double scale = ClockScale(style);
+    const Bitmap& clean = ScaledCleanPicture(scale);
+    Image1->setScale(scale);
+    Image1->refresh(face_.clear(clean, Image1->bitmap()));
 
     if (CheckBox4->isChecked()) {
-        const bool normal = IsNormalPeriod(timeText, ScheduleTimes);
+        const bool normal = IsNormalPeriod(static_cast<int16_t>(now.minuteOfDay()), ScheduleTimes);
         if (normal && ClockMode == ModeWallpaper) {
             ClockMode = ModeNormal;
             ArrangeWindow(ModeNormal);
@@ -40,18 +41,15 @@ void TForm1::Timer1Timer()
         }
     }
 
-    if (CheckBox3->isChecked()) {
-        hourText = std::to_string(SpinEdit3->value());
-        minuteText = std::to_string(SpinEdit4->value());
-    }
-
-    {
-        const int32_t m = StrToInt(minuteText);
-        const int32_t h = StrToInt(hourText);
-        // At the screen's own scale, so the hands are as sharp as it allows.
-        const ClockFace face{Image2->bitmap(), HourFigure, MinuteFigure, HX, HY, MX, MY, HHSize, MHSize};
-        Image1->setBitmap(DrawClock(face, h, m, {SmoothHands, devicePixelRatioF()}));
-    }
+    // Test mode shows the chosen time; the interval and the schedule keep the real one.
+    const bool test = CheckBox3->isChecked();
+    const int32_t h = test ? SpinEdit3->value() : now.hour;
+    const int32_t m = test ? SpinEdit4->value() : now.minute;
+    const ClockTheme theme{Image2->bitmap(), HourFigure, MinuteFigure, HX, HY, MX, MY, HHSize, MHSize};
+    const HandPlacements at = PlaceHands(theme, h, m, scale);
+    const QRegion changed =
+        face_.drawHands(Image1->bitmap(), MinuteFigure, at.minute, HourFigure, at.hour, {style.smooth, scale});
+    Image1->refresh(changed);
 
     if (ClockMode == ModeWallpaper) {
         SaveBitmapFile(Image1->bitmap().image(), ClockBitmapFile());
@@ -61,6 +59,20 @@ void TForm1::Timer1Timer()
     if (LayoutPending)
         ArrangeWindow(ClockMode);
     LayoutPending = false;
+}
+
+const Bitmap& TForm1::ScaledCleanPicture(double scale)
+{
+    if (scale == 1.0)
+        return Image2->bitmap();
+    // Kept while the picture and the ratio stay, so a tick still redraws only the hands.
+    const int64_t from = Image2->bitmap().image().cacheKey();
+    if (from != scaledFrom_ || scale != scaledAt_) {
+        scaledPicture_ = ScaledPicture(Image2->bitmap(), scale);
+        scaledFrom_ = from;
+        scaledAt_ = scale;
+    }
+    return scaledPicture_;
 }
 
 void TForm1::SmoothClick()

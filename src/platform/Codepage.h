@@ -15,6 +15,14 @@ enum class Codepage { Utf8, Cp932 };
 // nothing above U+10FFFF). The empty text is valid.
 bool IsValidUtf8(std::string_view bytes);
 
+// The bytes without a UTF-8 byte-order mark at their start, which some
+// editors put before the first line of a text file.
+constexpr std::string_view WithoutByteOrderMark(std::string_view bytes)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return bytes.substr(0, kMark.size()) == kMark ? bytes.substr(kMark.size()) : bytes;
+}
+
 // The bytes read as code page 932, returned as UTF-8. Bytes that are no
 // character of the code page come out as a substitute character; never raises.
 std::string Cp932ToUtf8(std::string_view bytes);

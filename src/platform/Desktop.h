@@ -39,6 +39,15 @@ public:
 
     // Puts the wallpaper back, shown and lasting.
     virtual void restore(const std::string& wallpaper) = 0;
+
+    // What the backend keeps running while the clock is up that would
+    // outlive a Kuvelo that dies (a process of its own), as a text for
+    // endLeftOver(); empty when nothing runs. Asked after every install.
+    virtual std::string leftRunning() { return {}; }
+
+    // Ends what a Kuvelo that died left running, as its leftRunning() told,
+    // and never anything else.
+    virtual void endLeftOver(const std::string& /*running*/) {}
 };
 
 // Does nothing visible; "Kuvelo.bmp" is still written every minute.

@@ -23,6 +23,9 @@ inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありま
 inline constexpr std::string_view kCannotOpen = "ファイル %s は開けません";
 inline constexpr std::string_view kInvalidBitmap = "ビットマップイメージが不正です";
 inline constexpr std::string_view kCannotWrite = "%s に書き込めません";
+// A path whose directory or name does not fit a settings value (255 bytes).
+inline constexpr std::string_view kPathTooLong =
+    "パス %s は長すぎて設定に保存できません（フォルダー名とファイル名はそれぞれ 255 バイトまでです）";
 inline constexpr std::string_view kNotABitmap = "ビットマップを持っている時のみイメージの変更が可能です";
 }  // namespace msg
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <string>
-
 namespace kuvelo {
 
 struct TimeOfDay {
     int hour = 0;  // 0..23
     int minute = 0;
     int second = 0;
+
+    int minuteOfDay() const { return hour * 60 + minute; }
 };
 
 // Where the program gets the local time from; tests give a fixed one.
@@ -21,9 +21,5 @@ class SystemLocalTime final : public LocalTime {
 public:
     TimeOfDay now() override;
 };
-
-// The long time format: always "HH:MM:SS", 24-hour and zero-padded, so the
-// fields stand where the tick reads them whatever the locale.
-std::string FormatLongTime(TimeOfDay time);
 
 }  // namespace kuvelo

@@ -71,17 +71,11 @@ int32_t StrToInt(std::string_view text)
 
 int32_t StrToIntDef(std::string_view text, int32_t fallback)
 {
+    // "0x" only where the value begins: "-0x10" and " 0x10" are no numbers.
     std::string rewritten;
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    size_t sign = i;
-    if (sign < text.size() && (text[sign] == '+' || text[sign] == '-'))
-        ++sign;
-    if (sign + 1 < text.size() && text[sign] == '0' && (text[sign + 1] == 'x' || text[sign + 1] == 'X')) {
-        rewritten.assign(text.substr(0, sign));
-        rewritten += '$';
-        rewritten.append(text.substr(sign + 2));
+    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        rewritten = "$";
+        rewritten.append(text.substr(2));
         text = rewritten;
     }
     return ParseInteger(text).value_or(fallback);

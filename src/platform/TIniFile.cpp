@@ -225,7 +225,8 @@ void TIniFile::load() const
         state_ = State::Unreadable;
         return;
     }
-    const std::string_view bytes(raw.constData(), static_cast<size_t>(raw.size()));
+    // A byte-order mark would hide the first section; it is not written back.
+    const std::string_view bytes = WithoutByteOrderMark({raw.constData(), static_cast<size_t>(raw.size())});
     text_ = IsValidUtf8(bytes) ? ProfileText(bytes) : ProfileText(Cp932ToUtf8(bytes));
     state_ = State::Loaded;
 }

@@ -1,9 +1,11 @@
 // The schedule page: TForm1's handlers of the schedule editor.
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
+#include <initializer_list>
 
 #include "app/MainWindow.h"
 #include "platform/widgets/SpinEdit.h"
@@ -24,11 +26,21 @@ constexpr int kMinutesPerHour = 60;
 constexpr int kLastHour = 23;
 constexpr int kLastMinute = 59;
 
-void SetMenuItemsEnabled(TForm1& form, bool enabled)
+// Opens or closes the page. While it is open the controls it covers are out
+// of reach, by mouse and keyboard alike, and so are the mode items: only the
+// page and the rest of the menu can be reached.
+void ShowSchedulePage(TForm1& form, bool open)
 {
-    form.Normal->setEnabled(enabled);
-    form.Kuvelo->setEnabled(enabled);
-    form.Special->setEnabled(enabled);
+    form.Normal->setEnabled(!open);
+    form.Kuvelo->setEnabled(!open);
+    form.Special->setEnabled(!open);
+    for (QWidget* covered : std::initializer_list<QWidget*>{
+             form.GroupBox1, form.GroupBox2, form.GroupBox3, form.GroupBox4, form.CheckBox1, form.CheckBox2,
+             form.CheckBox3, form.SpinEdit3, form.SpinEdit4})
+        covered->setEnabled(!open);
+    form.GroupBox5->setVisible(open);
+    if (open)
+        form.Button6->setFocus();
 }
 
 // The time of the spin edits into the edit of a "Set" button.
@@ -43,11 +55,14 @@ void Fill(TForm1& form, QLineEdit* edit)
 
 void TForm1::SpecialClick()
 {
+    // The clock alone has no room for the page: the setup arrangement comes
+    // first, as a double click on the clock brings it.
+    if (ClockMode == ModeNormal)
+        Image1DblClick();
     const auto edits = TimeEdits(*this);
     for (size_t i = 0; i < edits.size(); ++i)
         edits[i]->setText(QString::fromStdString(FormatScheduleTime(ScheduleTimes[i])));
-    SetMenuItemsEnabled(*this, false);
-    GroupBox5->show();
+    ShowSchedulePage(*this, true);
 }
 
 void TForm1::Button6Click()
@@ -57,14 +72,12 @@ void TForm1::Button6Click()
     const auto edits = TimeEdits(*this);
     for (size_t i = 0; i < edits.size(); ++i)
         ScheduleTimes[i] = ParseScheduleTime(edits[i]->text().toStdString());
-    SetMenuItemsEnabled(*this, true);
-    GroupBox5->hide();
+    ShowSchedulePage(*this, false);
 }
 
 void TForm1::Button7Click()
 {
-    SetMenuItemsEnabled(*this, true);
-    GroupBox5->hide();
+    ShowSchedulePage(*this, false);
 }
 
 // The hour runs from -1 to 24 and the minute from -1 to 60: the values one

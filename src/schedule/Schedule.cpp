@@ -33,9 +33,9 @@ int16_t ParseScheduleTime(std::string_view text)
     return static_cast<int16_t>(static_cast<uint32_t>(hours) * 60u + static_cast<uint32_t>(minutes));
 }
 
-bool IsNormalPeriod(std::string_view timeText, const ScheduleTimes& times)
+bool IsNormalPeriod(int16_t minuteOfDay, const ScheduleTimes& times)
 {
-    const int16_t t = ParseScheduleTime(timeText);
+    const int16_t t = minuteOfDay;
     bool normal = false;
     for (size_t pair = 0; pair < 3; ++pair) {
         const int16_t s = times[2 * pair];

@@ -20,8 +20,8 @@ std::string FormatScheduleTime(int16_t value);
 // characters, the minutes field read first.
 int16_t ParseScheduleTime(std::string_view text);
 
-// True when the time text lies in the normal period of at least one pair in
-// use (a pair of two equal times is not in use).
-bool IsNormalPeriod(std::string_view timeText, const ScheduleTimes& times);
+// True when the minute of the day (minutes since midnight) lies in the normal
+// period of at least one pair in use (a pair of two equal times is not in use).
+bool IsNormalPeriod(int16_t minuteOfDay, const ScheduleTimes& times);
 
 }  // namespace kuvelo

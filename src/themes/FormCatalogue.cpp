@@ -16,11 +16,11 @@ namespace {
 
 // Makes the named theme the current one, reading it through ini: the settings,
 // the spin edits (whose change handlers take the sizes as shown).
-void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name)
+void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name, ThemeRead variant)
 {
     form.SectName = CutToBytes(name, kMaxProfileValueBytes);
-    const QSize shown = form.Image1->bitmap().image().deviceIndependentSize().toSize();
-    ReadTheme(ini, form, ThemeRead::Switch, {shown.width(), shown.height()}, form.ProgramDir());
+    const QSize shown = form.Image1->shownSize();
+    ReadTheme(ini, form, variant, {shown.width(), shown.height()}, form.ProgramDir());
     form.SpinEdit1->setValue(form.HHSize);
     form.SpinEdit2->setValue(form.MHSize);
 }
@@ -70,7 +70,7 @@ void TForm1::ComboBox1Change()
     {
         TIniFile ini(EnvIniFile());
         WriteThemeInUse(ini, *this);
-        ReadThemeNamed(*this, ini, name);
+        ReadThemeNamed(*this, ini, name, ThemeRead::Switch);
     }
     ShowReadTheme(*this);
 }
@@ -125,7 +125,9 @@ void TForm1::Button5Click()
     if (inUse) {
         {
             const TIniFile ini(EnvIniFile());
-            ReadThemeNamed(*this, ini, std::string(envini::kDefaultSection));
+            // A "Default" without theme keys (a hand-made "Env.ini") means
+            // the built-in parts, not files of made-up names.
+            ReadThemeNamed(*this, ini, std::string(envini::kDefaultSection), ThemeRead::Start);
         }
         ShowReadTheme(*this);
     }

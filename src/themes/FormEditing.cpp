@@ -5,8 +5,13 @@
 #include <optional>
 
 #include "app/MainWindow.h"
+#include "platform/BitmapFile.h"
+#include "platform/Error.h"
+#include "platform/PathSplit.h"
+#include "platform/TIniFile.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
+#include "themes/HandFile.h"
 
 namespace kuvelo {
 
@@ -31,28 +36,42 @@ std::optional<std::string> Run(TForm1& form, const OpenDialog& dialog)
     return file;
 }
 
+// A theme stores a file as its directory and its name, each a profile value;
+// a longer one would be cut and name another file at the next start.
+void RequireStorable(const std::string& file)
+{
+    if (DirectoryPart(file).size() > kMaxProfileValueBytes || NamePart(file).size() > kMaxProfileValueBytes)
+        throw Error::format(msg::kPathTooLong, file);
+}
+
+// The picked hand file, loaded before anything changes: a file that does not
+// load leaves the path and the figure as they were, so a bad pick is never
+// saved into the theme.
+void PickHandFile(TForm1& form, QLineEdit* edit, std::string& path, HandFigure& figure,
+                  const std::array<int8_t, 6>& builtin)
+{
+    const std::optional<std::string> file = Run(form, kOpenDialog1);
+    if (!file)
+        return;
+    RequireStorable(*file);
+    HandFigure loaded = figure;
+    LoadHandFigure(*file, builtin, loaded);
+    edit->setText(QString::fromStdString(*file));
+    path = edit->text().toStdString();
+    figure = loaded;
+    form.RedrawRequest();
+}
+
 }  // namespace
 
 void TForm1::Button1Click()
 {
-    const std::optional<std::string> file = Run(*this, kOpenDialog1);
-    if (!file)
-        return;
-    Edit1->setText(QString::fromStdString(*file));
-    HourHandFile = Edit1->text().toStdString();
-    LoadHourHand();
-    RedrawRequest();
+    PickHandFile(*this, Edit1, HourHandFile, HourFigure, kBuiltinHourFigure);
 }
 
 void TForm1::Button2Click()
 {
-    const std::optional<std::string> file = Run(*this, kOpenDialog1);
-    if (!file)
-        return;
-    Edit2->setText(QString::fromStdString(*file));
-    MinuteHandFile = Edit2->text().toStdString();
-    LoadMinuteHand();
-    RedrawRequest();
+    PickHandFile(*this, Edit2, MinuteHandFile, MinuteFigure, kBuiltinMinuteFigure);
 }
 
 void TForm1::Button3Click()
@@ -60,9 +79,13 @@ void TForm1::Button3Click()
     const std::optional<std::string> file = Run(*this, kOpenDialog2);
     if (!file)
         return;
+    RequireStorable(*file);
+    // Loaded first, as the hand files are: a file that is no bitmap leaves the
+    // path and the picture as they were.
+    Bitmap picture = LoadBitmapFile(*file);
     Edit3->setText(QString::fromStdString(*file));
     PictureFile = Edit3->text().toStdString();
-    LoadPicture(PictureFile);
+    Image2->setBitmap(std::move(picture));
     RedrawRequest();
     // The pivots stay where they were, whatever the new picture's size.
     const QSize client = SetupClientSize(Image2->height(), kSetupMargin);

@@ -25,10 +25,16 @@ void TForm1::SettingsRead()
     CheckBox4->setChecked(CheckOn);
     Smooth->setChecked(SmoothHands);
     ComboBox1->setText(QString::fromStdString(SectName));
-    LoadHourHand();
-    LoadMinuteHand();
+    // A file that does not load is shown in its box and the built-in part
+    // stands in, so the rest of the creation still runs: one bad file must not
+    // leave the window without its theme list. The paths stay, so nothing
+    // the user chose is lost from the theme.
+    if (!dispatch_.run([this] { LoadHourHand(); }))
+        LoadHandFigure("", kBuiltinHourFigure, HourFigure);
+    if (!dispatch_.run([this] { LoadMinuteHand(); }))
+        LoadHandFigure("", kBuiltinMinuteFigure, MinuteFigure);
     if (!PictureFile.empty())
-        LoadPicture(PictureFile);
+        dispatch_.run([this] { LoadPicture(PictureFile); });  // else the built-in picture stays
     Edit1->setText(QString::fromStdString(HourHandFile));
     Edit2->setText(QString::fromStdString(MinuteHandFile));
     Edit3->setText(QString::fromStdString(PictureFile));

@@ -103,7 +103,7 @@ std::vector<std::string> ThemeNamesFromFile(const std::string& path)
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
         return {};
-    std::vector<std::string> names = ThemeNamesFromBytes(bytes);
+    std::vector<std::string> names = ThemeNamesFromBytes(WithoutByteOrderMark(bytes));
     if (IsValidUtf8(bytes))
         return names;
     // A file from a Japanese Windows machine: scanned on the raw bytes, then

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "DesktopTestSupport.h"
 
@@ -19,13 +20,26 @@ namespace fs = std::filesystem;
 
 // The MATE and Cinnamon schemas are not installed with GNOME's; these hold
 // just the keys Kuvelo uses.
-const char* const kOtherSchemas = R"(<?xml version="1.0" encoding="UTF-8"?>
+const std::string kStyleKeys = R"(
+    <key name="picture-options" type="s">
+      <choices><choice value='none'/><choice value='centered'/><choice value='zoom'/></choices>
+      <default>'zoom'</default>
+    </key>
+    <key name="color-shading-type" type="s">
+      <choices><choice value='solid'/><choice value='vertical'/></choices>
+      <default>'solid'</default>
+    </key>
+    <key name="primary-color" type="s"><default>'#023c88'</default></key>
+)";
+const std::string kOtherSchemas = R"(<?xml version="1.0" encoding="UTF-8"?>
 <schemalist>
   <schema id="org.mate.background" path="/org/mate/desktop/background/">
     <key name="picture-filename" type="s"><default>'/usr/share/backgrounds/mate/default.xml'</default></key>
+)" + kStyleKeys + R"(
   </schema>
   <schema id="org.cinnamon.desktop.background" path="/org/cinnamon/desktop/background/">
     <key name="picture-uri" type="s"><default>'file:///usr/share/backgrounds/cinnamon.jpg'</default></key>
+)" + kStyleKeys + R"(
   </schema>
 </schemalist>
 )";
@@ -42,7 +56,7 @@ protected:
         QDir().mkpath(schemas);
         QFile xml(schemas + QStringLiteral("/kuvelo-test.gschema.xml"));
         ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(kOtherSchemas);
+        xml.write(kOtherSchemas.c_str());
         xml.close();
         ASSERT_EQ(QProcess::execute(QStringLiteral("glib-compile-schemas"), {schemas}), 0);
         qputenv("GSETTINGS_BACKEND", "keyfile");
@@ -94,6 +108,30 @@ protected:
         g_settings_reset(settings, key);
         g_settings_sync();
         g_object_unref(settings);
+    }
+
+    // Sets the key to value, or resets it where there is none.
+    static void Put(const char* schema, const char* key, const std::optional<std::string>& value)
+    {
+        if (value)
+            Set(schema, key, *value);
+        else
+            Reset(schema, key);
+    }
+
+    // The user values of the given keys, "-" for a key without one.
+    static std::string UserValues(const char* schema, const std::vector<const char*>& keys)
+    {
+        GSettings* settings = g_settings_new(schema);
+        std::string text;
+        for (const char* key : keys) {
+            GVariant* value = g_settings_get_user_value(settings, key);
+            text += std::string(key) + "=" + (value ? g_variant_get_string(value, nullptr) : "-") + "\n";
+            if (value)
+                g_variant_unref(value);
+        }
+        g_object_unref(settings);
+        return text;
     }
 
     // The store itself: a key the user never set does not appear in it.
@@ -195,6 +233,110 @@ TEST_F(GSettingsDesktopTest, UnreadableRecordChangesNothing)
     desktop.restore("not a record");
     desktop.restore("");
     EXPECT_EQ(Get("org.mate.background", "picture-filename"), "/home/u/mine.png");
+}
+
+// The user's look as found at start: picture, style, shading, colour
+// (nullopt: never set by the user).
+struct Look {
+    std::optional<std::string> picture, options, shading, colour;
+};
+
+TEST_F(GSettingsDesktopTest, ClockIsCentredOnASolidFieldOfTheUsersColourAndTheLookComesBack)
+{
+    struct Row {
+        const char* name;
+        GSettingsDesktop::Family family;
+        const char* schema;
+        const char* pictureKey;
+        Look look;
+    };
+    const Row rows[] = {
+        // With 'none' the desktop draws no picture at all: the clock never showed.
+        {"gnome none", GSettingsDesktop::Family::Gnome, "org.gnome.desktop.background", "picture-uri",
+         {"file:///home/u/a.png", "none", "vertical", "#112233"}},
+        {"gnome defaults", GSettingsDesktop::Family::Gnome, "org.gnome.desktop.background", "picture-uri",
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+        {"cinnamon zoom", GSettingsDesktop::Family::Cinnamon, "org.cinnamon.desktop.background", "picture-uri",
+         {"file:///home/u/b.png", "zoom", std::nullopt, "#ffffff"}},
+        {"mate centred", GSettingsDesktop::Family::Mate, "org.mate.background", "picture-filename",
+         {"/home/u/c.png", "centered", "solid", std::nullopt}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<const char*> keys = {row.pictureKey, "picture-options", "color-shading-type",
+                                               "primary-color"};
+        Put(row.schema, row.pictureKey, row.look.picture);
+        Put(row.schema, "picture-options", row.look.options);
+        Put(row.schema, "color-shading-type", row.look.shading);
+        Put(row.schema, "primary-color", row.look.colour);
+        const std::string before = UserValues(row.schema, keys);
+        const std::string colour = UserValues(row.schema, {"primary-color"});
+        GSettingsDesktop desktop(row.family);
+        const std::string startup = desktop.currentWallpaper();
+
+        desktop.install(bitmap);
+        EXPECT_EQ(Get(row.schema, "picture-options"), "centered");
+        EXPECT_EQ(Get(row.schema, "color-shading-type"), "solid");
+        EXPECT_EQ(UserValues(row.schema, {"primary-color"}), colour);
+        EXPECT_EQ(Get(row.schema, "primary-color"), row.look.colour.value_or("#023c88"));
+
+        desktop.restore(startup);
+        EXPECT_EQ(UserValues(row.schema, keys), before);
+    }
+}
+
+TEST_F(GSettingsDesktopTest, RecordOfTheWallpaperAloneAlsoBringsTheStyleBack)
+{
+    // What earlier versions left in "Kuvelo.restore": the wallpaper keys only.
+    const char* schema = "org.gnome.desktop.background";
+    const std::vector<const char*> keys = {"picture-uri", "picture-uri-dark", "picture-options",
+                                           "color-shading-type"};
+    Set(schema, "picture-uri", "file:///home/u/a.png");
+    Reset(schema, "picture-uri-dark");
+    Set(schema, "picture-options", "zoom");
+    Reset(schema, "color-shading-type");
+    const std::string before = UserValues(schema, keys);
+    GSettingsDesktop desktop(GSettingsDesktop::Family::Gnome);
+    desktop.currentWallpaper();
+    desktop.install(bitmap);
+
+    desktop.restore(R"({"picture-uri":"file:///home/u/a.png","picture-uri-dark":null})");
+    EXPECT_EQ(UserValues(schema, keys), before);
+}
+
+TEST_F(GSettingsDesktopTest, WallpaperTheUserPicksMeanwhileIsKept)
+{
+    const char* schema = "org.gnome.desktop.background";
+    for (const bool clockUp : {true, false}) {
+        SCOPED_TRACE(clockUp ? "clock up" : "clock never up");
+        Set(schema, "picture-uri", "file:///home/u/old.png");
+        Set(schema, "picture-uri-dark", "file:///home/u/old-dark.png");
+        Set(schema, "picture-options", "zoom");
+        GSettingsDesktop desktop(GSettingsDesktop::Family::Gnome);
+        const std::string startup = desktop.currentWallpaper();
+        if (clockUp)
+            desktop.install(bitmap);
+        Set(schema, "picture-uri", "file:///home/u/new.png");
+        if (clockUp)
+            desktop.install(bitmap);  // the next minute shows the clock again
+
+        desktop.restore(startup);
+        EXPECT_EQ(Get(schema, "picture-uri"), "file:///home/u/new.png");
+        EXPECT_EQ(Get(schema, "picture-uri-dark"), "file:///home/u/old-dark.png");
+        EXPECT_EQ(Get(schema, "picture-options"), "zoom");
+    }
+}
+
+TEST_F(GSettingsDesktopTest, RecordedValueTheSchemaCannotHoldGivesWayToTheOneFound)
+{
+    const char* schema = "org.mate.background";
+    Set(schema, "picture-options", "zoom");
+    GSettingsDesktop desktop(GSettingsDesktop::Family::Mate);
+    desktop.currentWallpaper();
+    desktop.install(bitmap);
+    desktop.restore(R"({"picture-filename":"/home/u/c.png","picture-options":"no such style"})");
+    EXPECT_EQ(Get(schema, "picture-filename"), "/home/u/c.png");
+    EXPECT_EQ(Get(schema, "picture-options"), "zoom");
 }
 
 }  // namespace

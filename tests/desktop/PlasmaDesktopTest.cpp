@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "DesktopTestSupport.h"
 
@@ -35,8 +36,14 @@ public:
         {QStringLiteral("org.kde.slideshow"),
          {{QStringLiteral("SlidePaths"), QStringLiteral("/usr/share/wallpapers/")},
           {QStringLiteral("SlideInterval"), 60}}},
-        {QStringLiteral("org.kde.image"), {{QStringLiteral("Image"), QStringLiteral("file:///home/u/it's.png")}}},
+        // Plasma 6 answers with every key of the plugin, those at their default too.
+        {QStringLiteral("org.kde.image"),
+         {{QStringLiteral("Image"), QStringLiteral("file:///home/u/it's.png")},
+          {QStringLiteral("FillMode"), 1},
+          {QStringLiteral("Color"), QStringLiteral("#102030")}}},
     };
+
+    std::map<std::pair<uint, QString>, QVariantMap> groups;
 
 public slots:
     QVariantMap wallpaper(uint screen)
@@ -57,7 +64,13 @@ public slots:
             sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such screen"));
             return;
         }
-        screens[screen] = {plugin, params};
+        // Each plugin keeps its own group: the keys given are written into
+        // it, the others stay.
+        ScreenWallpaper& shown = screens[screen];
+        groups[{screen, shown.plugin}] = shown.params;
+        QVariantMap group = groups[{screen, plugin}];
+        group.insert(params);
+        shown = {plugin, group};
     }
 };
 
@@ -69,8 +82,9 @@ public:
     QMutex mutex;
     QStringList scripts;
     QString printed = QStringLiteral(
-        R"([{"plugin":"org.kde.color","params":{"Color":"0,0,0"}},)"
-        R"({"plugin":"org.kde.image","params":{"Image":"file:///home/u/sea.jpg","FillMode":2}}])"
+        R"([{"plugin":"org.kde.color","params":{"Color":"0,0,0"},"image":{}},)"
+        R"({"plugin":"org.kde.image","params":{"Image":"file:///home/u/sea.jpg","Color":"1,2,3"},)"
+        R"("image":{"Image":"file:///home/u/sea.jpg","Color":"1,2,3"}}])"
         "\n");
 
 public slots:
@@ -131,7 +145,10 @@ TEST_F(PlasmaDesktopTest, Plasma6SetsEveryScreenAndRestoresPluginAndParameters)
             EXPECT_EQ(screen.plugin, QStringLiteral("org.kde.image"));
             const QUrl image(screen.params.value(QStringLiteral("Image")).toString());
             EXPECT_EQ(image.toLocalFile().toStdString(), alternateA);
+            EXPECT_EQ(screen.params.value(QStringLiteral("FillMode")).toInt(), 6);
         }
+        // The clock stands on the user's own colour.
+        EXPECT_EQ(shell->screens[1].params.value(QStringLiteral("Color")).toString(), QStringLiteral("#102030"));
     }
 
     desktop.restore(record);
@@ -139,6 +156,36 @@ TEST_F(PlasmaDesktopTest, Plasma6SetsEveryScreenAndRestoresPluginAndParameters)
     for (qsizetype i = 0; i < startup.size(); ++i)
         EXPECT_EQ(AsJson(shell->screens[i]), AsJson(startup[i])) << i;
     EXPECT_FALSE(fs::exists(alternateA));
+}
+
+TEST_F(PlasmaDesktopTest, AWallpaperTheUserChoosesWhileTheClockIsUpIsTheOneGivenBack)
+{
+    auto* shell = new Plasma6Shell;
+    const QList<ScreenWallpaper> startup = shell->screens;
+    Serve(shell);
+    test::WriteFile(bitmap, "BM");
+    PlasmaDesktop desktop(bus.client());
+    const std::string record = desktop.currentWallpaper();
+    desktop.install(bitmap);
+
+    const ScreenWallpaper colour{QStringLiteral("org.kde.color"), {{QStringLiteral("Color"), QStringLiteral("#aabbcc")}}};
+    {
+        // Screen 0: another plugin. Screen 1: a new picture, chosen in a
+        // dialog that keeps the clock's centred fill mode.
+        QMutexLocker lock(&shell->mutex);
+        shell->screens[0] = colour;
+        shell->screens[1].params[QStringLiteral("Image")] = QStringLiteral("file:///home/u/new.png");
+    }
+    test::WriteFile(bitmap, "BM next minute");
+    desktop.install(bitmap);
+    desktop.restore(record);
+
+    QMutexLocker lock(&shell->mutex);
+    EXPECT_EQ(AsJson(shell->screens[0]), AsJson(colour));
+    ScreenWallpaper picture = startup[1];
+    picture.params[QStringLiteral("Image")] = QStringLiteral("file:///home/u/new.png");
+    EXPECT_EQ(QJsonDocument(AsJson(shell->screens[1])).toJson().toStdString(),
+              QJsonDocument(AsJson(picture)).toJson().toStdString());
 }
 
 TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
@@ -161,6 +208,8 @@ TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
         script = shell->scripts.last();
     }
     EXPECT_TRUE(script.contains(QLatin1String("d.wallpaperPlugin = 'org.kde.image'")));
+    EXPECT_TRUE(script.contains(QLatin1String("d.writeConfig('FillMode', 6)")));
+    EXPECT_FALSE(script.contains(QLatin1String("Color")));
     EXPECT_EQ(LiteralAfter(script, QStringLiteral("writeConfig(\"Image\", ")).toStdString(), dir + "Kuvelo-a.bmp");
     EXPECT_FALSE(script.contains(QChar(0x2028)));
     EXPECT_FALSE(script.contains(u'\n'));
@@ -169,7 +218,40 @@ TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
     QMutexLocker lock(&shell->mutex);
     ASSERT_EQ(shell->scripts.size(), 3);
     const QString restored = LiteralAfter(shell->scripts.last(), QStringLiteral("JSON.parse("));
-    EXPECT_EQ(QJsonDocument::fromJson(restored.toUtf8()), QJsonDocument::fromJson(shell->printed.toUtf8()));
+    // The image plugin's keys that had no value go back empty or to Plasma's
+    // default: an Image left naming the clock would keep it on the desktop.
+    const QByteArray expected =
+        R"([{"plugin":"org.kde.color","params":{"Color":"0,0,0"},"image":{"Image":"","FillMode":2}},)"
+        R"({"plugin":"org.kde.image","params":{"Image":"file:///home/u/sea.jpg","Color":"1,2,3"},)"
+        R"("image":{"Image":"file:///home/u/sea.jpg","FillMode":2}}])";
+    EXPECT_EQ(QJsonDocument::fromJson(restored.toUtf8()), QJsonDocument::fromJson(expected));
+}
+
+TEST_F(PlasmaDesktopTest, Plasma5RestoresRecordsOfTheVersionBefore)
+{
+    auto* shell = new Plasma5Shell;
+    Serve(shell);
+    const struct {
+        const char* name;
+        const char* record;
+        const char* restored;
+    } rows[] = {
+        {"image plugin, fill mode unset",
+         R"({"plasma":5,"wallpapers":[{"plugin":"org.kde.image","params":{"Image":"file:///a.png"}}]})",
+         R"([{"plugin":"org.kde.image","params":{"Image":"file:///a.png"},)"
+         R"("image":{"Image":"file:///a.png","FillMode":2}}])"},
+        {"another plugin",
+         R"({"plasma":5,"wallpapers":[{"plugin":"org.kde.color","params":{"Color":"1,2,3"}}]})",
+         R"([{"plugin":"org.kde.color","params":{"Color":"1,2,3"},"image":{"Image":"","FillMode":2}}])"},
+    };
+    PlasmaDesktop desktop(bus.client());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        desktop.restore(row.record);
+        QMutexLocker lock(&shell->mutex);
+        const QString restored = LiteralAfter(shell->scripts.last(), QStringLiteral("JSON.parse("));
+        EXPECT_EQ(QJsonDocument::fromJson(restored.toUtf8()), QJsonDocument::fromJson(row.restored));
+    }
 }
 
 TEST_F(PlasmaDesktopTest, NoShellLeavesNothingToRestore)

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <csignal>
+
+#include <unistd.h>
 #include <filesystem>
 
 #include "DesktopTestSupport.h"
+#include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
 
 namespace kuvelo {
@@ -28,9 +31,12 @@ exec sleep 60
 )";
 constexpr int kWaitMs = 5000;
 
+// A child that has ended but is not yet reaped counts as ended.
 bool Alive(qint64 pid)
 {
-    return ::kill(pid_t(pid), 0) == 0;
+    const QByteArray stat = test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const qsizetype end = stat.lastIndexOf(')');
+    return ::kill(pid_t(pid), 0) == 0 && end > 0 && stat.mid(end + 2, 1) != "Z";
 }
 
 class SwaybgDesktopTest : public ::testing::Test {
@@ -108,7 +114,7 @@ TEST_F(SwaybgDesktopTest, StartsWithAnArgumentVectorAndEndsOnlyItsOwn)
     ASSERT_EQ(pids.size(), 2u);
     const qint64 first = pids[0] == users.processId() ? pids[1] : pids[0];
     const QList<QByteArray> expected{"-i", QByteArray::fromStdString(scratch.programDir() + "Kuvelo-a.bmp"), "-m",
-                                     "fill"};
+                                     "center", "-c", "000000"};
     EXPECT_EQ(Arguments(first), expected);
 
     test::WriteFile(bitmap, "BM next minute");
@@ -142,6 +148,74 @@ TEST_F(SwaybgDesktopTest, OneThatDoesNotStartLeavesThePreviousOne)
 
     desktop.restore("");
     EXPECT_FALSE(Alive(pids[0]));
+}
+
+bool EndsWithin(qint64 pid, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (Alive(pid) && !deadline.hasExpired())
+        QThread::msleep(10);
+    return !Alive(pid);
+}
+
+TEST_F(SwaybgDesktopTest, TheNextStartEndsTheOrphanOfAKuveloThatDiedAndNoOtherProcess)
+{
+    // A Kuvelo that dies runs no destructor: its desktop is never destroyed.
+    auto* died = new CrashSafeDesktop(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
+    died->currentWallpaper();
+    died->install(bitmap);
+    const std::vector<qint64> pids = Started(1);
+    ASSERT_EQ(pids.size(), 1u);
+    const qint64 orphan = pids[0];
+    const QByteArray record = test::ReadFile(scratch.programDir() + "Kuvelo.restore");
+    EXPECT_TRUE(record.contains(QByteArray::number(orphan))) << record.toStdString();
+
+    CrashSafeDesktop next(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
+    next.currentWallpaper();
+    EXPECT_TRUE(EndsWithin(orphan, kWaitMs));
+
+    // Another program's process under the recorded id, or any process with
+    // another start time, is left alone.
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted(kWaitMs));
+    const qulonglong start = ProcessStartTime(other.processId()).value_or(0);
+    ASSERT_NE(start, 0u);
+    const struct {
+        const char* name;
+        std::string running;
+    } rows[] = {
+        {"another start time", R"({"swaybg":)" + std::to_string(other.processId()) + R"(,"start":")" +
+                                   std::to_string(start + 1) + R"("})"},
+        {"no start time", R"({"swaybg":)" + std::to_string(other.processId()) + "}"},
+        {"not a record", "nonsense"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SwaybgDesktop(program).endLeftOver(row.running);
+        EXPECT_FALSE(EndsWithin(other.processId(), 200));
+    }
+    other.kill();
+    other.waitForFinished(kWaitMs);
+}
+
+TEST(ProcessStartTime, ReadsTheFieldAfterANameWithSpacesAndParentheses)
+{
+    test::EnsureApplication();
+    test::Scratch scratch;
+    // A program whose name would shift the fields of a naive split.
+    const std::string odd = scratch.path() + "/a) b (c";
+    fs::copy_file("/bin/sleep", odd);
+    QProcess process;
+    process.start(QString::fromStdString(odd), {QStringLiteral("60")});
+    ASSERT_TRUE(process.waitForStarted(kWaitMs));
+    const std::optional<qulonglong> start = ProcessStartTime(process.processId());
+    const std::optional<qulonglong> own = ProcessStartTime(::getpid());
+    ASSERT_TRUE(start && own);
+    EXPECT_GE(*start, *own);
+    EXPECT_EQ(ProcessStartTime(-1), std::nullopt);
+    process.kill();
+    process.waitForFinished(kWaitMs);
 }
 
 }  // namespace

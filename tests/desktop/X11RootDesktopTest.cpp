@@ -1,18 +1,23 @@
 #include "platform/desktop/X11RootDesktop.h"
 
 #include <QImage>
+#include <QtEndian>
 #include <QProcess>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "DesktopTestSupport.h"
 #include "platform/desktop/AlternatingFile.h"
+#include "platform/desktop/CrashSafeDesktop.h"
 
 namespace kuvelo {
 namespace {
@@ -32,10 +37,10 @@ using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 // An Xvfb of our own on a free display.
 class Xvfb {
 public:
-    Xvfb(int width, int height)
+    Xvfb(int width, int height, int depth = 24)
     {
         const QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                                    QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(width).arg(height).arg(depth),
                                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr")};
         server_.setProcessChannelMode(QProcess::SeparateChannels);
         server_.start(QStringLiteral("Xvfb"), arguments);
@@ -64,13 +69,48 @@ protected:
 
     void SetUp() override { Start(kWidth, kHeight); }
 
-    void Start(int width, int height)
+    void Start(int width, int height, int depth = 24)
     {
-        xvfb = std::make_unique<Xvfb>(width, height);
+        xvfb = std::make_unique<Xvfb>(width, height, depth);
         ASSERT_FALSE(display().empty()) << "Xvfb did not start";
         connection.reset(xcb_connect(display().c_str(), nullptr));
         ASSERT_EQ(xcb_connection_has_error(connection.get()), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(c())).data->root;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c())).data;
+        root = screen->root;
+        depthMask = screen->root_depth >= 32 ? ~0u : (1u << screen->root_depth) - 1;
+    }
+
+    // Monitors as `xrandr --setmonitor` makes them: the first takes the
+    // screen's one output, the others none.
+    void SetMonitors(const QStringList& geometries)
+    {
+        for (int i = 0; i < geometries.size(); ++i) {
+            QProcess xrandr;
+            xrandr.start(QStringLiteral("xrandr"),
+                         {QStringLiteral("--display"), QString::fromStdString(display()),
+                          QStringLiteral("--setmonitor"), QStringLiteral("M%1").arg(i), geometries[i],
+                          i == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
+            ASSERT_TRUE(xrandr.waitForFinished(kWaitMs));
+            ASSERT_EQ(xrandr.exitCode(), 0) << xrandr.readAllStandardError().toStdString();
+        }
+    }
+
+    // What `xwd -root` sees: its header and the root's pixels. The colour
+    // table between them is left out: xwd writes its padding bytes unset.
+    QByteArray RootDump()
+    {
+        QProcess xwd;
+        xwd.start(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-root"),
+                                          QStringLiteral("-display"), QString::fromStdString(display())});
+        EXPECT_TRUE(xwd.waitForFinished(kWaitMs));
+        EXPECT_EQ(xwd.exitCode(), 0);
+        const QByteArray dump = xwd.readAllStandardOutput();
+        const auto word = [&dump](int index) {
+            return dump.size() < 4 * (index + 1) ? 0u : qFromBigEndian<quint32>(dump.constData() + 4 * index);
+        };
+        constexpr int kHeaderSize = 0, kColours = 19, kColourBytes = 12;
+        const qsizetype header = word(kHeaderSize);
+        return dump.left(header) + dump.mid(header + qsizetype(word(kColours)) * kColourBytes);
     }
 
     xcb_connection_t* c() const { return connection.get(); }
@@ -110,8 +150,9 @@ protected:
         if (!reply)
             return 0xdeadbeef;
         std::uint32_t pixel = 0;
-        std::memcpy(&pixel, xcb_get_image_data(reply.get()), sizeof pixel);
-        return pixel & 0xffffff;
+        std::memcpy(&pixel, xcb_get_image_data(reply.get()),
+                    std::min<std::size_t>(sizeof pixel, xcb_get_image_data_length(reply.get())));
+        return pixel & depthMask;
     }
 
     // Another client's wallpaper, kept by the server as root-setting tools do.
@@ -151,6 +192,7 @@ protected:
     std::unique_ptr<Xvfb> xvfb;
     Connection connection;
     xcb_window_t root = XCB_NONE;
+    std::uint32_t depthMask = 0xffffff;
     test::Scratch scratch;
     const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
 };
@@ -231,7 +273,10 @@ TEST_F(X11RootDesktopTest, FreesItsOwnPixmapButNeverAnotherClients)
 
     desktop.install(SmallBitmap());
     const std::uint32_t first = Property("_XROOTPMAP_ID");
-    desktop.install(bitmap);
+    // A picture of another size needs a pixmap of its own.
+    QImage larger(60, 30, QImage::Format_RGB32);
+    larger.fill(Qt::yellow);
+    desktop.install(ClockPicture(bitmap, larger));
     const std::uint32_t second = Property("_XROOTPMAP_ID");
     EXPECT_NE(first, second);
     EXPECT_FALSE(Exists(first)) << "Kuvelo's previous clock was not freed";
@@ -275,6 +320,226 @@ TEST_F(X11RootDesktopTest, RecordedPixmapThatHasGoneGivesTheDefaultBack)
     desktop.restore("{\"pixmap\":" + std::to_string(Property("_XROOTPMAP_ID") + 12345) + "}");
     EXPECT_EQ(Property("_XROOTPMAP_ID"), 0u);
     EXPECT_EQ(Pixel(150, 115), kWhite);
+}
+
+TEST_F(X11RootDesktopTest, RootThatNeverShowedTheClockIsLeftExactlyAsItWas)
+{
+    QProcess xsetroot;
+    xsetroot.start(QStringLiteral("xsetroot"),
+                   {QStringLiteral("-display"), QString::fromStdString(display()), QStringLiteral("-solid"),
+                    QStringLiteral("#336699")});
+    ASSERT_TRUE(xsetroot.waitForFinished(kWaitMs));
+    const QByteArray before = RootDump();
+    ASSERT_EQ(Pixel(10, 10), 0x336699u);
+    {
+        X11RootDesktop desktop(display());
+        desktop.restore(desktop.currentWallpaper());
+    }
+    EXPECT_EQ(RootDump(), before) << "a solid root colour was lost";
+}
+
+TEST_F(X11RootDesktopTest, WallpaperChosenWhileTheClockIsUpIsKeptAtClose)
+{
+    const std::uint32_t startupWallpaper = ForeignWallpaper(kMagenta);
+    X11RootDesktop desktop(display());
+    const std::string startup = desktop.currentWallpaper();
+    desktop.install(SmallBitmap());
+    // A root-setting tool puts the user's new choice over the clock.
+    const std::uint32_t chosen = ForeignWallpaper(kBlue);
+
+    desktop.restore(startup);
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), chosen);
+    EXPECT_EQ(Pixel(150, 115), kBlue);
+    EXPECT_TRUE(Exists(startupWallpaper));
+    EXPECT_EQ(Property("_KUVELO_PMAP_ID"), 0u);
+}
+
+// Two copies of Kuvelo on one display, each with its own program folder (and
+// runtime folder, so neither knows of the other), take turns on the root.
+class X11TwoCopiesTest : public X11RootDesktopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11TwoCopiesTest, LeaveTheUsersWallpaperAndNoClockBehind)
+{
+    const bool firstClosesFirst = GetParam();
+    const std::uint32_t users = ForeignWallpaper(kMagenta);
+    test::Scratch otherScratch;
+    CrashSafeDesktop first(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
+    CrashSafeDesktop second(std::make_unique<X11RootDesktop>(display()), otherScratch.programDir());
+
+    const std::string firstStartup = first.currentWallpaper();
+    first.install(SmallBitmap());
+    std::vector<std::uint32_t> clocks{Property("_XROOTPMAP_ID")};
+    const std::string secondStartup = second.currentWallpaper();
+    second.install(otherScratch.programDir() + "Kuvelo.bmp");  // a missing file: nothing changes
+    QImage other(30, 30, QImage::Format_RGB32);
+    other.fill(Qt::yellow);
+    second.install(ClockPicture(otherScratch.programDir() + "Kuvelo.bmp", other));
+    clocks.push_back(Property("_XROOTPMAP_ID"));
+    first.install(bitmap);
+    clocks.push_back(Property("_XROOTPMAP_ID"));
+    second.install(ClockPicture(otherScratch.programDir() + "Kuvelo.bmp", other));
+    clocks.push_back(Property("_XROOTPMAP_ID"));
+
+    if (firstClosesFirst) {
+        first.restore(firstStartup);
+        second.restore(secondStartup);
+    } else {
+        second.restore(secondStartup);
+        first.restore(firstStartup);
+    }
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), users);
+    EXPECT_EQ(Property("ESETROOT_PMAP_ID"), users);
+    EXPECT_EQ(Pixel(150, 115), kMagenta) << "a frozen clock was left on the root";
+    for (const std::uint32_t clock : clocks)
+        EXPECT_FALSE(Exists(clock)) << "clock pixmap " << clock << " stayed in the server";
+    EXPECT_TRUE(Exists(users));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, X11TwoCopiesTest, ::testing::Bool());
+
+// A wide screen with two RandR monitors side by side.
+class X11TwoMonitorsTest : public X11RootDesktopTest {
+protected:
+    void SetUp() override
+    {
+        Start(2 * kWidth, kHeight);
+        SetMonitors({QStringLiteral("320/0x240/0+0+0"), QStringLiteral("320/0x240/0+320+0")});
+    }
+};
+
+TEST_F(X11TwoMonitorsTest, OneCopyAtTheCentreOfEachMonitor)
+{
+    X11RootDesktop desktop(display());
+    desktop.install(SmallBitmap());
+    for (const int left : {140, 140 + kWidth}) {
+        EXPECT_EQ(Pixel(left, 110), kGreen) << left;
+        EXPECT_EQ(Pixel(left + 1, 111), kRed) << left;
+        EXPECT_EQ(Pixel(left + 39, 129), kBlue) << left;
+        EXPECT_EQ(Pixel(left - 1, 110), kBlack) << left;
+    }
+    EXPECT_EQ(Pixel(kWidth - 1, 120), kBlack) << "the seam";
+    EXPECT_EQ(Pixel(kWidth, 120), kBlack) << "the seam";
+}
+
+TEST_F(X11TwoMonitorsTest, PictureLargerThanAMonitorIsCutAtItsEdge)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, x / 256, y % 256));
+    X11RootDesktop desktop(display());
+    desktop.install(ClockPicture(bitmap, image));
+    // Each copy starts 40 columns and 30 rows into the picture.
+    const auto at = [](int x, int y) { return std::uint32_t((x % 256) << 16 | (x / 256) << 8 | y % 256); };
+    EXPECT_EQ(Pixel(0, 0), at(40, 30));
+    EXPECT_EQ(Pixel(kWidth - 1, 0), at(359, 30));
+    EXPECT_EQ(Pixel(kWidth, 0), at(40, 30)) << "the left copy ran over onto the right monitor";
+    EXPECT_EQ(Pixel(2 * kWidth - 1, kHeight - 1), at(359, 269));
+}
+
+// The screens a minute's install is checked on.
+struct Screen {
+    const char* name;
+    int width, height, depth;
+    QStringList monitors;  // empty: RandR's own single monitor
+};
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
+
+class X11ChangedPartTest : public X11RootDesktopTest, public ::testing::WithParamInterface<Screen> {
+protected:
+    void SetUp() override
+    {
+        const Screen& screen = GetParam();
+        Start(screen.width, screen.height, screen.depth);
+        if (!screen.monitors.isEmpty())
+            SetMonitors(screen.monitors);
+    }
+};
+
+// A picture of many colours, so that every channel bit shows.
+QImage Picture(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 5 + seed) % 256, (x * y + seed) % 256));
+    return image;
+}
+
+TEST_P(X11ChangedPartTest, DrawingOnlyTheChangedPartsGivesTheFullInstallsPixels)
+{
+    // The file is never read: the pixels come with it.
+    const std::string file = scratch.programDir() + "never-written.bmp";
+    const QImage a = Picture(201, 151, 0);
+    QImage b = a;
+    QRegion changed;
+    // Inside, across the picture's edge, and in a corner that may lie off a monitor.
+    for (const QRect& part : {QRect(20, 30, 41, 17), QRect(190, 140, 30, 30), QRect(0, 0, 5, 3)}) {
+        const QRect inside = part & b.rect();
+        const QImage patch = Picture(inside.width(), inside.height(), 99);
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x)
+                b.setPixel(inside.x() + x, inside.y() + y, patch.pixel(x, y));
+        changed += part;
+    }
+
+    X11RootDesktop desktop(display());
+    desktop.install(ClockPicture(file, a));
+    const std::uint32_t pixmap = Property("_XROOTPMAP_ID");
+    ASSERT_TRUE(Exists(pixmap));
+    desktop.install(ClockPicture(file, b, changed));
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), pixmap) << "a new pixmap for a minute of the same size";
+    EXPECT_EQ(Property("ESETROOT_PMAP_ID"), pixmap);
+    const QByteArray partial = RootDump();
+
+    X11RootDesktop fresh(display());
+    fresh.install(ClockPicture(file, b));
+    EXPECT_NE(Property("_XROOTPMAP_ID"), pixmap);
+    EXPECT_FALSE(Exists(pixmap));
+    EXPECT_TRUE(RootDump() == partial) << "the changed parts differ from a full install";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, X11ChangedPartTest,
+    ::testing::Values(Screen{"TwoMonitors24Bit", 2 * kWidth, kHeight, 24,
+                             {QStringLiteral("320/0x240/0+0+0"), QStringLiteral("320/0x240/0+320+0")}},
+                      Screen{"OddWidth16Bit", 321, 161, 16, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11RootDesktopTest, AnInstallThatFailedIsNeverBuiltOnByTheNextChanges)
+{
+    const std::string file = scratch.programDir() + "never-written.bmp";
+    const QImage a = Picture(41, 21, 0), b = Picture(41, 21, 50);
+    X11RootDesktop desktop(display());
+    desktop.install(ClockPicture(file, a));
+    desktop.install(file);  // unreadable: this minute never reaches the root
+    desktop.install(ClockPicture(file, b, QRegion(0, 0, 2, 2)));
+    const QByteArray afterFailure = RootDump();
+
+    X11RootDesktop fresh(display());
+    fresh.install(ClockPicture(file, b));
+    EXPECT_TRUE(RootDump() == afterFailure) << "the changes went onto the picture before the failed minute";
+}
+
+class X11SixteenBitTest : public X11RootDesktopTest {
+protected:
+    void SetUp() override { Start(kWidth, kHeight, 16); }
+};
+
+TEST_F(X11SixteenBitTest, ClockIsConvertedToTheScreensDepth)
+{
+    QImage image(3, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgb(0x12, 0x34, 0x56));
+    image.setPixel(2, 0, qRgb(255, 255, 255));
+    X11RootDesktop desktop(display());
+    desktop.install(ClockPicture(bitmap, image));
+    // 5-6-5 bits: the top bits of each channel.
+    constexpr int left = (kWidth - 3) / 2, top = (kHeight - 1) / 2;
+    EXPECT_EQ(Pixel(left, top), 0xf800u);
+    EXPECT_EQ(Pixel(left + 1, top), std::uint32_t(0x12 >> 3 << 11 | 0x34 >> 2 << 5 | 0x56 >> 3));
+    EXPECT_EQ(Pixel(left + 2, top), 0xffffu);
+    EXPECT_EQ(Pixel(0, 0), 0u);
 }
 
 }  // namespace

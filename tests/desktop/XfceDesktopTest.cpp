@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "DesktopTestSupport.h"
@@ -89,6 +90,21 @@ protected:
     const QString alternateA = QString::fromStdString(scratch.programDir() + "Kuvelo-a.bmp");
 
     void SetUp() override { test::WriteFile(bitmap, "BM"); }
+
+    // The properties with the clock up: each last-image among the given ones
+    // names the clock, centred (image style 1) on a solid field (colour style 0).
+    QVariantMap WithClock(QVariantMap properties, const QStringList& names) const
+    {
+        for (const QString& name : names) {
+            if (!name.endsWith(QLatin1String("/last-image")))
+                continue;
+            const QString backdrop = name.chopped(int(std::strlen("/last-image")));
+            properties.insert(name, alternateA);
+            properties.insert(backdrop + QStringLiteral("/image-style"), 1);
+            properties.insert(backdrop + QStringLiteral("/color-style"), 0);
+        }
+        return properties;
+    }
 };
 
 TEST_F(XfceDesktopTest, SetsEveryLastImageAndRestoresThem)
@@ -106,11 +122,7 @@ TEST_F(XfceDesktopTest, SetsEveryLastImageAndRestoresThem)
     const std::string record = desktop.currentWallpaper();
 
     desktop.install(bitmap);
-    QVariantMap expected = startup;
-    for (auto it = expected.begin(); it != expected.end(); ++it)
-        if (it.key().endsWith(QLatin1String("/last-image")))
-            it.value() = alternateA;
-    EXPECT_EQ(xfconf->snapshot(), expected);
+    EXPECT_EQ(xfconf->snapshot(), WithClock(startup, startup.keys()));
 
     desktop.restore(record);
     EXPECT_EQ(xfconf->snapshot(), startup);
@@ -126,12 +138,81 @@ TEST_F(XfceDesktopTest, CreatesOnePerMonitorWhereNoneExistsAndRemovesThemOnResto
     ASSERT_FALSE(record.empty());
 
     desktop.install(bitmap);
-    QVariantMap expected = startup;
-    expected.insert(QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace0/last-image"), alternateA);
-    expected.insert(QStringLiteral("/backdrop/screen0/monitorHDMI-2/workspace0/last-image"), alternateA);
-    EXPECT_EQ(xfconf->snapshot(), expected);
+    EXPECT_EQ(xfconf->snapshot(), WithClock(startup, {QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace0/last-image"),
+                                                      QStringLiteral("/backdrop/screen0/monitorHDMI-2/workspace0/last-image")}));
 
     desktop.restore(record);
+    EXPECT_EQ(xfconf->snapshot(), startup);
+}
+
+TEST_F(XfceDesktopTest, StylesComeBackExactlyWithTheirTypes)
+{
+    const QString backdrop = QStringLiteral("/backdrop/screen0/monitorVirtual-1/workspace0");
+    const QVariantMap startup{
+        {backdrop + QStringLiteral("/last-image"), QStringLiteral("/home/u/sea.png")},
+        // No picture at all: the clock never showed with this style.
+        {backdrop + QStringLiteral("/image-style"), 0},
+        {backdrop + QStringLiteral("/color-style"), 2u},
+        {backdrop + QStringLiteral("/rgba1"), QStringLiteral("kept as it is")},
+    };
+    Xfconf* xfconf = Serve(startup);
+    XfceDesktop desktop(bus.client());
+    const std::string record = desktop.currentWallpaper();
+    desktop.install(bitmap);
+    EXPECT_EQ(xfconf->snapshot(), WithClock(startup, startup.keys()));
+
+    desktop.restore(record);
+    const QVariantMap after = xfconf->snapshot();
+    EXPECT_EQ(after, startup);
+    EXPECT_EQ(after.value(backdrop + QStringLiteral("/color-style")).typeId(), QMetaType::UInt);
+}
+
+TEST_F(XfceDesktopTest, RecordOfTheImagesAloneAlsoBringsTheStylesBack)
+{
+    const QString backdrop = QStringLiteral("/backdrop/screen0/monitorVirtual-1/workspace0");
+    const QVariantMap startup{{backdrop + QStringLiteral("/last-image"), QStringLiteral("/home/u/sea.png")},
+                              {backdrop + QStringLiteral("/image-style"), 5}};
+    Xfconf* xfconf = Serve(startup);
+    XfceDesktop desktop(bus.client());
+    desktop.currentWallpaper();
+    desktop.install(bitmap);
+    // What earlier versions left in "Kuvelo.restore".
+    desktop.restore(R"({"last-image":{"/backdrop/screen0/monitorVirtual-1/workspace0/last-image":"/home/u/sea.png"}})");
+    EXPECT_EQ(xfconf->snapshot(), startup);
+}
+
+TEST_F(XfceDesktopTest, WallpaperTheUserPicksWhileTheClockIsUpIsKept)
+{
+    const QString image = QStringLiteral("/backdrop/screen0/monitorVirtual-1/workspace0/last-image");
+    const QString style = QStringLiteral("/backdrop/screen0/monitorVirtual-1/workspace0/image-style");
+    Xfconf* xfconf = Serve({{image, QStringLiteral("/home/u/old.png")}, {style, 5}});
+    XfceDesktop desktop(bus.client());
+    const std::string record = desktop.currentWallpaper();
+    desktop.install(bitmap);
+    {
+        QMutexLocker lock(&xfconf->mutex);
+        xfconf->properties.insert(image, QStringLiteral("/home/u/new.png"));
+    }
+    desktop.install(bitmap);
+
+    desktop.restore(record);
+    EXPECT_EQ(xfconf->snapshot(), (QVariantMap{{image, QStringLiteral("/home/u/new.png")}, {style, 5}}));
+}
+
+TEST_F(XfceDesktopTest, ImagesCreatedBeforeACrashGoAtTheNextStart)
+{
+    const QVariantMap startup{{QStringLiteral("/desktop-icons/style"), 2}};
+    Xfconf* xfconf = Serve(startup);
+    const auto monitors = [] { return QStringList{QStringLiteral("eDP-1")}; };
+    std::string record;
+    {
+        XfceDesktop killed(bus.client(), monitors);
+        record = killed.currentWallpaper();
+        killed.install(bitmap);
+    }
+    XfceDesktop next(bus.client(), monitors);
+    next.currentWallpaper();  // names the clock: the record is taken instead
+    next.restore(record);
     EXPECT_EQ(xfconf->snapshot(), startup);
 }
 

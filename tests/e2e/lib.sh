@@ -31,9 +31,10 @@ make_program_dir() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# Xvfb on a free display, then Openbox on it.
+# Xvfb on a free display with a bus of its own, then Openbox on it (none
+# when the second argument is "no-wm": the test starts a desktop's own).
 start_x() {
-    local size=${1:-1024x768x24}
+    local size=${1:-1024x768x24} wm=${2:-openbox}
     exec {fd}<> <(:)
     Xvfb -displayfd "$fd" -screen 0 "$size" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
     PIDS+=($!)
@@ -42,6 +43,7 @@ start_x() {
     export DISPLAY=":$display"
     unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
     start_bus
+    [ "$wm" = openbox ] || return 0
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     PIDS+=($!)
     wait_for 10 "openbox" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'

@@ -10,11 +10,13 @@ pixmap_before=$(root_pixmap)
 # Normal period 10:09 to 10:10.
 printf '[Default]\r\nClockMode=2\r\nCheckOn=1\r\nCheckTime00=609\r\nCheckTime01=610\r\n' >"$PROGRAM_DIR/Env.ini"
 
-start_kuvelo "2026-12-22 10:08:56"
-wait_for 10 "the clock on the desktop before the normal start" root_shows_clock
+# Twenty seconds before the normal start, so a slow start on a busy machine
+# still finds the clock on the desktop first.
+start_kuvelo "2026-12-22 10:08:40"
+wait_for 18 "the clock on the desktop before the normal start" root_shows_clock
 
 # 10:09: into the window, the clock alone, and the desktop's own background back.
-wait_for 15 "the user's wallpaper at the normal start" root_pixmap_is "$pixmap_before"
+wait_for 35 "the user's wallpaper at the normal start" root_pixmap_is "$pixmap_before"
 wait_for 5 "the window at the normal start" kuvelo_window
 geometry=$(xdotool getwindowgeometry "$(kuvelo_window)" | awk '/Geometry/ {print $2}')
 [ "${geometry%x*}" = 128 ] || fail "the window is $geometry, not the clock alone"

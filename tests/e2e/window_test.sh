@@ -33,6 +33,20 @@ windows=$(xdotool search --onlyvisible --name '^Kuvelo$' | wc -l)
 [ "$windows" -eq 1 ] || fail "$windows windows after the second start"
 kill -0 "$KUVELO_PID" || fail "the first instance ended"
 
+# Every other window carries its own title alone, with nothing appended.
+before=$(kuvelo_windows)
+xdotool mousemove --window "$window" 80 10 click 1  # ヘルプ
+wait_for 5 "the help menu to open" more_windows_than "$before"
+xdotool key Down Down Return  # バージョン情報
+about_shown() { xdotool search --onlyvisible --name 'バージョン情報' | grep -q .; }
+wait_for 5 "the About box" about_shown
+# The title a window manager shows is _NET_WM_NAME (WM_NAME never carries a suffix).
+about=$(xdotool search --onlyvisible --name 'バージョン情報' | head -n 1)
+title=$(xprop -id "$about" _NET_WM_NAME)
+[ "$title" = '_NET_WM_NAME(UTF8_STRING) = "バージョン情報"' ] || fail "the About box is titled: $title"
+xdotool key Return
+wait_for 5 "the About box to close" bash -c "! xdotool search --onlyvisible --name 'バージョン情報' | grep -q ."
+
 choose_menu_item "$window" 6  # 設定 → 終了
 
 ended_within 10 || fail "終了 did not end the program"

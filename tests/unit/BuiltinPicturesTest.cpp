@@ -16,7 +16,6 @@ bool isWhite(QColor c) { return c.rgb() == qRgb(255, 255, 255); }
 bool isDark(QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; }
 bool isYellowish(QColor c) { return c.red() > 200 && c.green() > 160 && c.blue() < c.green() - 50; }
 bool isBlue(QColor c) { return c.blue() > 150 && c.blue() > c.red() + 60 && c.blue() > c.green() + 40; }
-bool isBrick(QColor c) { return c.red() >= 128 && c.green() < 60 && c.blue() < 60; }
 bool isRed(QColor c) { return c.red() > 150 && c.red() > c.green() + 80 && c.red() > c.blue() + 80; }
 
 bool anyIn(const QImage& image, QRect area, const ColourTest& test)
@@ -48,12 +47,10 @@ TEST(BuiltinPictures, SizesFormatsAndColours)
         int size;
         QImage::Format format;
         int maxColours;
-        bool whiteCorner;  // the icon's corner is wall
     };
     const Row rows[] = {
-        {"clock", BuiltinClockPicture(), 128, QImage::Format_RGB32, 0, true},
-        {"icon", ProgramIcon(), 32, QImage::Format_Indexed8, 16, false},
-        {"about", AboutPicture(), 160, QImage::Format_Indexed8, 256, true},
+        {"clock", BuiltinClockPicture(), 128, QImage::Format_RGB32, 0},
+        {"about", AboutPicture(), 160, QImage::Format_Indexed8, 256},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -65,7 +62,7 @@ TEST(BuiltinPictures, SizesFormatsAndColours)
             EXPECT_LE(row.image.colorCount(), row.maxColours);
         }
         // Exactly white, also after the reduction to a palette.
-        EXPECT_EQ(isWhite(row.image.pixelColor(0, 0)), row.whiteCorner);
+        EXPECT_TRUE(isWhite(row.image.pixelColor(0, 0)));
     }
 }
 
@@ -167,16 +164,31 @@ TEST_F(ClockPicture, BellsAboveFeetBelowOnWhite)
         EXPECT_TRUE(allIn(clock, {corner, QSize(4, 4)}, isWhite)) << corner.x() << "," << corner.y();
 }
 
-TEST(ProgramIconPicture, FaceOnAPagePeelingFromBricks)
+// The mean difference of two pictures of one size, per channel and pixel (0..255).
+double MeanDifference(const QImage& a, const QImage& b)
 {
-    const QImage icon = ProgramIcon();
-    EXPECT_TRUE(isYellowish(icon.pixelColor(20, 12)));      // the face
-    EXPECT_TRUE(isWhite(icon.pixelColor(4, 28)));           // the page's lower left
-    EXPECT_TRUE(isBrick(icon.pixelColor(1, 2)));            // the wall beside it
-    EXPECT_TRUE(isBrick(icon.pixelColor(27, 27)));          // its lower right has come away
-    EXPECT_TRUE(isBrick(icon.pixelColor(29, 27)));
-    EXPECT_TRUE(anyIn(icon, {18, 18, 10, 10}, [](QColor c) { return c.rgb() == qRgb(192, 192, 192); }))
-        << "the curled-back page";
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
+                   + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (4.0 * a.width() * a.height());
+}
+
+TEST(BuiltinPictures, TheIconIsOneDesignAtEverySize)
+{
+    const QImage large = ProgramIconImage(128);
+    for (const int size : {16, 32, 48, 64}) {
+        SCOPED_TRACE(size);
+        const QImage icon = ProgramIconImage(size);
+        ASSERT_EQ(icon.size(), QSize(size, size));
+        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "transparent around the clock";
+        const QImage reduced = large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(MeanDifference(icon.convertToFormat(QImage::Format_ARGB32),
+                                 reduced.convertToFormat(QImage::Format_ARGB32)), 8.0);
+    }
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(ClockDrawingTest, PlainDrawingIsTheTicksClassicDrawing)
     const Bitmap picture(BuiltinClockPicture());
     for (const HandFigure* minute : {&kMinute, &kShapes}) {
         for (auto [h, m] : {std::pair{10, 8}, std::pair{3, 45}, std::pair{23, 59}}) {
-            const ClockFace face{picture, kHour, *minute, 64, 64, 60, 70, 100, 120};
+            const ClockTheme face{picture, kHour, *minute, 64, 64, 60, 70, 100, 120};
             Bitmap classic = picture.copy();
             {
                 Canvas canvas(classic);
@@ -80,7 +80,7 @@ TEST(ClockDrawingTest, SmoothHandsLieOnTheSameRaysWithShadedEdges)
     const HandFigure wide = Figure({80, 3, 66, 0, 0, 50, 0, 127});
     const HandFigure none = Figure({127});
     // The hand at 10:10 past the hour runs up and to the right at 30 degrees.
-    const ClockFace face{picture, none, wide, 64, 64, 64, 64, 100, 100};
+    const ClockTheme face{picture, none, wide, 64, 64, 64, 64, 100, 100};
     const QImage plain = DrawClock(face, 0, 10).image();
     const QImage smooth = DrawClock(face, 0, 10, {true, 1.0}).image();
     const double angle = MinuteHandAngle(10);
@@ -119,7 +119,7 @@ TEST(ClockDrawingTest, SmoothPolygonsAndCirclesCoverThePlainOnesWithShadedEdges)
     const HandFigure polygon = Figure({82, 0, 0, 0, 0, 0, 0, 0, 0, 67, 0, -9, 45, 0, 0, 9, 127});
     const HandFigure circle = Figure({82, 0, 0, 0, 0, 0, 0, 0, 0, 68, 25, 0, 12, 127});
     for (const HandFigure* figure : {&polygon, &circle}) {
-        const ClockFace face{picture, none, *figure, 64, 64, 64, 64, 100, 100};
+        const ClockTheme face{picture, none, *figure, 64, 64, 64, 64, 100, 100};
         const QImage plain = DrawClock(face, 0, 7).image();
         const QImage smooth = DrawClock(face, 0, 7, {true, 1.0}).image();
         int shades = 0, uncovered = 0;
@@ -138,12 +138,11 @@ TEST(ClockDrawingTest, SmoothPolygonsAndCirclesCoverThePlainOnesWithShadedEdges)
 TEST(ClockDrawingTest, AScaledClockHasItsPivotsLengthsAndPensMultiplied)
 {
     const Bitmap picture = White(128);
-    const ClockFace face{picture, kHour, kMinute, 64, 64, 64, 64, 100, 100};
+    const ClockTheme face{picture, kHour, kMinute, 64, 64, 64, 64, 100, 100};
     for (int s : {2, 3}) {
         SCOPED_TRACE(s);
         const QImage clock = DrawClock(face, 3, 0, {false, double(s)}).image();
         ASSERT_EQ(clock.size(), QSize(128 * s, 128 * s));
-        EXPECT_EQ(clock.devicePixelRatio(), s);
         const auto dark = [&](int x, int y) { return qGray(clock.pixel(x, y)) < 128; };
         // 3:00: the hour hand 43 pixels to the right, the minute hand 53 up, both times s.
         EXPECT_TRUE(dark(64 * s + 42 * s, 64 * s));
@@ -162,13 +161,13 @@ TEST(ClockDrawingTest, AScaledClockHasItsPivotsLengthsAndPensMultiplied)
 TEST(ClockDrawingTest, TheDrawnBoundsHoldEveryChangedPixel)
 {
     const Bitmap picture = White(128);
-    const ClockFace face{picture, kHour, kShapes, 64, 64, 64, 64, 100, 150};
+    const ClockTheme face{picture, kHour, kShapes, 64, 64, 64, 64, 100, 150};
     for (ClockStyle style : {ClockStyle{}, ClockStyle{true, 1.0}, ClockStyle{true, 2.0}, ClockStyle{false, 3.0}}) {
         for (auto [h, m] : {std::pair{10, 8}, std::pair{6, 33}}) {
             QRect drawn;
             QImage clock = DrawClock(face, h, m, style, &drawn).image();
             clock.setDevicePixelRatio(1.0);
-            const QImage clean = DrawClock({White(128), Figure({127}), Figure({127}), 0, 0, 0, 0, 100, 100}, 0, 0,
+            const QImage clean = DrawClock(ClockTheme{White(128), Figure({127}), Figure({127}), 0, 0, 0, 0, 100, 100}, 0, 0,
                                            {false, style.scale})
                                      .image();
             const QRect changed = Changed(clock, clean);

@@ -1,5 +1,6 @@
 // The sample themes a new installation starts with: every one loads and draws
 // a clock whose hands stay on its picture.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -154,6 +155,25 @@ TEST_F(SampleThemesTest, EveryPictureTheGeneratorDrawsBelongsToATheme)
     for (const SamplePicture& sample : SamplePictures())
         drawn.insert(sample.fileName);
     EXPECT_EQ(named, drawn);
+}
+
+TEST_F(SampleThemesTest, TheCowLooksOutOfTwoEyesAlike)
+{
+    const auto sample = std::find_if(SamplePictures().begin(), SamplePictures().end(),
+                                     [](const SamplePicture& s) { return std::string(s.fileName) == "cow.bmp"; });
+    ASSERT_NE(sample, SamplePictures().end());
+    const QImage cow = sample->draw();
+    const QPoint left{56, 66}, right{104, 66};
+    int white = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            if (dx * dx + dy * dy > 36)
+                continue;
+            const QPoint step{dx, dy};
+            ASSERT_EQ(cow.pixel(left + step), cow.pixel(right + step)) << dx << "," << dy;
+            white += cow.pixel(left + step) == qRgb(255, 255, 255);
+        }
+    EXPECT_GT(white, 20) << "each eye shows white around its pupil";
 }
 
 TEST_F(SampleThemesTest, EveryThemeLoadsFromTheProgramDirectoryWithoutPathKeys)

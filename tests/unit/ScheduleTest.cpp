@@ -1,7 +1,6 @@
 // The schedule arithmetic: time texts both ways and the normal-period test.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -14,14 +13,6 @@ namespace {
 constexpr int kMinutesPerDay = 24 * 60;
 
 constexpr int16_t Minutes(int hours, int minutes) { return static_cast<int16_t>(hours * 60 + minutes); }
-
-// The tick's time text for a minute of the day.
-std::string TimeText(int minute)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:30", minute / 60, minute % 60);
-    return text;
-}
 
 TEST(ScheduleTest, NormalPeriodsOverTheWholeDay)
 {
@@ -46,22 +37,12 @@ TEST(ScheduleTest, NormalPeriodsOverTheWholeDay)
     for (const Row& row : rows) {
         int wrong = 0;
         for (int t = 0; t < kMinutesPerDay && wrong < 3; ++t) {
-            const bool normal = IsNormalPeriod(TimeText(t), row.times);
+            const bool normal = IsNormalPeriod(static_cast<int16_t>(t), row.times);
             if (normal != row.normal(t)) {
-                ADD_FAILURE() << row.name << ": " << TimeText(t) << " gave " << normal;
+                ADD_FAILURE() << row.name << ": minute " << t << " gave " << normal;
                 ++wrong;
             }
         }
-    }
-}
-
-TEST(ScheduleTest, NormalPeriodOfAnUnreadableTimeTextRaises)
-{
-    try {
-        IsNormalPeriod("10:x8:00", {});
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'x8' は整数ではありません");
     }
 }
 

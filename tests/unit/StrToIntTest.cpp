@@ -80,8 +80,11 @@ TEST(StrToIntTest, SettingsFormAlsoTakesHexPrefixAndOtherwiseDefaults)
         {"0x64", 100},
         {"0X64", 100},
         {"$64", 100},
-        {"  0x64", 100},
-        {"-0x10", -16},
+        // "0x" counts only at the very start of the value.
+        {"  0x64", std::nullopt},
+        {"-0x10", std::nullopt},
+        {"+0x10", std::nullopt},
+        {"-$10", -16},
         {"0xFFFFFFFF", -1},
         {"64", 64},
         {"0", 0},

@@ -233,6 +233,7 @@ TEST_F(AboutBoxTest, MainWindowTakesNoInputWhileItIsOpen)
 TEST_F(AboutBoxTest, ClockTicksWhileItIsOpen)
 {
     bool ticked = false;
+    form.Timer1->setEnabled(true);
     verClickWhileOpen([&] {
         form.RedrawRequest();
         // The tick sets the next full minute in place of the redraw interval.

@@ -284,6 +284,28 @@ TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToDefaultForGood)
     }
 }
 
+TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToTheBuiltInPartsWhereDefaultNamesNone)
+{
+    // A hand-made "Env.ini": "Default" holds the global keys only.
+    test::PutFile(envIni, "[Default]\r\nSectName=Sea\r\n"
+                              + section("Sea", "sea.bmp", "MX=100\r\nMY=50\r\nHX=90\r\nHY=45\r\n", "")
+                              + section("Cat", "cat.bmp", "", ""));
+    start();
+    type("Sea");
+    fake.dialogs.yesNoAnswers = {true};
+    form->Button5->click();
+    EXPECT_EQ(fake.dialogs.errors(), std::vector<std::string>{});
+    EXPECT_EQ(form->PictureFile, "");
+    EXPECT_EQ(form->HourHandFile, "");
+    EXPECT_EQ(form->MinuteHandFile, "");
+    EXPECT_EQ(form->Image2->bitmap().size(), QSize(128, 128)) << "the built-in picture";
+    EXPECT_EQ(themeList(), (QStringList{"Cat"}));
+    form->close();
+    const std::string written = test::ReadFile(envIni);
+    for (const char* invented : {"Clock.bmp", "HHand.hnd", "MHand.hnd"})
+        EXPECT_FALSE(contains(written, invented)) << written;
+}
+
 TEST_F(CatalogueTest, DefaultInAnyLetterCaseIsNotDeletedAndNothingIsAsked)
 {
     start();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "platform/widgets/ComboBox.h"
@@ -124,6 +125,31 @@ TEST_F(ComboBoxTest, TheProgramsTextReportsAChangeOnlyWhenItDiffers)
     EXPECT_TRUE(log.empty());
     box.setText("Sea");
     EXPECT_EQ(log, (Log{"change Sea"}));
+}
+
+TEST_F(ComboBoxTest, TheWheelPicksOnlyWhileTheBoxHasTheFocus)
+{
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.setFocus();
+    const auto turn = [this] {
+        QWheelEvent wheel({10, 10}, box.mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&box, &wheel);
+    };
+    turn();
+    EXPECT_EQ(box.text(), "Cat");
+    EXPECT_EQ(log, Log{});
+    EXPECT_FALSE(box.hasFocus()) << "the wheel gives no focus either";
+
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    turn();
+    EXPECT_EQ(box.text(), "rabbit");
+    EXPECT_EQ(log, (Log{"click", "change rabbit"}));
 }
 
 TEST_F(ComboBoxTest, AfterEmptyingTheBoxTypingAndPickingReportAsBefore)

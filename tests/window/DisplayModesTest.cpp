@@ -31,6 +31,7 @@ protected:
         }
         auto form = std::make_unique<TForm1>(fake.environment);
         form->show();
+        form->Timer1->setEnabled(true);  // as the program start does
         return form;
     }
     // Runs the event loop until the next tick has come and gone.

@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QDir>
+#include <QImage>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
@@ -82,22 +85,65 @@ TEST_F(EditingTest, ACancelledDialogChangesNothingAndAsksForNoRedraw)
     EXPECT_EQ(form.Image2->bitmap().size(), QSize(128, 128));
 }
 
-TEST_F(EditingTest, AFileThatCannotBeLoadedKeepsItsPathAndTheOldPictureAndAsksForNoRedraw)
+TEST_F(EditingTest, APickThatDoesNotLoadKeepsThePathAndTheFigureOrPictureBeforeIt)
 {
-    test::PutFile(dir + "broken.bmp", "not a bitmap");
-    fake.dialogs.fileAnswers = {dir + "gone.hnd", dir + "broken.bmp"};
-    const QSize window = form.clientSize();
+    test::PutFile(dir + "good.hnd", "66,0,0,10,10,127");
+    test::PutPicture(dir + "good.bmp", 200, 100);
+    fake.dialogs.fileAnswers = {dir + "good.hnd", dir + "good.hnd", dir + "good.bmp"};
     form.Button1->click();
+    form.Button2->click();
     form.Button3->click();
-    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{"ファイル " + dir + "gone.hnd は開けません",
-                                                               "ビットマップイメージが不正です"}));
-    EXPECT_EQ(form.HourHandFile, dir + "gone.hnd");
-    EXPECT_EQ(form.Edit1->text().toStdString(), dir + "gone.hnd");
-    EXPECT_EQ(form.PictureFile, dir + "broken.bmp");
-    EXPECT_EQ(form.Edit3->text().toStdString(), dir + "broken.bmp");
-    EXPECT_EQ(form.Image2->bitmap().size(), QSize(128, 128));
-    EXPECT_EQ(form.clientSize(), window);
-    EXPECT_EQ(form.Timer1->interval(), kQuiet);
+    const HandFigure hour = form.HourFigure, minute = form.MinuteFigure;
+    const QSize window = form.clientSize();
+
+    test::PutFile(dir + "broken.hnd", "66,x,127");  // fails after the first byte
+    test::PutFile(dir + "broken.bmp", "not a bitmap");
+    ASSERT_TRUE(QImage(10, 10, QImage::Format_RGB32).save(QString::fromStdString(dir + "png.bmp"), "PNG"));
+    struct Row {
+        QPushButton* button;
+        std::string file;
+        std::string error;
+    };
+    for (const Row& row : {Row{form.Button1, dir + "gone.hnd", "ファイル " + dir + "gone.hnd は開けません"},
+                           Row{form.Button1, dir + "broken.hnd", "'x' は整数ではありません"},
+                           Row{form.Button2, dir + "broken.hnd", "'x' は整数ではありません"},
+                           Row{form.Button3, dir + "broken.bmp", "ビットマップイメージが不正です"},
+                           Row{form.Button3, dir + "png.bmp", "ビットマップイメージが不正です"}}) {
+        fake.dialogs.shown.clear();
+        fake.dialogs.fileAnswers = {row.file};
+        form.Timer1->setInterval(kQuiet);
+        row.button->click();
+        EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{row.error})) << row.file;
+        EXPECT_EQ(form.HourHandFile, dir + "good.hnd");
+        EXPECT_EQ(form.Edit1->text().toStdString(), dir + "good.hnd");
+        EXPECT_EQ(form.MinuteHandFile, dir + "good.hnd");
+        EXPECT_EQ(form.Edit2->text().toStdString(), dir + "good.hnd");
+        EXPECT_EQ(form.PictureFile, dir + "good.bmp");
+        EXPECT_EQ(form.Edit3->text().toStdString(), dir + "good.bmp");
+        EXPECT_EQ(form.HourFigure, hour) << row.file;
+        EXPECT_EQ(form.MinuteFigure, minute) << row.file;
+        EXPECT_EQ(form.Image2->bitmap().size(), QSize(200, 100));
+        EXPECT_EQ(form.clientSize(), window);
+        EXPECT_EQ(form.Timer1->interval(), kQuiet) << "nothing to redraw";
+    }
+}
+
+TEST_F(EditingTest, APathTooLongToStoreIsRefusedInTheDialog)
+{
+    // A directory of 256 bytes: "Env.ini" would keep only 255 of them.
+    const std::string deep = dir + std::string(256 - dir.size() - 1, 'd') + "/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
+    test::PutFile(deep + "a.hnd", "66,0,0,10,10,127");
+    const std::string longName = dir + std::string(256, 'n') + ".hnd";
+    for (const std::string& file : {deep + "a.hnd", longName}) {
+        fake.dialogs.shown.clear();
+        fake.dialogs.fileAnswers = {file};
+        form.Button1->click();
+        ASSERT_EQ(fake.dialogs.errors().size(), 1u);
+        EXPECT_THAT(fake.dialogs.errors()[0], testing::HasSubstr("長すぎ"));
+        EXPECT_EQ(form.HourHandFile, "");
+        EXPECT_EQ(form.Edit1->text(), "");
+    }
 }
 
 TEST_F(EditingTest, APictureOfAnotherSizeKeepsThePivotsAndResizesTheWindow)
@@ -142,6 +188,25 @@ TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocu
     form.SpinEdit2->selectAll();
     QTest::keyClick(form.SpinEdit2, Qt::Key_Backspace);
     EXPECT_EQ(form.MHSize, 10) << "an empty field reads as the minimum";
+}
+
+TEST_F(EditingTest, TheArrowsBringATypedValueOutsideTheRangeIntoIt)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Row {
+        const char* typed;
+        Qt::Key key;
+        const char* shown;
+    };
+    for (const Row& row : {Row{"5", Qt::Key_Down, "10"}, Row{"5", Qt::Key_Up, "10"}, Row{"600", Qt::Key_Up, "500"},
+                           Row{"600", Qt::Key_Down, "500"}, Row{"10", Qt::Key_Down, "10"}}) {
+        form.SpinEdit1->setFocus();
+        form.SpinEdit1->selectAll();
+        QTest::keyClicks(form.SpinEdit1, row.typed);
+        QTest::keyClick(form.SpinEdit1, row.key);
+        EXPECT_EQ(form.SpinEdit1->text(), row.shown) << row.typed << " " << row.key;
+        EXPECT_EQ(form.HHSize, QString(row.shown).toInt()) << row.typed << " " << row.key;
+    }
 }
 
 TEST_F(EditingTest, AClickOnThePictureMovesThePivotsOfTheCheckedBoxesWithAnyButton)

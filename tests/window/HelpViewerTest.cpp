@@ -12,6 +12,7 @@
 #include "FakeEnvironment.h"
 #include "TestFiles.h"
 #include "app/MainWindow.h"
+#include "data/BuiltinPictures.h"
 #include "platform/widgets/BrowserHelpViewer.h"
 
 using namespace kuvelo;
@@ -177,6 +178,9 @@ TEST_F(HelpViewerTest, TheWindowOpensTheHelpAndClosingItClosesTheHelp)
     ASSERT_NE(viewer.browser(), nullptr);
     EXPECT_TRUE(viewer.browser()->isVisible());
     EXPECT_EQ(viewer.browser()->windowTitle(), "試験用ヘルプ");
+    EXPECT_EQ(viewer.browser()->windowIcon().pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              ProgramIconImage(48).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << "the program's icon";
 
     form.EndApp->trigger();
     EXPECT_FALSE(form.isVisible());

@@ -6,10 +6,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "KeyboardChain.h"
+#include "app/AboutBox.h"
 #include "app/MainWindow.h"
+#include "data/BuiltinPictures.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
@@ -161,24 +166,55 @@ TEST_F(MainWindowTest, MenuHoldsItsItemsInOrderWithoutShortcuts)
     EXPECT_EQ(help, (QStringList{"目次", "バージョン情報"}));
 }
 
-TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesignedTabs)
+TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndComesRound)
 {
     form.show();
-    QWidget* w = form.ComboBox1;
-    const std::vector<QWidget*> expected = {form.Button4, form.Button5, form.Edit1, form.Button1, form.SpinEdit1,
-                                            form.Edit2, form.Button2, form.SpinEdit2, form.Edit3, form.Button3,
-                                            form.CheckBox1, form.CheckBox2, form.CheckBox3};
-    for (QWidget* next : expected) {
-        QWidget* n = w->nextInFocusChain();
-        while (n && (n->focusPolicy() & Qt::TabFocus) == 0)
-            n = n->nextInFocusChain();
-        // A spin edit and the combo box take the focus through their line edits.
-        while (n && n->parentWidget() && n->parentWidget() != next && n != next
-               && (qobject_cast<SpinEdit*>(n->parentWidget()) || qobject_cast<ComboBox*>(n->parentWidget())))
-            n = n->nextInFocusChain();
-        EXPECT_TRUE(n == next || (n && n->parentWidget() == next)) << next->metaObject()->className();
-        w = next;
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Edit1->setFocus();
+    const std::vector<QWidget*> expected = {
+        form.Edit1, form.Button1, form.SpinEdit1, form.Edit2, form.Button2, form.SpinEdit2,
+        form.Edit3, form.Button3, form.ComboBox1, form.Button4, form.Button5, form.CheckBox1,
+        form.CheckBox2, form.CheckBox3, form.Edit1};
+    EXPECT_EQ(test::TabChain(form, expected.size()), expected);
+}
+
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAsSpaceDoes)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QSignalSpy clicks(form.Button4, &QPushButton::clicked);
+        form.Button4->setFocus();
+        QTest::keyClick(form.Button4, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(clicks.count(), 1) << key;
     }
+    // Every button of the window is one that Enter presses.
+    for (QPushButton* b : form.findChildren<QPushButton*>()) {
+        QSignalSpy clicks(b, &QPushButton::clicked);
+        QTest::keyClick(b, Qt::Key_Return);
+        EXPECT_EQ(clicks.count(), 1) << b->text().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, TheDropDownMenusUseTheWindowsFont)
+{
+    for (QMenu* menu : {form.Func, form.Help}) {
+        EXPECT_EQ(menu->font().family(), form.font().family()) << menu->title().toStdString();
+        EXPECT_EQ(menu->font().pixelSize(), form.font().pixelSize()) << menu->title().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, EveryWindowCarriesTheOneIconAtEverySize)
+{
+    TAboutBox about(&form);
+    QWidget box;  // a window of its own, as each box is
+    for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&about), &box})
+        for (const int size : {32, 48, 128})
+            EXPECT_EQ(window->windowIcon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      ProgramIconImage(size).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                << window->metaObject()->className() << " " << size;
 }
 
 TEST_F(MainWindowTest, CreationLoadsTheBuiltInFiguresAndAsksForALayout)

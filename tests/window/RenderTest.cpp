@@ -63,8 +63,11 @@ TEST(RenderTest, EverySampleThemeRendersAsTheTickDrawsIt)
             SCOPED_TRACE(theme + (smooth ? " smooth" : ""));
             test::FakeEnvironment fake;
             ProvideSamples(fake.programDir(), theme, smooth);
-            fake.time.time = {10, 8, 37};
+            // A minute before first: the tick at 10:08 then redraws only what changed.
+            fake.time.time = {10, 7, 2};
             TForm1 form(fake.environment);
+            form.Timer1Timer();
+            fake.time.time = {10, 8, 37};
             form.Timer1Timer();
             ASSERT_TRUE(fake.dialogs.errors().empty());
             const QImage ticked = form.Image1->bitmap().image();

@@ -7,10 +7,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "KeyboardChain.h"
 #include "app/MainWindow.h"
+#include "platform/widgets/ComboBox.h"
 #include "platform/widgets/SpinEdit.h"
 
 using namespace kuvelo;
@@ -126,6 +129,65 @@ TEST_F(ScheduleEditorTest, OpeningThePageDisablesTheModeItemsOnly)
     EXPECT_EQ(hourAndMinute(), std::make_pair(0, 0));
 }
 
+TEST_F(ScheduleEditorTest, ThePageHidesWhatItCovers)
+{
+    form.Special->trigger();
+    const QRect page = form.GroupBox5->geometry();
+    const QImage bare = form.centralWidget()->grab(page).toImage();
+    // A theme with long paths fills the edits under the page with text.
+    const QString longPath = QStringLiteral("/") + QString(200, QChar(u'x')) + QStringLiteral(".hnd");
+    for (QLineEdit* e : {form.Edit1, form.Edit2, form.Edit3})
+        e->setText(longPath);
+    form.CheckBox1->setChecked(false);
+    EXPECT_EQ(form.centralWidget()->grab(page).toImage(), bare) << "what lies under the page shows through";
+    // Under Edit1, where the page has nothing of its own, none of its white.
+    const QRgb editBase = form.Edit1->palette().color(QPalette::Base).rgb();
+    for (int y = 91 - page.y(); y < 100 - page.y(); ++y)
+        for (int x = 16 - page.x(); x < 280 - page.x(); ++x)
+            ASSERT_NE(bare.pixel(x, y), editBase) << x << "," << y;
+}
+
+TEST_F(ScheduleEditorTest, WhileThePageIsOpenOnlyThePageTakesTheKeyboard)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.ComboBox1->addSorted(QStringLiteral("Other"));
+    form.ComboBox1->setFocus();
+    form.Special->trigger();
+    const std::vector<QWidget*> page = {form.Button6, form.Button7, form.CheckBox4, form.SpinEdit5, form.SpinEdit6,
+                                        form.Edit4,   form.Edit5,   form.Edit6,     form.Edit7,     form.Edit8,
+                                        form.Edit9,   form.Button8, form.Button9,   form.Button10,  form.Button11,
+                                        form.Button12, form.Button13, form.Button6};
+    EXPECT_EQ(test::TabChain(form, page.size()), page);
+    // The theme box under the page takes neither keys nor the wheel.
+    QTest::keyClick(form.ComboBox1, Qt::Key_Down);
+    QWheelEvent wheel({10, 10}, form.ComboBox1->mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.ComboBox1, &wheel);
+    EXPECT_EQ(form.ComboBox1->text(), QStringLiteral("Default"));
+
+    form.Button7->click();
+    form.Edit1->setFocus();
+    EXPECT_EQ(test::TabChain(form, 2), (std::vector<QWidget*>{form.Edit1, form.Button1})) << "all back after cancel";
+}
+
+TEST_F(ScheduleEditorTest, FromTheClockAloneThePageComesInTheSetupArrangement)
+{
+    const QSize setup = form.clientSize();
+    form.NormalClick();
+    form.Special->trigger();
+    EXPECT_TRUE(form.GroupBox5->isVisible());
+    EXPECT_EQ(form.borderStyle(), BorderStyle::Sizeable);
+    EXPECT_EQ(form.formStyle(), FormStyle::Normal);
+    EXPECT_EQ(form.clientSize(), setup);
+    for (QWidget* b : {form.Button6, form.Button7})
+        EXPECT_TRUE(form.centralWidget()->rect().contains(QRect(b->mapTo(form.centralWidget(), QPoint()), b->size())))
+            << "out of reach: " << b->objectName().toStdString();
+    form.Button7->click();
+    form.Timer1Timer();
+    EXPECT_EQ(form.ClockMode, ModeSetup) << "the mode follows the arrangement, as after a double click";
+}
+
 TEST_F(ScheduleEditorTest, SetThenApplyStoresTheTime)
 {
     form.ScheduleTimes = {0, 0, 1500, 600, 0, 0};
@@ -184,8 +246,8 @@ TEST_F(ScheduleEditorTest, CancelKeepsTheTimesAndReopeningShowsThem)
 TEST_F(ScheduleEditorTest, TheSwitchTakesEffectWithoutApply)
 {
     form.CheckBox4->setChecked(true);
-    form.NormalClick();  // all times zero: with the schedule on, every tick would leave the window
     form.Special->trigger();
+    form.NormalClick();  // all times zero: with the schedule on, every tick would leave the window
     form.CheckBox4->click();
     form.Button7->click();
     EXPECT_FALSE(form.CheckBox4->isChecked()) << "cancel restores no check";
@@ -225,11 +287,10 @@ TEST_F(ScheduleEditorTest, TicksMoveTheClockBetweenWindowAndDesktop)
 {
     form.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
     form.CheckBox4->setChecked(true);
-    form.NormalClick();
-    fake.desktop.calls.clear();
-
     // The ticks use the applied times, not what the open page shows.
     form.Special->trigger();
+    form.NormalClick();
+    fake.desktop.calls.clear();
     setTime(18, 0);
     form.Button8->click();
 

@@ -117,20 +117,52 @@ TEST_F(SettingsWindowTest, APictureMovedIntoTheProgramDirectoryLoadsFromThere)
     EXPECT_NE(test::ReadFile(envIni).find("[Sea]\r\nPicPath=" + dir + "\r\n"), std::string::npos);
 }
 
-TEST_F(SettingsWindowTest, APictureThatCannotBeLoadedGivesOneBoxAndKeepsTheDesignedLayout)
+TEST_F(SettingsWindowTest, AFileThatDoesNotLoadAtStartGivesItsBoxAndTheBuiltInPartStandsIn)
 {
-    writeSeaTheme(dir + "themes/sea.bmp");
-    ASSERT_TRUE(test::WriteFile(dir + "themes/sea.bmp", "not a bitmap"));
-    TForm1 form(fake.environment);
-    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{"ビットマップイメージが不正です"}));
-    EXPECT_FALSE(form.LayoutPending);
-    EXPECT_EQ(form.Image2->bitmap().size(), QSize(128, 128)) << "the picture before stays";
-    EXPECT_EQ(form.Edit3->text(), "") << "the steps after the failing load are skipped";
+    struct Row {
+        const char* name;  // of the theme's picture or hour hand
+        const char* bytes;
+        std::string error;
+    };
+    for (const Row& row : {Row{"sea.bmp", "not a bitmap", "ビットマップイメージが不正です"},
+                           Row{"red.hnd", "66,x,127", "'x' は整数ではありません"}}) {
+        writeSeaTheme(dir + "themes/sea.bmp");
+        ASSERT_TRUE(test::WriteFile(envIni, test::ReadFile(envIni) + "[Other]\r\nMX=1\r\n"));
+        ASSERT_TRUE(test::WriteFile(dir + "themes/" + row.name, row.bytes));
+        fake.dialogs.shown.clear();
+        TForm1 form(fake.environment);
+        EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{row.error})) << row.name;
+        EXPECT_TRUE(form.LayoutPending) << "the creation went on";
+        EXPECT_EQ(themeList(form), (QStringList{"Other", "Sea"})) << "every other theme can still be picked";
+        EXPECT_EQ(form.Edit3->text().toStdString(), dir + "themes/sea.bmp") << "the theme keeps its files";
+        EXPECT_EQ(form.Edit1->text().toStdString(), dir + "themes/red.hnd");
+        EXPECT_EQ(form.SpinEdit2->value(), 150);
+        const bool badPicture = std::string(row.name) == "sea.bmp";
+        EXPECT_EQ(form.Image2->bitmap().size(), badPicture ? QSize(128, 128) : QSize(200, 100));
+        const std::vector<int8_t> hour(form.HourFigure.begin(), form.HourFigure.begin() + 6);
+        if (!badPicture) {
+            EXPECT_EQ(hour, (std::vector<int8_t>{66, 0, 0, 43, 0, 127})) << "the built-in hour hand";
+        }
+        form.show();
+        form.Timer1Timer();
+        EXPECT_EQ(form.Image1->bitmap().size(), form.Image2->bitmap().size()) << "the first tick draws and arranges";
+    }
+}
 
-    form.show();
-    form.Timer1Timer();
-    EXPECT_EQ(form.clientSize(), QSize(501, 392)) << "no tick arranges the window";
-    EXPECT_EQ(form.Image1->pos(), QPoint(8, 256));
+TEST_F(SettingsWindowTest, AByteOrderMarkBeforeTheFirstSectionIsSkippedAndNotWrittenBack)
+{
+    ASSERT_TRUE(test::WriteFile(envIni, "\xEF\xBB\xBF[Sea]\r\nHHSize=150\r\n[Default]\r\nSectName=Sea\r\n[Cat]\r\n"));
+    {
+        TForm1 form(fake.environment);
+        EXPECT_EQ(form.ComboBox1->text(), "Sea");
+        EXPECT_EQ(form.SpinEdit1->value(), 150) << "the first section is read";
+        EXPECT_EQ(themeList(form), (QStringList{"Cat", "Sea"}));
+        form.show();
+        form.close();
+    }
+    const std::string written = test::ReadFile(envIni);
+    EXPECT_EQ(written.rfind("[Sea]\r\n", 0), 0u) << written;
+    EXPECT_EQ(written.find("\xEF\xBB\xBF"), std::string::npos) << written;
 }
 
 TEST_F(SettingsWindowTest, TheThemeListLeavesOutDefaultAndDuplicatesAndCutsOddHeaders)

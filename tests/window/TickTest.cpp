@@ -70,9 +70,51 @@ TEST_F(TickTest, EveryTickStartsFromACleanCopy)
     EXPECT_TRUE(isBlack(64, 64 + 30));
 }
 
+TEST_F(TickTest, TheTimerWaitsUntilTheProgramLetsItRun)
+{
+    // A second start that gives way never enables it, so it never draws,
+    // writes or installs, even while a box of its creation runs the event loop.
+    form.show();
+    QSignalSpy ticks(form.Timer1, &Timer::timeout);
+    form.RedrawRequest();
+    QTest::qWait(300);
+    EXPECT_EQ(ticks.count(), 0);
+    form.Timer1->setEnabled(true);
+    EXPECT_TRUE(ticks.wait(1000)) << "the redraw asked for before comes once it runs";
+}
+
+TEST_F(TickTest, TheDesktopGetsOnlyWhatChangedSinceItsLastInstall)
+{
+    fake.time.time = {10, 8, 0};
+    form.KuveloClick();
+    form.Timer1Timer();
+    fake.time.time = {10, 9, 0};
+    form.Timer1Timer();
+    form.NormalClick();  // the user's wallpaper is back
+    form.KuveloClick();
+    form.Timer1Timer();
+
+    const auto& installed = fake.desktop.installed;
+    ASSERT_EQ(installed.size(), 3u);
+    EXPECT_TRUE(installed[0].changed.isEmpty()) << "the first install is all new";
+    const QRegion changed = installed[1].changed;
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(QRect(0, 0, 128, 128).contains(changed.boundingRect()));
+    EXPECT_LT(changed.boundingRect().height(), 128) << "the hands of 10:08 and 10:09 lie in the upper half";
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            if (installed[0].pixels.pixel(x, y) != installed[1].pixels.pixel(x, y)) {
+                ASSERT_TRUE(changed.contains(QPoint(x, y))) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_TRUE(installed[2].changed.isEmpty()) << "after a restore the desktop gets everything";
+}
+
 TEST_F(TickTest, ABurstOfRedrawRequestsGivesOneTick)
 {
     form.show();
+    form.Timer1->setEnabled(true);
     QSignalSpy ticks(form.Timer1, &Timer::timeout);
     form.RedrawRequest();
     QTest::qWait(30);

@@ -11,7 +11,9 @@ namespace kuvelo {
 // desktop, the wallpaper found at start is recorded in "Kuvelo.restore" in
 // the program directory; a start that finds the record and the desktop
 // showing Kuvelo's own clock takes the recorded wallpaper as the one found
-// at start. Restoring removes the record.
+// at start. What the backend keeps running (a swaybg of Kuvelo's own) is
+// recorded too, and the next start has the backend end it. Restoring removes
+// the record.
 class CrashSafeDesktop final : public Desktop {
 public:
     CrashSafeDesktop(std::unique_ptr<Desktop> inner, std::string programDir);
@@ -23,10 +25,13 @@ public:
     std::string recordFile() const { return programDir_ + "Kuvelo.restore"; }
 
 private:
+    void writeRecord();
+
     std::unique_ptr<Desktop> inner_;
     std::string programDir_;
     std::string startup_;
     bool recorded_ = false;
+    std::string running_;  // as last recorded
 };
 
 }  // namespace kuvelo

@@ -4,11 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <xcb/xcb.h>
-
 #include <array>
 #include <cstdlib>
 
+#include "platform/GraphicalSession.h"
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/PlasmaDesktop.h"
 #include "platform/desktop/SwayDesktop.h"
@@ -62,12 +61,7 @@ DesktopContext DesktopContext::fromSystem()
         const QStringList dirs = QString::fromStdString(path).split(QLatin1Char(':'), Qt::SkipEmptyParts);
         return QStandardPaths::findExecutable(QString::fromStdString(program), dirs).toStdString();
     };
-    context.canConnectX11 = [](const std::string& display) {
-        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        const bool ok = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
-        return ok;
-    };
+    context.canConnectX11 = CanConnectX11;
     return context;
 }
 

@@ -40,27 +40,81 @@ FamilyKeys KeysOf(GSettingsDesktop::Family family)
     return {"", {}, false};
 }
 
+// The same names in all three schemas.
+struct StyleKey {
+    const char* key;
+    const char* clock;  // the value while the clock is up
+};
+const StyleKey kStyleKeys[] = {{"picture-options", "centered"}, {"color-shading-type", "solid"}};
+// Recorded with the rest, never written: the clock shows on the user's colour.
+const char* const kColourKey = "primary-color";
+
+struct SchemaDeleter {
+    void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+};
 struct SettingsDeleter {
     void operator()(GSettings* settings) const { g_object_unref(settings); }
 };
-using SettingsPtr = std::unique_ptr<GSettings, SettingsDeleter>;
 
-// The schema's settings and those of its wallpaper keys it has; null when the
-// schema is not installed (g_settings_new would abort on it).
-SettingsPtr Open(const FamilyKeys& family, std::vector<const char*>& keys)
+// The schema's settings with those of its keys that Kuvelo writes and
+// records; no settings when the schema is not installed (g_settings_new
+// would abort on it).
+struct Store {
+    std::unique_ptr<GSettingsSchema, SchemaDeleter> schema;
+    std::unique_ptr<GSettings, SettingsDeleter> settings;
+    std::vector<const char*> pictureKeys;
+    std::vector<StyleKey> styleKeys;
+    std::vector<const char*> recorded;  // all of them and the colour
+
+    explicit operator bool() const { return settings != nullptr; }
+
+    // Whether value is one the key can hold (an enum's nick, say).
+    bool accepts(const char* key, const std::string& value) const
+    {
+        GSettingsSchemaKey* schemaKey = g_settings_schema_get_key(schema.get(), key);
+        GVariant* variant = g_variant_ref_sink(g_variant_new_string(value.c_str()));
+        const bool fits = g_variant_is_of_type(variant, g_settings_schema_key_get_value_type(schemaKey)) &&
+                          g_settings_schema_key_range_check(schemaKey, variant);
+        g_variant_unref(variant);
+        g_settings_schema_key_unref(schemaKey);
+        return fits;
+    }
+};
+
+Store Open(const FamilyKeys& family)
 {
+    Store store;
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source)
-        return nullptr;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, family.schema, TRUE);
-    if (!schema)
-        return nullptr;
+        return store;
+    store.schema.reset(g_settings_schema_source_lookup(source, family.schema, TRUE));
+    if (!store.schema)
+        return store;
+    const auto has = [&](const char* key) { return g_settings_schema_has_key(store.schema.get(), key); };
     for (const char* key : family.keys)
-        if (g_settings_schema_has_key(schema, key))
-            keys.push_back(key);
-    SettingsPtr settings(g_settings_new_full(schema, nullptr, nullptr));
-    g_settings_schema_unref(schema);
-    return settings;
+        if (has(key))
+            store.pictureKeys.push_back(key);
+    for (const StyleKey& style : kStyleKeys)
+        if (has(style.key))
+            store.styleKeys.push_back(style);
+    store.recorded = store.pictureKeys;
+    for (const StyleKey& style : store.styleKeys)
+        store.recorded.push_back(style.key);
+    if (has(kColourKey))
+        store.recorded.push_back(kColourKey);
+    store.settings.reset(g_settings_new_full(store.schema.get(), nullptr, nullptr));
+    return store;
+}
+
+std::optional<std::string> UserValueOf(GSettings* settings, const char* key)
+{
+    GVariant* user = g_settings_get_user_value(settings, key);
+    std::optional<std::string> value;
+    if (user && g_variant_is_of_type(user, G_VARIANT_TYPE_STRING))
+        value = g_variant_get_string(user, nullptr);
+    if (user)
+        g_variant_unref(user);
+    return value;
 }
 
 }  // namespace
@@ -69,19 +123,14 @@ GSettingsDesktop::GSettingsDesktop(Family family) : family_(family) {}
 
 std::string GSettingsDesktop::currentWallpaper()
 {
-    std::vector<const char*> keys;
-    const SettingsPtr settings = Open(KeysOf(family_), keys);
-    if (!settings)
+    const Store store = Open(KeysOf(family_));
+    if (!store)
         return {};
     QJsonObject values;
-    for (const char* key : keys) {
-        GVariant* user = g_settings_get_user_value(settings.get(), key);
-        if (user && g_variant_is_of_type(user, G_VARIANT_TYPE_STRING))
-            values.insert(QString::fromUtf8(key), QString::fromUtf8(g_variant_get_string(user, nullptr)));
-        else
-            values.insert(QString::fromUtf8(key), QJsonValue::Null);
-        if (user)
-            g_variant_unref(user);
+    for (const char* key : store.recorded) {
+        const UserValue value = UserValueOf(store.settings.get(), key);
+        found_[key] = value;
+        values.insert(QString::fromUtf8(key), value ? QJsonValue(QString::fromStdString(*value)) : QJsonValue());
     }
     return QJsonDocument(values).toJson(QJsonDocument::Compact).toStdString();
 }
@@ -90,17 +139,33 @@ void GSettingsDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
     const FamilyKeys family = KeysOf(family_);
-    std::vector<const char*> keys;
-    const SettingsPtr settings = Open(family, keys);
-    if (!settings)
+    const Store store = Open(family);
+    if (!store)
         return;
+    GSettings* settings = store.settings.get();
+    // A key that no longer holds what the last minute wrote was set by the
+    // user meanwhile: that is what comes back when the clock goes.
+    for (const auto& [key, value] : wrote_) {
+        const UserValue now = UserValueOf(settings, key.c_str());
+        if (now != value)
+            chosen_[key] = now;
+    }
     lastBitmap_ = bitmapFile;
     InstallAlternating(bitmapFile, [&](const std::string& shown) {
         const QString path = QString::fromStdString(shown);
         const QByteArray value =
             family.uri ? QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded) : path.toUtf8();
-        for (const char* key : keys)
-            g_settings_set_string(settings.get(), key, value.constData());
+        // One change, so the desktop never draws the clock in the user's style.
+        g_settings_delay(settings);
+        for (const char* key : store.pictureKeys) {
+            g_settings_set_string(settings, key, value.constData());
+            wrote_[key] = value.toStdString();
+        }
+        for (const StyleKey& style : store.styleKeys) {
+            g_settings_set_string(settings, style.key, style.clock);
+            wrote_[style.key] = style.clock;
+        }
+        g_settings_apply(settings);
         // The value must reach the store before the old name goes.
         g_settings_sync();
     });
@@ -108,22 +173,48 @@ void GSettingsDesktop::install(const ClockPicture& clock)
 
 void GSettingsDesktop::restore(const std::string& wallpaper)
 {
-    std::vector<const char*> keys;
-    const SettingsPtr settings = Open(KeysOf(family_), keys);
-    if (settings) {
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper));
-        const QJsonObject values = document.object();
-        for (const char* key : keys) {
-            const auto it = values.find(QString::fromUtf8(key));
-            if (it == values.end())
+    const Store store = Open(KeysOf(family_));
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper));
+    if (store && document.isObject()) {
+        GSettings* settings = store.settings.get();
+        const QJsonObject record = document.object();
+        std::vector<const char*> written = store.pictureKeys;
+        for (const StyleKey& style : store.styleKeys)
+            written.push_back(style.key);
+        for (const char* key : written) {
+            const UserValue now = UserValueOf(settings, key);
+            // Kuvelo's own value is what the clock wrote while it is up, and
+            // otherwise what was found; anything else is the user's choice.
+            const auto wrote = wrote_.find(key);
+            const auto found = found_.find(key);
+            if (wrote != wrote_.end() ? now != wrote->second : found != found_.end() && now != found->second)
                 continue;
-            if (it->isString())
-                g_settings_set_string(settings.get(), key, it->toString().toUtf8().constData());
-            else if (it->isNull())
-                g_settings_reset(settings.get(), key);
+            // The user's choice meanwhile, else the record, else (a record
+            // without the key, or with a value the key cannot hold) the value
+            // found at start.
+            UserValue target;
+            const QJsonValue recorded = record.value(QString::fromUtf8(key));
+            if (const auto chosen = chosen_.find(key); chosen != chosen_.end())
+                target = chosen->second;
+            else if (recorded.isString() && store.accepts(key, recorded.toString().toStdString()))
+                target = recorded.toString().toStdString();
+            else if (recorded.isNull())
+                target = std::nullopt;
+            else if (found != found_.end())
+                target = found->second;
+            else
+                continue;
+            if (!target)
+                g_settings_reset(settings, key);
+            else if (store.accepts(key, *target))
+                g_settings_set_string(settings, key, target->c_str());
         }
         g_settings_sync();
+        for (const char* key : store.recorded)
+            found_[key] = UserValueOf(settings, key);
     }
+    wrote_.clear();
+    chosen_.clear();
     if (!lastBitmap_.empty())
         RemoveAlternates(lastBitmap_);
 }

@@ -22,6 +22,11 @@ const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.Unknow
 const QString kImagePlugin = QStringLiteral("org.kde.image");
 const QString kPluginKey = QStringLiteral("wallpaperPlugin");  // how Plasma 6 names the plugin in wallpaper()
 const QString kImageKey = QStringLiteral("Image");
+const QString kFillModeKey = QStringLiteral("FillMode");
+// QtQuick's Image.Pad: the picture at its own size, centred on Color.
+constexpr int kCentred = 6;
+// Plasma's own default, Image.PreserveAspectCrop: what an unset FillMode means.
+constexpr int kDefaultFillMode = 2;
 constexpr int kCallTimeout = 5000;  // ms
 // Screens are found by asking for them in turn until the shell refuses one;
 // the bound keeps a shell that never refuses from holding us up.
@@ -29,15 +34,19 @@ constexpr uint kMaxScreens = 16;
 constexpr int kPlasma6 = 6;
 constexpr int kPlasma5 = 5;
 
-// Every desktop's plugin and the keys of its configuration, as JSON.
+// Every desktop's plugin and the keys of its configuration, and those of the
+// image plugin that install writes, as JSON.
 const char* const kReadScript =
     "var ds = desktops(); var out = [];"
     "for (var i = 0; i < ds.length; i++) {"
-    " var d = ds[i]; var p = d.wallpaperPlugin; var params = {};"
-    " d.currentConfigGroup = ['Wallpaper', p, 'General'];"
-    " var keys = d.configKeys;"
-    " for (var k = 0; k < keys.length; k++) params[keys[k]] = d.readConfig(keys[k]);"
-    " out.push({plugin: p, params: params});"
+    " var d = ds[i];"
+    " var read = function(plugin) {"
+    "  d.currentConfigGroup = ['Wallpaper', plugin, 'General'];"
+    "  var keys = d.configKeys; var params = {};"
+    "  for (var k = 0; k < keys.length; k++) params[keys[k]] = d.readConfig(keys[k]);"
+    "  return params;"
+    " };"
+    " out.push({plugin: d.wallpaperPlugin, params: read(d.wallpaperPlugin), image: read('org.kde.image')});"
     "}"
     "print(JSON.stringify(out));";
 
@@ -68,6 +77,13 @@ QVariantList SetWallpaperArguments(const QString& plugin, const QVariantMap& par
     return {plugin, QVariant::fromValue(params), QVariant::fromValue(screen)};
 }
 
+void SetWallpaper(const QDBusConnection& bus, const QString& plugin, const QVariantMap& params, uint screen)
+{
+    const QDBusMessage reply = Call(bus, QStringLiteral("setWallpaper"), SetWallpaperArguments(plugin, params, screen));
+    if (Failed(reply))
+        qWarning("Kuvelo: Plasma refused the wallpaper: %s", qPrintable(reply.errorMessage()));
+}
+
 void EvaluateScript(const QDBusConnection& bus, const QString& script)
 {
     const QDBusMessage reply = Call(bus, QStringLiteral("evaluateScript"), {script});
@@ -78,6 +94,20 @@ void EvaluateScript(const QDBusConnection& bus, const QString& script)
 QJsonObject Wallpaper(const QString& plugin, const QJsonObject& params)
 {
     return QJsonObject{{QStringLiteral("plugin"), plugin}, {QStringLiteral("params"), params}};
+}
+
+// The image plugin's keys that install writes, as they were before: the
+// recorded value, or Plasma's default where the key had none (an empty Image
+// is Plasma's default wallpaper). A record without the image plugin's keys
+// (an older Kuvelo's, or Plasma 6, which shows only the plugin in use) has
+// them in its parameters where that plugin was the image plugin.
+QJsonObject ImageKeysBefore(const QJsonObject& entry)
+{
+    QJsonObject image = entry[QStringLiteral("image")].toObject();
+    if (!entry.contains(QStringLiteral("image")) && entry[QStringLiteral("plugin")].toString() == kImagePlugin)
+        image = entry[QStringLiteral("params")].toObject();
+    return {{kImageKey, image.value(kImageKey).toString()},
+            {kFillModeKey, image.contains(kFillModeKey) ? image.value(kFillModeKey) : QJsonValue(kDefaultFillMode)}};
 }
 
 }  // namespace
@@ -132,9 +162,12 @@ std::string PlasmaDesktop::currentWallpaper()
         if (Failed(reply) || reply.arguments().isEmpty())
             return {};
         const QJsonDocument printed = QJsonDocument::fromJson(reply.arguments().constFirst().toString().trimmed().toUtf8());
-        for (const QJsonValue& desktop : printed.array())
-            wallpapers.append(Wallpaper(desktop[QStringLiteral("plugin")].toString(),
-                                        desktop[QStringLiteral("params")].toObject()));
+        for (const QJsonValue& desktop : printed.array()) {
+            QJsonObject entry = Wallpaper(desktop[QStringLiteral("plugin")].toString(),
+                                          desktop[QStringLiteral("params")].toObject());
+            entry.insert(QStringLiteral("image"), desktop[QStringLiteral("image")].toObject());
+            wallpapers.append(entry);
+        }
     }
     if (wallpapers.isEmpty())
         return {};
@@ -145,10 +178,13 @@ std::string PlasmaDesktop::currentWallpaper()
 void PlasmaDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
+    if (!lastBitmap_.empty())
+        noteUsersChoice(bitmapFile.substr(0, bitmapFile.rfind('/') + 1));
     lastBitmap_ = bitmapFile;
     InstallAlternating(bitmapFile, [&](const std::string& shown) {
         const QString path = QString::fromStdString(shown);
-        const QVariantMap params{{kImageKey, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)}};
+        const QVariantMap params{{kImageKey, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+                                 {kFillModeKey, kCentred}};
         for (uint screen = 0; screen < kMaxScreens; ++screen) {
             const QDBusMessage reply =
                 Call(bus_, QStringLiteral("setWallpaper"), SetWallpaperArguments(kImagePlugin, params, screen));
@@ -162,40 +198,92 @@ void PlasmaDesktop::install(const ClockPicture& clock)
                 "for (var i = 0; i < ds.length; i++) {"
                 " var d = ds[i]; d.wallpaperPlugin = 'org.kde.image';"
                 " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
-                " d.writeConfig(\"Image\", %1);"
-                "}").arg(JsonStringLiteral(path)));
+                " d.writeConfig(\"Image\", %1); d.writeConfig('FillMode', %2);"
+                "}").arg(JsonStringLiteral(path)).arg(kCentred));
             return;
         }
     });
 }
 
+void PlasmaDesktop::noteUsersChoice(const std::string& programDir)
+{
+    const QJsonArray now =
+        QJsonDocument::fromJson(QByteArray::fromStdString(currentWallpaper())).object()[QStringLiteral("wallpapers")].toArray();
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const QJsonObject entry = now[i].toObject();
+        const std::string params =
+            QJsonDocument(entry[QStringLiteral("params")].toObject()).toJson(QJsonDocument::Compact).toStdString();
+        if (entry[QStringLiteral("plugin")].toString() != kImagePlugin || !NamesClockBitmap(params, programDir))
+            chosen_[i] = entry;
+    }
+}
+
+QJsonArray PlasmaDesktop::withUsersChoice(QJsonArray wallpapers) const
+{
+    for (const auto& [index, chosen] : chosen_) {
+        if (index >= wallpapers.size())
+            continue;
+        const QJsonObject before = wallpapers[index].toObject();
+        const QJsonObject image = ImageKeysBefore(before);
+        QJsonObject entry = chosen;
+        // The picture is the user's new one; the keys only install wrote
+        // come back as they were before the clock.
+        entry.insert(QStringLiteral("image"), image);
+        QJsonObject params = entry[QStringLiteral("params")].toObject();
+        if (entry[QStringLiteral("plugin")].toString() == kImagePlugin && params.value(kFillModeKey).toInt() == kCentred)
+            params.insert(kFillModeKey, image.value(kFillModeKey));
+        entry.insert(QStringLiteral("params"), params);
+        wallpapers[index] = entry;
+    }
+    return wallpapers;
+}
+
 void PlasmaDesktop::restore(const std::string& wallpaper)
 {
     const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
-    const QJsonArray wallpapers = text[QStringLiteral("wallpapers")].toArray();
+    const QJsonArray wallpapers = withUsersChoice(text[QStringLiteral("wallpapers")].toArray());
+    chosen_.clear();
     const int version = text[QStringLiteral("plasma")].toInt();
     if (version == kPlasma6) {
         for (qsizetype screen = 0; screen < wallpapers.size(); ++screen) {
             const QJsonObject entry = wallpapers[screen].toObject();
-            const QDBusMessage reply = Call(bus_, QStringLiteral("setWallpaper"),
-                SetWallpaperArguments(entry[QStringLiteral("plugin")].toString(),
-                                      entry[QStringLiteral("params")].toObject().toVariantMap(), uint(screen)));
-            if (Failed(reply))
-                qWarning("Kuvelo: Plasma refused the wallpaper: %s", qPrintable(reply.errorMessage()));
+            const QString plugin = entry[QStringLiteral("plugin")].toString();
+            QVariantMap params = entry[QStringLiteral("params")].toObject().toVariantMap();
+            const QVariantMap image = ImageKeysBefore(entry).toVariantMap();
+            if (plugin == kImagePlugin) {
+                // As on Plasma 5, the plugin's own parameters have the last word.
+                for (auto key = image.cbegin(); key != image.cend(); ++key)
+                    if (!params.contains(key.key()))
+                        params.insert(key.key(), key.value());
+            } else
+                SetWallpaper(bus_, kImagePlugin, image, uint(screen));
+            SetWallpaper(bus_, plugin, params, uint(screen));
         }
     } else if (version == kPlasma5 && !wallpapers.isEmpty()) {
-        // The record travels as one JSON string literal, parsed inside the script.
-        const QString record = QString::fromUtf8(QJsonDocument(wallpapers).toJson(QJsonDocument::Compact));
+        QJsonArray record;
+        for (const QJsonValue& wallpaper : wallpapers) {
+            QJsonObject entry = wallpaper.toObject();
+            entry.insert(QStringLiteral("image"), ImageKeysBefore(entry));
+            record.append(entry);
+        }
+        // The record travels as one JSON string literal, parsed inside the
+        // script. The image plugin's keys go back first, so that where it is
+        // the user's plugin its own parameters have the last word.
+        const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
         EvaluateScript(bus_, QStringLiteral(
             "var ds = desktops(); var w = JSON.parse(%1);"
             "for (var i = 0; i < ds.length && i < w.length; i++) {"
-            " var d = ds[i]; d.wallpaperPlugin = w[i].plugin;"
+            " var d = ds[i];"
+            " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+            " for (var k in w[i].image) d.writeConfig(k, w[i].image[k]);"
+            " d.wallpaperPlugin = w[i].plugin;"
             " d.currentConfigGroup = ['Wallpaper', w[i].plugin, 'General'];"
             " for (var k in w[i].params) d.writeConfig(k, w[i].params[k]);"
-            "}").arg(JsonStringLiteral(record)));
+            "}").arg(JsonStringLiteral(text)));
     }
     if (!lastBitmap_.empty())
         RemoveAlternates(lastBitmap_);
+    lastBitmap_.clear();
 }
 
 }  // namespace kuvelo

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QJsonArray>
+#include <QJsonObject>
 
+#include <map>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -15,18 +18,28 @@ public:
     explicit PlasmaDesktop(QDBusConnection bus = QDBusConnection::sessionBus());
 
     // A JSON object with the wallpaper plugin and its parameters of every
-    // screen (Plasma 6) or desktop (Plasma 5); empty when no shell answers.
+    // screen (Plasma 6) or desktop (Plasma 5), on Plasma 5 also the image
+    // plugin's own; empty when no shell answers.
     std::string currentWallpaper() override;
     // Shows the clock bitmap (under its alternating name) with the image
-    // plugin on every screen or desktop.
+    // plugin on every screen or desktop, at its own size and centred on the
+    // image plugin's Color, which is left as it is. A screen or desktop that
+    // no longer shows the clock when the next minute comes has had a new
+    // wallpaper chosen by the user: that one is what restore gives back.
     void install(const ClockPicture& clock) override;
-    // Puts back each recorded plugin with its parameters and removes the
-    // alternating names; a text that is no such object changes nothing.
+    // Puts back each recorded plugin with its parameters, and the image
+    // plugin's Image and FillMode as they were (Plasma's defaults where they
+    // had no value); removes the alternating names. A text that is no such
+    // object changes nothing.
     void restore(const std::string& wallpaper) override;
 
 private:
+    void noteUsersChoice(const std::string& programDir);
+    QJsonArray withUsersChoice(QJsonArray wallpapers) const;
+
     QDBusConnection bus_;
     std::string lastBitmap_;
+    std::map<qsizetype, QJsonObject> chosen_;  // by screen or desktop
 };
 
 // The text as a double-quoted JSON string literal that every script engine

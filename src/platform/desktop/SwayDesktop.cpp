@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ProgramDirectory.h"
 #include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {

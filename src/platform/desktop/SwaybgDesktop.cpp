@@ -1,7 +1,12 @@
 #include "platform/desktop/SwaybgDesktop.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <csignal>
 
 #include "platform/desktop/AlternatingFile.h"
 
@@ -26,7 +31,30 @@ void End(std::unique_ptr<QProcess>& process)
     process.reset();
 }
 
+const QString kPidKey = QStringLiteral("swaybg");
+const QString kStartKey = QStringLiteral("start");
+
 }  // namespace
+
+std::optional<qulonglong> ProcessStartTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The name in parentheses may hold spaces and parentheses of its own:
+    // the fields count from the last ')', which is followed by field 3.
+    const QByteArray text = stat.read(4096);
+    const qsizetype end = text.lastIndexOf(')');
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = text.mid(end + 1).simplified().split(' ');
+    constexpr qsizetype kStartField = 22 - 3;
+    if (fields.size() <= kStartField)
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong start = fields[kStartField].toULongLong(&ok);
+    return ok ? std::optional(start) : std::nullopt;
+}
 
 SwaybgDesktop::SwaybgDesktop(std::string program) : program_(std::move(program)) {}
 
@@ -48,7 +76,7 @@ void SwaybgDesktop::install(const ClockPicture& clock)
         auto next = std::make_unique<QProcess>();
         next->setProgram(QString::fromStdString(program_));
         next->setArguments({QStringLiteral("-i"), QString::fromStdString(shown), QStringLiteral("-m"),
-                            QStringLiteral("fill")});
+                            QStringLiteral("center"), QStringLiteral("-c"), QStringLiteral("000000")});
         next->setProcessChannelMode(QProcess::ForwardedChannels);
         next->start(QIODevice::NotOpen);
         if (!next->waitForStarted(kStartTimeout)) {
@@ -60,6 +88,30 @@ void SwaybgDesktop::install(const ClockPicture& clock)
         End(running_);
         running_ = std::move(next);
     });
+}
+
+std::string SwaybgDesktop::leftRunning()
+{
+    if (!running_ || running_->state() == QProcess::NotRunning)
+        return {};
+    const qint64 pid = running_->processId();
+    const std::optional<qulonglong> start = ProcessStartTime(pid);
+    if (!start)
+        return {};
+    const QJsonObject running{{kPidKey, pid}, {kStartKey, QString::number(*start)}};
+    return QJsonDocument(running).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void SwaybgDesktop::endLeftOver(const std::string& running)
+{
+    const QJsonObject left = QJsonDocument::fromJson(QByteArray::fromStdString(running)).object();
+    const qint64 pid = left[kPidKey].toInteger();
+    bool ok = false;
+    const qulonglong start = left[kStartKey].toString().toULongLong(&ok);
+    // A process id passes to another process once its own has gone; the
+    // start time tells them apart.
+    if (ok && ProcessStartTime(pid) == start)
+        ::kill(pid_t(pid), SIGTERM);
 }
 
 void SwaybgDesktop::restore(const std::string&)

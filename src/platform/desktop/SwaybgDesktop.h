@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -18,12 +19,16 @@ public:
 
     // Always empty: the user's own swaybg is never touched.
     std::string currentWallpaper() override;
-    // Starts "swaybg -i FILE -m fill" on the clock bitmap (under its
+    // Starts "swaybg -i FILE -m center -c 000000" on the clock bitmap (under its
     // alternating name); once it runs, ends the swaybg Kuvelo started before.
     // Where it does not start, the one before stays.
     void install(const ClockPicture& clock) override;
     // Ends Kuvelo's own swaybg and removes the alternating names.
     void restore(const std::string& wallpaper) override;
+    // The running swaybg's process id and start time, as JSON.
+    std::string leftRunning() override;
+    // Ends the process recorded, where one with that id and start time runs.
+    void endLeftOver(const std::string& running) override;
 
 private:
     std::string program_;
@@ -32,5 +37,9 @@ private:
     std::unique_ptr<QProcess> running_;
     std::string lastBitmap_;
 };
+
+// The start time of a process (field 22 of /proc/PID/stat, in clock ticks
+// since boot); nullopt where no such process can be read.
+std::optional<qulonglong> ProcessStartTime(qint64 pid);
 
 }  // namespace kuvelo

@@ -3,18 +3,21 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegion>
 #include <QString>
 #include <QtGlobal>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <utility>
 
 namespace kuvelo {
 
@@ -22,12 +25,15 @@ namespace {
 
 constexpr const char* kRootPixmapAtom = "_XROOTPMAP_ID";
 constexpr const char* kSetRootAtom = "ESETROOT_PMAP_ID";
-// Kuvelo's own marks: which root pixmap is a clock of ours, and its file.
+// Kuvelo's own marks: which root pixmap is a clock, its file, and the
+// user's pixmap beneath it.
 constexpr const char* kOwnPixmapAtom = "_KUVELO_PMAP_ID";
 constexpr const char* kOwnFileAtom = "_KUVELO_CLOCK_BITMAP";
+constexpr const char* kUserPixmapAtom = "_KUVELO_USER_PMAP_ID";
 constexpr const char* kUtf8StringAtom = "UTF8_STRING";
-constexpr std::uint32_t kPixelBits = 32;
 constexpr std::size_t kPutImageHeader = sizeof(xcb_put_image_request_t);
+// RandR 1.5 brought the monitor list.
+constexpr std::uint32_t kRandrMajor = 1, kRandrMinor = 5;
 
 struct Free {
     void operator()(void* p) const { std::free(p); }
@@ -44,10 +50,11 @@ struct Server {
     std::unique_ptr<xcb_connection_t, Disconnect> connection;
     xcb_screen_t* screen = nullptr;
     xcb_atom_t rootPixmap = XCB_NONE, setRoot = XCB_NONE, ownPixmap = XCB_NONE, ownFile = XCB_NONE,
-               utf8String = XCB_NONE;
+               userPixmap = XCB_NONE, utf8String = XCB_NONE;
 
     xcb_connection_t* c() const { return connection.get(); }
     xcb_window_t root() const { return screen->root; }
+    QSize size() const { return {screen->width_in_pixels, screen->height_in_pixels}; }
 };
 
 xcb_atom_t Intern(xcb_connection_t* c, const char* name)
@@ -76,6 +83,7 @@ std::optional<Server> Connect(const std::string& display)
     server.setRoot = Intern(server.c(), kSetRootAtom);
     server.ownPixmap = Intern(server.c(), kOwnPixmapAtom);
     server.ownFile = Intern(server.c(), kOwnFileAtom);
+    server.userPixmap = Intern(server.c(), kUserPixmapAtom);
     server.utf8String = Intern(server.c(), kUtf8StringAtom);
     return server;
 }
@@ -111,6 +119,18 @@ bool UsableBackground(const Server& server, std::uint32_t pixmap)
     return geometry && geometry->depth == server.screen->root_depth;
 }
 
+// The root pixmap shown now, where it is a clock of any Kuvelo (all three
+// atoms name it); XCB_NONE otherwise. Only such a pixmap is ever freed: it
+// is the one resource of a client that Kuvelo retained for it.
+std::uint32_t ShownClock(const Server& server)
+{
+    const std::uint32_t shown = ReadPixmap(server, server.rootPixmap);
+    if (shown == XCB_NONE || ReadPixmap(server, server.setRoot) != shown ||
+        ReadPixmap(server, server.ownPixmap) != shown)
+        return XCB_NONE;
+    return shown;
+}
+
 void SetPixmapProperty(const Server& server, xcb_atom_t atom, std::uint32_t pixmap)
 {
     xcb_change_property(server.c(), XCB_PROP_MODE_REPLACE, server.root(), atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
@@ -134,121 +154,219 @@ bool RoundTrip(const Server& server)
     return ok;
 }
 
-// How the screen stores a pixel: the root visual's channel masks and the
-// server's byte order. nullopt for anything but 32-bit pixels of a true-colour visual.
+// The rectangles of the RandR monitors, cut to the screen; the whole screen
+// where RandR is missing or names none. Mirrored monitors count once.
+std::vector<QRect> Monitors(const Server& server)
+{
+    const QRect screen({0, 0}, server.size());
+    std::vector<QRect> monitors;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(server.c(), &xcb_randr_id);
+    if (randr && randr->present) {
+        const Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
+            server.c(), xcb_randr_query_version(server.c(), kRandrMajor, kRandrMinor), nullptr));
+        if (version && (version->major_version > kRandrMajor ||
+                        (version->major_version == kRandrMajor && version->minor_version >= kRandrMinor))) {
+            const Reply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+                server.c(), xcb_randr_get_monitors(server.c(), server.root(), 1), nullptr));
+            if (reply) {
+                for (auto m = xcb_randr_get_monitors_monitors_iterator(reply.get()); m.rem;
+                     xcb_randr_monitor_info_next(&m)) {
+                    const QRect rect = QRect(m.data->x, m.data->y, m.data->width, m.data->height) & screen;
+                    if (!rect.isEmpty() && std::find(monitors.begin(), monitors.end(), rect) == monitors.end())
+                        monitors.push_back(rect);
+                }
+            }
+        }
+    }
+    if (monitors.empty())
+        monitors.push_back(screen);
+    return monitors;
+}
+
+// How the screen stores a pixel, worked out once per install: the bytes per
+// pixel and per row, the server's byte order, and for each 8-bit channel
+// value the bits it sets in a pixel.
 struct PixelFormat {
-    std::uint32_t red, green, blue;
-    bool msbFirst;
+    int depth = 0;
+    int bytesPerPixel = 0;
+    int scanlinePad = 0;  // in bytes
+    bool msbFirst = false;
+    std::array<std::uint32_t, 256> red{}, green{}, blue{};
+    // 32-bit pixels laid out as 0x..RRGGBB in this machine's byte order:
+    // the rows of a QImage::Format_RGB32 are already what the server wants.
+    bool rowCopy = false;
+
+    int stride(int width) const
+    {
+        const int bytes = width * bytesPerPixel;
+        return (bytes + scanlinePad - 1) / scanlinePad * scanlinePad;
+    }
 };
+
+// The bits of a channel mask that an 8-bit value sets: its top bits where the
+// mask is narrower, shifted up where it is wider.
+std::array<std::uint32_t, 256> ChannelTable(std::uint32_t mask)
+{
+    std::array<std::uint32_t, 256> table{};
+    if (mask == 0)
+        return table;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    for (std::uint32_t value = 0; value < table.size(); ++value) {
+        const std::uint32_t scaled = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
+        table[value] = (scaled << shift) & mask;
+    }
+    return table;
+}
 
 std::optional<PixelFormat> RootPixelFormat(const Server& server)
 {
     const xcb_setup_t* setup = xcb_get_setup(server.c());
-    bool thirtyTwo = false;
+    PixelFormat format;
+    format.depth = server.screen->root_depth;
     for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-        if (f.data->depth == server.screen->root_depth)
-            thirtyTwo = f.data->bits_per_pixel == kPixelBits;
-    if (!thirtyTwo)
+        if (f.data->depth == format.depth) {
+            format.bytesPerPixel = f.data->bits_per_pixel / 8;
+            format.scanlinePad = f.data->scanline_pad / 8;
+            if (f.data->bits_per_pixel % 8 != 0 || f.data->scanline_pad % 8 != 0)
+                return std::nullopt;
+        }
+    if (format.bytesPerPixel < 2 || format.bytesPerPixel > 4 || format.scanlinePad < 1)
         return std::nullopt;
+    format.msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
     for (auto d = xcb_screen_allowed_depths_iterator(server.screen); d.rem; xcb_depth_next(&d)) {
-        if (d.data->depth != server.screen->root_depth)
+        if (d.data->depth != format.depth)
             continue;
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
             if (v.data->visual_id != server.screen->root_visual)
                 continue;
             if (v.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR && v.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR)
                 return std::nullopt;
-            return PixelFormat{v.data->red_mask, v.data->green_mask, v.data->blue_mask,
-                               setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
+            format.red = ChannelTable(v.data->red_mask);
+            format.green = ChannelTable(v.data->green_mask);
+            format.blue = ChannelTable(v.data->blue_mask);
+            format.rowCopy = format.bytesPerPixel == 4 && v.data->red_mask == 0xff0000 &&
+                             v.data->green_mask == 0x00ff00 && v.data->blue_mask == 0x0000ff &&
+                             format.msbFirst == (std::endian::native == std::endian::big);
+            return format;
         }
     }
     return std::nullopt;
 }
 
-std::uint32_t Channel(int value, std::uint32_t mask)
+// One row of the picture in the server's pixel bytes.
+void ConvertRow(const QRgb* in, int width, const PixelFormat& format, std::uint8_t* out)
 {
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const std::uint32_t scaled = bits >= 8 ? std::uint32_t(value) << (bits - 8) : std::uint32_t(value) >> (8 - bits);
-    return (scaled << shift) & mask;
+    if (format.rowCopy) {
+        std::memcpy(out, in, std::size_t(width) * 4);
+        return;
+    }
+    const int n = format.bytesPerPixel;
+    for (int x = 0; x < width; ++x, out += n) {
+        const QRgb rgb = in[x];
+        const std::uint32_t pixel = format.red[qRed(rgb)] | format.green[qGreen(rgb)] | format.blue[qBlue(rgb)];
+        for (int i = 0; i < n; ++i)
+            out[format.msbFirst ? n - 1 - i : i] = std::uint8_t(pixel >> (8 * i));
+    }
 }
 
-// Where the bitmap stands when centred on the screen, cut to the screen.
-struct Placement {
-    int left, top;        // on the screen
-    int fromX, fromY;     // in the bitmap
-    int width, height;    // of the part shown
+// Puts the part `from` of the picture (Format_RGB32) into the drawable with
+// its top-left corner at `to`, in strips that fit the server's largest
+// request. Rows the server can take as they stand go without a copy.
+bool Upload(const Server& server, xcb_drawable_t drawable, xcb_gcontext_t gc, const PixelFormat& format,
+            const QImage& picture, const QRect& from, QPoint to)
+{
+    if (from.isEmpty())
+        return true;
+    const std::size_t stride = std::size_t(format.stride(from.width()));
+    const std::size_t maxRequest = std::size_t(xcb_get_maximum_request_length(server.c())) * 4;
+    const int rowsPerStrip =
+        int(std::min<std::size_t>(maxRequest > kPutImageHeader ? (maxRequest - kPutImageHeader) / stride : 0,
+                                  std::size_t(from.height())));
+    if (rowsPerStrip == 0)
+        return false;
+    const bool direct = format.rowCopy && from.width() == picture.width() &&
+                        std::size_t(picture.bytesPerLine()) == stride;
+    std::unique_ptr<std::uint8_t[]> strip;
+    if (!direct)
+        strip = std::make_unique_for_overwrite<std::uint8_t[]>(stride * rowsPerStrip);
+    for (int y = 0; y < from.height(); y += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, from.height() - y);
+        const std::uint8_t* data = picture.constScanLine(from.y() + y);
+        if (!direct) {
+            for (int row = 0; row < rows; ++row)
+                ConvertRow(reinterpret_cast<const QRgb*>(picture.constScanLine(from.y() + y + row)) + from.x(),
+                           from.width(), format, &strip[stride * row]);
+            data = strip.get();
+        }
+        xcb_put_image(server.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, std::uint16_t(from.width()),
+                      std::uint16_t(rows), std::int16_t(to.x()), std::int16_t(to.y() + y), 0,
+                      std::uint8_t(format.depth), std::uint32_t(stride * rows), data);
+    }
+    return true;
+}
+
+// Where one copy of the picture stands: centred on its monitor, the part
+// shown cut to the monitor.
+struct Copy {
+    QPoint origin;  // the picture's top-left corner on the screen
+    QRect shown;    // on the screen
 };
 
-Placement Centre(const QImage& bitmap, int screenWidth, int screenHeight)
+Copy Centre(QSize picture, const QRect& monitor)
 {
-    const int left = (screenWidth - bitmap.width()) / 2;
-    const int top = (screenHeight - bitmap.height()) / 2;
-    Placement p{std::max(0, left), std::max(0, top), std::max(0, -left), std::max(0, -top), 0, 0};
-    p.width = std::max(0, std::min(screenWidth, left + bitmap.width()) - p.left);
-    p.height = std::max(0, std::min(screenHeight, top + bitmap.height()) - p.top);
-    return p;
+    const QPoint origin = monitor.topLeft() + QPoint((monitor.width() - picture.width()) / 2,
+                                                     (monitor.height() - picture.height()) / 2);
+    return {origin, QRect(origin, picture) & monitor};
 }
 
-// The part of the bitmap shown, in the server's pixel bytes.
-std::vector<std::uint8_t> ShownPixels(const QImage& bitmap, const Placement& shown, const PixelFormat& format)
+// Draws the parts of the picture within `changed` (picture coordinates) into
+// each monitor's copy; with `clearRoot`, the root shows them at once.
+bool DrawCopies(const Server& server, xcb_pixmap_t pixmap, const PixelFormat& format, const QImage& picture,
+                const std::vector<QRect>& monitors, const QRegion& changed, bool clearRoot)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(shown.width) * shown.height * 4);
-    const QImage image = bitmap.convertToFormat(QImage::Format_RGB32);
-    std::uint8_t* out = bytes.data();
-    for (int y = 0; y < shown.height; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(shown.fromY + y)) + shown.fromX;
-        for (int x = 0; x < shown.width; ++x, out += 4) {
-            const QRgb rgb = line[x];
-            const std::uint32_t pixel = Channel(qRed(rgb), format.red) | Channel(qGreen(rgb), format.green) |
-                                        Channel(qBlue(rgb), format.blue);
-            for (int i = 0; i < 4; ++i)
-                out[format.msbFirst ? 3 - i : i] = std::uint8_t(pixel >> (8 * i));
+    const xcb_gcontext_t gc = xcb_generate_id(server.c());
+    xcb_create_gc(server.c(), gc, pixmap, 0, nullptr);
+    bool ok = true;
+    for (const QRect& monitor : monitors) {
+        const Copy copy = Centre(picture.size(), monitor);
+        for (const QRect& part : changed) {
+            const QRect onScreen = part.translated(copy.origin) & copy.shown;
+            if (onScreen.isEmpty())
+                continue;
+            if (!Upload(server, pixmap, gc, format, picture, onScreen.translated(-copy.origin), onScreen.topLeft()))
+                ok = false;
+            if (clearRoot)
+                xcb_clear_area(server.c(), 0, server.root(), std::int16_t(onScreen.x()), std::int16_t(onScreen.y()),
+                               std::uint16_t(onScreen.width()), std::uint16_t(onScreen.height()));
         }
     }
-    return bytes;
+    xcb_free_gc(server.c(), gc);
+    return ok;
 }
 
-// A new screen-sized pixmap with the bitmap centred on black; XCB_NONE on
-// failure (nothing is left behind then). Only the bitmap's own pixels travel
-// to the server: the black is a fill.
-std::uint32_t MakePixmap(const Server& server, const QImage& bitmap)
+// A new screen-sized pixmap with the copies on black; XCB_NONE on failure
+// (nothing is left behind then). Only the picture's own pixels travel to the
+// server: the black is a fill.
+xcb_pixmap_t MakePixmap(const Server& server, const PixelFormat& format, const QImage& picture,
+                        const std::vector<QRect>& monitors)
 {
-    const std::optional<PixelFormat> format = RootPixelFormat(server);
-    if (!format) {
-        qWarning("Kuvelo: the X screen has no 32-bit true-colour pixels");
-        return XCB_NONE;
-    }
-    const int width = server.screen->width_in_pixels;
-    const int height = server.screen->height_in_pixels;
-    const Placement shown = Centre(bitmap, width, height);
-    const std::vector<std::uint8_t> pixels = ShownPixels(bitmap, shown, *format);
-
-    const std::size_t stride = std::size_t(shown.width) * 4;
-    const std::size_t maxRequest = std::size_t(xcb_get_maximum_request_length(server.c())) * 4;
-    const std::size_t rowsPerStrip =
-        stride == 0 ? 1 : (maxRequest > kPutImageHeader ? (maxRequest - kPutImageHeader) / stride : 0);
-    if (rowsPerStrip == 0)
-        return XCB_NONE;
-
+    const QSize size = server.size();
     const xcb_pixmap_t pixmap = xcb_generate_id(server.c());
-    xcb_create_pixmap(server.c(), server.screen->root_depth, pixmap, server.root(), width, height);
+    xcb_create_pixmap(server.c(), server.screen->root_depth, pixmap, server.root(), std::uint16_t(size.width()),
+                      std::uint16_t(size.height()));
     const xcb_gcontext_t gc = xcb_generate_id(server.c());
     const std::uint32_t black = server.screen->black_pixel;
     xcb_create_gc(server.c(), gc, pixmap, XCB_GC_FOREGROUND, &black);
-    const xcb_rectangle_t all{0, 0, std::uint16_t(width), std::uint16_t(height)};
+    const xcb_rectangle_t all{0, 0, std::uint16_t(size.width()), std::uint16_t(size.height())};
     xcb_poly_fill_rectangle(server.c(), pixmap, gc, 1, &all);
-    for (int y = 0; y < shown.height; y += int(rowsPerStrip)) {
-        const int rows = std::min(int(rowsPerStrip), shown.height - y);
-        xcb_put_image(server.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(shown.width),
-                      std::uint16_t(rows), std::int16_t(shown.left), std::int16_t(shown.top + y), 0,
-                      server.screen->root_depth, std::uint32_t(stride * rows), &pixels[stride * y]);
-    }
     xcb_free_gc(server.c(), gc);
-    if (!RoundTrip(server))
+    const bool drawn = DrawCopies(server, pixmap, format, picture, monitors, QRegion(QRect({0, 0}, picture.size())),
+                                  false);
+    if (!drawn || !RoundTrip(server)) {
+        xcb_free_pixmap(server.c(), pixmap);
         return XCB_NONE;
+    }
     return pixmap;
 }
 
@@ -256,6 +374,21 @@ void ShowBackground(const Server& server, std::uint32_t pixmap)
 {
     xcb_change_window_attributes(server.c(), server.root(), XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_clear_area(server.c(), 0, server.root(), 0, 0, 0, 0);
+}
+
+void RemoveMarks(const Server& server)
+{
+    xcb_delete_property(server.c(), server.root(), server.ownPixmap);
+    xcb_delete_property(server.c(), server.root(), server.ownFile);
+    xcb_delete_property(server.c(), server.root(), server.userPixmap);
+}
+
+QImage PictureOf(const ClockPicture& clock)
+{
+    QImage picture = clock.pixels.isNull() ? QImage(QString::fromStdString(clock.file)) : clock.pixels;
+    if (picture.isNull() || picture.format() == QImage::Format_RGB32)
+        return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -271,83 +404,110 @@ std::string X11RootDesktop::currentWallpaper()
     if (!UsableBackground(*server, pixmap))
         return {};
     QJsonObject text{{QStringLiteral("pixmap"), double(pixmap)}};
-    if (ReadPixmap(*server, server->ownPixmap) == pixmap && ReadPixmap(*server, server->setRoot) == pixmap) {
-        // A clock left by a Kuvelo that did not restore: ours to free.
-        owned_.insert(pixmap);
+    if (ShownClock(*server) == pixmap) {
+        // A clock that a Kuvelo left or still shows: never the user's wallpaper.
         text.insert(QStringLiteral("clock"), QString::fromStdString(ReadText(*server, server->ownFile)));
-    } else {
-        startup_ = pixmap;
+        const std::uint32_t user = ReadPixmap(*server, server->userPixmap);
+        if (UsableBackground(*server, user))
+            text.insert(QStringLiteral("user"), double(user));
     }
     return QJsonDocument(text).toJson(QJsonDocument::Compact).toStdString();
 }
 
 void X11RootDesktop::install(const ClockPicture& clock)
 {
-    const std::string& bitmapFile = clock.file;
-    const QImage bitmap(QString::fromStdString(bitmapFile));
-    if (bitmap.isNull()) {
-        qWarning("Kuvelo: cannot read %s", bitmapFile.c_str());
+    // The changes are counted from the last install, done or not: a pixmap
+    // that missed one cannot take the next one's changes alone.
+    const Shown previous = std::exchange(shown_, {});
+    const QImage picture = PictureOf(clock);
+    if (picture.isNull()) {
+        qWarning("Kuvelo: cannot read %s", clock.file.c_str());
         return;
     }
     const std::optional<Server> server = Connect(display_);
     if (!server)
         return;
-    const std::uint32_t pixmap = MakePixmap(*server, bitmap);
+    const std::optional<PixelFormat> format = RootPixelFormat(*server);
+    if (!format) {
+        qWarning("Kuvelo: the X screen's pixels are not true colour of 16, 24 or 32 bits");
+        return;
+    }
+    const std::vector<QRect> monitors = Monitors(*server);
+
+    if (previous.pixmap != XCB_NONE && ShownClock(*server) == previous.pixmap && previous.screen == server->size() &&
+        previous.picture == picture.size() && previous.monitors == monitors) {
+        // The same pixmap, drawn anew only where the clock changed.
+        const QRegion changed = clock.changed.isEmpty() ? QRegion(QRect({0, 0}, picture.size())) : clock.changed;
+        const bool drawn = DrawCopies(*server, previous.pixmap, *format, picture, monitors, changed, true);
+        // Pseudo-transparent programs reread the pixmap when the atom is set.
+        SetPixmapProperty(*server, server->rootPixmap, previous.pixmap);
+        if (drawn && RoundTrip(*server)) {
+            shown_ = previous;
+            return;
+        }
+    }
+
+    const xcb_pixmap_t pixmap = MakePixmap(*server, *format, picture, monitors);
     if (pixmap == XCB_NONE)
         return;
     // The pixmap must outlive this connection and Kuvelo itself.
     xcb_set_close_down_mode(server->c(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
 
     xcb_grab_server(server->c());
-    const std::uint32_t old = ReadPixmap(*server, server->rootPixmap);
-    if (old != XCB_NONE && old != startup_ && owned_.contains(old) && ReadPixmap(*server, server->setRoot) == old &&
-        ReadPixmap(*server, server->ownPixmap) == old) {
-        // Each clock pixmap is the only resource of its retained client.
-        xcb_kill_client(server->c(), old);
-        owned_.erase(old);
+    const std::uint32_t before = ReadPixmap(*server, server->rootPixmap);
+    if (const std::uint32_t clockBefore = ShownClock(*server); clockBefore != XCB_NONE) {
+        xcb_kill_client(server->c(), clockBefore);
+    } else if (UsableBackground(*server, before)) {
+        SetPixmapProperty(*server, server->userPixmap, before);
+    } else {
+        xcb_delete_property(server->c(), server->root(), server->userPixmap);
     }
     SetPixmapProperty(*server, server->rootPixmap, pixmap);
     SetPixmapProperty(*server, server->setRoot, pixmap);
     SetPixmapProperty(*server, server->ownPixmap, pixmap);
     xcb_change_property(server->c(), XCB_PROP_MODE_REPLACE, server->root(), server->ownFile, server->utf8String, 8,
-                        std::uint32_t(bitmapFile.size()), bitmapFile.data());
+                        std::uint32_t(clock.file.size()), clock.file.data());
     ShowBackground(*server, pixmap);
     xcb_ungrab_server(server->c());
-    owned_.insert(pixmap);
+    shown_ = {pixmap, server->size(), picture.size(), monitors};
     RoundTrip(*server);
 }
 
 void X11RootDesktop::restore(const std::string& wallpaper)
 {
     const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
-    const auto target = std::uint32_t(text[QStringLiteral("pixmap")].toDouble());
     const std::optional<Server> server = Connect(display_);
     if (!server)
         return;
 
     xcb_grab_server(server->c());
-    const std::uint32_t current = ReadPixmap(*server, server->rootPixmap);
-    const bool ours = current != XCB_NONE && current != startup_ && current != target && owned_.contains(current) &&
-                      ReadPixmap(*server, server->setRoot) == current &&
-                      ReadPixmap(*server, server->ownPixmap) == current;
-    if (UsableBackground(*server, target)) {
-        SetPixmapProperty(*server, server->rootPixmap, target);
-        SetPixmapProperty(*server, server->setRoot, target);
-        ShowBackground(*server, target);
-    } else {
-        xcb_delete_property(server->c(), server->root(), server->rootPixmap);
-        xcb_delete_property(server->c(), server->root(), server->setRoot);
-        ShowBackground(*server, XCB_BACK_PIXMAP_NONE);
-    }
-    xcb_delete_property(server->c(), server->root(), server->ownPixmap);
-    xcb_delete_property(server->c(), server->root(), server->ownFile);
-    // The clock pixmap is shown no more; left alone it would stay in the
-    // server for good.
-    if (ours) {
-        xcb_kill_client(server->c(), current);
-        owned_.erase(current);
+    const std::uint32_t clock = ShownClock(*server);
+    if (clock != XCB_NONE) {
+        // The wallpaper noted beneath the clock is the user's latest choice;
+        // a recorded clock is never put back.
+        std::uint32_t target = ReadPixmap(*server, server->userPixmap);
+        if (!UsableBackground(*server, target))
+            target = std::uint32_t(text[text.contains(QStringLiteral("clock")) ? QStringLiteral("user")
+                                                                                 : QStringLiteral("pixmap")]
+                                       .toDouble());
+        if (target != clock && UsableBackground(*server, target)) {
+            SetPixmapProperty(*server, server->rootPixmap, target);
+            SetPixmapProperty(*server, server->setRoot, target);
+            ShowBackground(*server, target);
+        } else {
+            xcb_delete_property(server->c(), server->root(), server->rootPixmap);
+            xcb_delete_property(server->c(), server->root(), server->setRoot);
+            ShowBackground(*server, XCB_BACK_PIXMAP_NONE);
+        }
+        RemoveMarks(*server);
+        // Shown no more; left alone it would stay in the server for good.
+        xcb_kill_client(server->c(), clock);
+    } else if (ReadPixmap(*server, server->ownPixmap) != XCB_NONE) {
+        // Another program has replaced the clock: only Kuvelo's stale marks go.
+        RemoveMarks(*server);
     }
     xcb_ungrab_server(server->c());
+    shown_ = {};
     RoundTrip(*server);
 }
 

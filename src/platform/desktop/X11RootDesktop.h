@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
+#include <vector>
+
+#include <QRect>
+#include <QSize>
 
 #include "platform/Desktop.h"
 
@@ -10,31 +13,47 @@ namespace kuvelo {
 
 // The background of the X11 root window, for sessions without a desktop of
 // their own (a bare window manager). The clock is a pixmap of the screen's
-// size, the bitmap centred on black, kept by the server after Kuvelo's
-// connection ends (close-down mode retain-permanent), and announced through
-// _XROOTPMAP_ID and ESETROOT_PMAP_ID as other root-setting tools do.
+// size with one copy of the bitmap centred on each RandR monitor (on the
+// whole screen where RandR names none), on black. The pixmap is kept by the
+// server after Kuvelo's connection ends (close-down mode retain-permanent)
+// and announced through _XROOTPMAP_ID and ESETROOT_PMAP_ID as other
+// root-setting tools do; _KUVELO_PMAP_ID marks it as a clock, so no copy of
+// Kuvelo ever takes a clock for the user's wallpaper, and
+// _KUVELO_USER_PMAP_ID names the user's pixmap beneath it.
 class X11RootDesktop final : public Desktop {
 public:
     // display: an X display name; empty takes $DISPLAY.
     explicit X11RootDesktop(std::string display = {});
 
-    // {"pixmap": id} for the root pixmap shown now, which is then never freed;
-    // {"pixmap": id, "clock": file} where it is a clock pixmap a Kuvelo left
-    // (after a crash); empty where the root has none.
+    // {"pixmap": id} for the user's root pixmap shown now; {"pixmap": id,
+    // "clock": file[, "user": id]} where it is a clock a Kuvelo left or still
+    // shows; empty where the root has no pixmap (a solid colour or the default).
     std::string currentWallpaper() override;
-    // Shows the bitmap file centred on black. Frees the clock pixmap Kuvelo
-    // showed before, and never a pixmap of another client. Where the file
-    // cannot be read or the screen's format is not 24/32-bit, nothing changes.
+    // Shows the bitmap centred on each monitor. While the root still shows
+    // the clock this desktop put up, with the same screen, monitors and
+    // picture size, only the changed part is drawn into that same pixmap;
+    // otherwise a new pixmap replaces it and the clock shown before (a clock
+    // of any Kuvelo, never a pixmap of another client) is freed. Where the
+    // picture cannot be read or the screen's pixels are not true colour of
+    // 16, 24 or 32 bits, nothing changes.
     void install(const ClockPicture& clock) override;
-    // Points the root and both atoms back at the recorded pixmap; where there
-    // was none (or it has gone), sets the background to none and removes the
-    // atoms, which gives the root its default back.
+    // Only while the root shows a clock: points the root and both atoms at
+    // the user's pixmap (the one noted beneath the clock, else the recorded
+    // one), or where there is none sets the background to none, which gives
+    // the root its default back; then frees the clock. A root that shows
+    // anything else is left exactly as it is.
     void restore(const std::string& wallpaper) override;
 
 private:
+    // The clock pixmap this desktop put up last and what it was made for.
+    struct Shown {
+        std::uint32_t pixmap = 0;
+        QSize screen, picture;
+        std::vector<QRect> monitors;
+    };
+
     std::string display_;
-    std::uint32_t startup_ = 0;            // the pixmap found at start: never freed
-    std::set<std::uint32_t> owned_;        // clock pixmaps of Kuvelo's that may be freed
+    Shown shown_;
 };
 
 }  // namespace kuvelo

@@ -10,7 +10,10 @@
 #include <QVariantMap>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "platform/desktop/AlternatingFile.h"
 
@@ -25,6 +28,7 @@ const QString kChannel = QStringLiteral("xfce4-desktop");
 const QString kBackdrop = QStringLiteral("/backdrop");
 const QString kLastImage = QStringLiteral("/last-image");
 const QString kPropertiesKey = QStringLiteral("last-image");
+const QString kStylesKey = QStringLiteral("style");
 const QString kFallbackMonitor = QStringLiteral("0");
 constexpr int kCallTimeout = 5000;  // ms
 
@@ -35,9 +39,9 @@ QDBusMessage Call(const QDBusConnection& bus, const QString& method, const QVari
     return bus.call(message, QDBus::Block, kCallTimeout);
 }
 
-// Every last-image property with its value; nullopt when xfconf does not
-// answer at all (a channel without /backdrop yet answers with an error too).
-std::optional<QVariantMap> LastImages(const QDBusConnection& bus)
+// Every property under /backdrop with its value; nullopt when xfconf does
+// not answer at all (a channel without /backdrop yet answers with an error too).
+std::optional<QVariantMap> Backdrops(const QDBusConnection& bus)
 {
     const QDBusMessage reply = Call(bus, QStringLiteral("GetAllProperties"), {kChannel, kBackdrop});
     if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -51,19 +55,7 @@ std::optional<QVariantMap> LastImages(const QDBusConnection& bus)
         all = first.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(first.value<QDBusArgument>())
                                                 : first.toMap();
     }
-    QVariantMap images;
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        if (it.key().endsWith(kLastImage))
-            images.insert(it.key(), it.value());
-    return images;
-}
-
-void SetProperty(const QDBusConnection& bus, const QString& property, const QString& value)
-{
-    const QDBusMessage reply = Call(bus, QStringLiteral("SetProperty"),
-                                    {kChannel, property, QVariant::fromValue(QDBusVariant(value))});
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        qWarning("Kuvelo: xfconf refused %s: %s", qPrintable(property), qPrintable(reply.errorMessage()));
+    return all;
 }
 
 QStringList ApplicationScreens()
@@ -75,6 +67,102 @@ QStringList ApplicationScreens()
     return names;
 }
 
+// The last-image properties install sets: every one there is, or where there
+// is none yet, one for the first workspace of each monitor.
+QStringList ImageProperties(const QVariantMap& backdrops, const std::function<QStringList()>& monitors)
+{
+    QStringList properties;
+    for (auto it = backdrops.cbegin(); it != backdrops.cend(); ++it)
+        if (it.key().endsWith(kLastImage))
+            properties << it.key();
+    if (properties.isEmpty()) {
+        QStringList names = monitors();
+        if (names.isEmpty())
+            names << kFallbackMonitor;
+        for (const QString& monitor : names)
+            properties << kBackdrop + QStringLiteral("/screen0/monitor") + monitor + QStringLiteral("/workspace0") +
+                              kLastImage;
+    }
+    return properties;
+}
+
+// The style properties beside a last-image property, with their values while
+// the clock is up (xfdesktop: image style 1 is centred, colour style 0 solid).
+struct StyleProperty {
+    QString property;
+    int clock;
+};
+std::vector<StyleProperty> StylesBeside(const QString& imageProperty)
+{
+    const QString backdrop = imageProperty.chopped(kLastImage.size());
+    return {{backdrop + QStringLiteral("/image-style"), 1}, {backdrop + QStringLiteral("/color-style"), 0}};
+}
+
+std::optional<QVariant> ValueIn(const QVariantMap& backdrops, const QString& property)
+{
+    const auto it = backdrops.constFind(property);
+    return it == backdrops.cend() ? std::nullopt : std::optional<QVariant>(*it);
+}
+
+// A style as the record holds it: its D-Bus type with the number, so that it
+// goes back with the type it had.
+QJsonValue StyleToJson(const std::optional<QVariant>& value)
+{
+    if (!value)
+        return QJsonValue::Null;
+    switch (value->typeId()) {
+    case QMetaType::Int:
+        return QJsonObject{{QStringLiteral("i"), value->toInt()}};
+    case QMetaType::UInt:
+        return QJsonObject{{QStringLiteral("u"), static_cast<qint64>(value->toUInt())}};
+    default:
+        return QJsonValue::Undefined;  // not one xfdesktop writes: not recorded, never written back
+    }
+}
+
+// nullopt for a record that says the property did not exist; no value at all
+// (the outer nullopt) for a record that says nothing usable.
+std::optional<std::optional<QVariant>> StyleFromJson(const QJsonValue& json)
+{
+    if (json.isNull())
+        return std::optional<QVariant>();
+    const QJsonObject typed = json.toObject();
+    const QJsonValue number = typed.value(QStringLiteral("i")).isDouble() ? typed.value(QStringLiteral("i"))
+                                                                          : typed.value(QStringLiteral("u"));
+    if (typed.size() != 1 || !number.isDouble())
+        return std::nullopt;
+    const double n = number.toDouble();
+    if (typed.contains(QStringLiteral("i")) && n >= INT32_MIN && n <= INT32_MAX && n == static_cast<int>(n))
+        return std::optional<QVariant>(QVariant(static_cast<int>(n)));
+    if (typed.contains(QStringLiteral("u")) && n >= 0 && n <= UINT32_MAX && n == static_cast<quint32>(n))
+        return std::optional<QVariant>(QVariant(static_cast<uint>(n)));
+    return std::nullopt;
+}
+
+std::optional<std::optional<QVariant>> ImageFromJson(const QJsonValue& json)
+{
+    if (json.isNull())
+        return std::optional<QVariant>();
+    if (json.isString())
+        return std::optional<QVariant>(QVariant(json.toString()));
+    return std::nullopt;
+}
+
+void SetProperty(const QDBusConnection& bus, const QString& property, const QVariant& value)
+{
+    const QDBusMessage reply =
+        Call(bus, QStringLiteral("SetProperty"), {kChannel, property, QVariant::fromValue(QDBusVariant(value))});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qWarning("Kuvelo: xfconf refused %s: %s", qPrintable(property), qPrintable(reply.errorMessage()));
+}
+
+void ResetProperty(const QDBusConnection& bus, const QString& property)
+{
+    const QDBusMessage reply = Call(bus, QStringLiteral("ResetProperty"), {kChannel, property, false});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qWarning("Kuvelo: xfconf kept %s: %s", qPrintable(property), qPrintable(reply.errorMessage()));
+}
+
 }  // namespace
 
 XfceDesktop::XfceDesktop(QDBusConnection bus, std::function<QStringList()> monitors)
@@ -84,54 +172,120 @@ XfceDesktop::XfceDesktop(QDBusConnection bus, std::function<QStringList()> monit
 
 std::string XfceDesktop::currentWallpaper()
 {
-    const std::optional<QVariantMap> images = LastImages(bus_);
-    if (!images)
+    const std::optional<QVariantMap> backdrops = Backdrops(bus_);
+    if (!backdrops)
         return {};
-    QJsonObject properties;
-    for (auto it = images->cbegin(); it != images->cend(); ++it)
-        properties.insert(it.key(), it.value().toString());
-    return QJsonDocument(QJsonObject{{kPropertiesKey, properties}}).toJson(QJsonDocument::Compact).toStdString();
+    QJsonObject images;
+    QJsonObject styles;
+    for (const QString& image : ImageProperties(*backdrops, monitors_)) {
+        const Value value = ValueIn(*backdrops, image);
+        found_[image] = value;
+        images.insert(image, value ? QJsonValue(value->toString()) : QJsonValue());
+        for (const StyleProperty& style : StylesBeside(image)) {
+            const Value found = ValueIn(*backdrops, style.property);
+            const QJsonValue json = StyleToJson(found);
+            if (json.isUndefined())
+                continue;
+            found_[style.property] = found;
+            styles.insert(style.property, json);
+        }
+    }
+    return QJsonDocument(QJsonObject{{kPropertiesKey, images}, {kStylesKey, styles}})
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
 }
 
 void XfceDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
-    const std::optional<QVariantMap> images = LastImages(bus_);
-    if (!images)
+    const std::optional<QVariantMap> backdrops = Backdrops(bus_);
+    if (!backdrops)
         return;
-    QStringList properties = images->keys();
-    if (properties.isEmpty()) {
-        QStringList monitors = monitors_();
-        if (monitors.isEmpty())
-            monitors << kFallbackMonitor;
-        for (const QString& monitor : monitors) {
-            const QString property = kBackdrop + QStringLiteral("/screen0/monitor") + monitor +
-                                     QStringLiteral("/workspace0") + kLastImage;
-            properties << property;
-            created_.insert(property);
-        }
+    // A property that no longer holds what the last minute wrote was set by
+    // the user meanwhile: that is what comes back when the clock goes.
+    for (const auto& [property, value] : wrote_) {
+        const Value now = ValueIn(*backdrops, property);
+        if (now != value)
+            chosen_[property] = now;
     }
+    const QStringList images = ImageProperties(*backdrops, monitors_);
+    // What a restore without a record of it puts back (a property this
+    // install creates goes again).
+    const auto remember = [&](const QString& property) {
+        if (!found_.count(property))
+            found_[property] = ValueIn(*backdrops, property);
+    };
     lastBitmap_ = bitmapFile;
     InstallAlternating(bitmapFile, [&](const std::string& shown) {
-        for (const QString& property : properties)
-            SetProperty(bus_, property, QString::fromStdString(shown));
+        const QVariant file(QString::fromStdString(shown));
+        for (const QString& image : images) {
+            // The picture before its style: xfdesktop 4.18 can crash when a
+            // backdrop changes while it still loads the previous picture, and
+            // loading the user's picture in the new style would be that.
+            remember(image);
+            SetProperty(bus_, image, file);
+            wrote_[image] = file;
+            for (const StyleProperty& style : StylesBeside(image)) {
+                remember(style.property);
+                const QVariant value(style.clock);
+                if (ValueIn(*backdrops, style.property) != value)
+                    SetProperty(bus_, style.property, value);
+                wrote_[style.property] = value;
+            }
+        }
     });
 }
 
 void XfceDesktop::restore(const std::string& wallpaper)
 {
-    const QJsonObject record =
-        QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object()[kPropertiesKey].toObject();
-    for (auto it = record.begin(); it != record.end(); ++it)
-        SetProperty(bus_, it.key(), it.value().toString());
-    for (const QString& property : created_) {
-        if (record.contains(property))
-            continue;
-        const QDBusMessage reply = Call(bus_, QStringLiteral("ResetProperty"), {kChannel, property, false});
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            qWarning("Kuvelo: xfconf kept %s: %s", qPrintable(property), qPrintable(reply.errorMessage()));
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
+    const QJsonObject images = record.value(kPropertiesKey).toObject();
+    const QJsonObject styles = record.value(kStylesKey).toObject();
+    const std::optional<QVariantMap> backdrops = Backdrops(bus_);
+    if (backdrops) {
+        // What install writes, and what a record from a run that ended
+        // without its restore names.
+        std::map<QString, std::optional<Value>> recorded;
+        for (auto it = images.begin(); it != images.end(); ++it)
+            recorded[it.key()] = ImageFromJson(*it);
+        for (auto it = styles.begin(); it != styles.end(); ++it)
+            recorded[it.key()] = StyleFromJson(*it);
+        std::set<QString> properties;
+        for (const auto& [property, value] : wrote_)
+            properties.insert(property);
+        for (const auto& [property, value] : recorded)
+            properties.insert(property);
+        for (const QString& property : properties) {
+            const Value now = ValueIn(*backdrops, property);
+            // Kuvelo's own value is what the clock wrote while it is up, and
+            // otherwise what was found; anything else is the user's choice.
+            const auto wrote = wrote_.find(property);
+            const auto found = found_.find(property);
+            if (wrote != wrote_.end() ? now != wrote->second : found != found_.end() && now != found->second)
+                continue;
+            Value target;
+            const auto inRecord = recorded.find(property);
+            if (const auto chosen = chosen_.find(property); chosen != chosen_.end())
+                target = chosen->second;
+            else if (inRecord != recorded.end() && inRecord->second)
+                target = *inRecord->second;
+            else if (found != found_.end())
+                target = found->second;
+            else
+                continue;
+            if (!target) {
+                if (now)
+                    ResetProperty(bus_, property);
+            } else if (target != now) {
+                SetProperty(bus_, property, *target);
+            }
+        }
+        if (const std::optional<QVariantMap> after = Backdrops(bus_))
+            for (const QString& property : properties)
+                found_[property] = ValueIn(*after, property);
     }
-    created_.clear();
+    wrote_.clear();
+    chosen_.clear();
     if (!lastBitmap_.empty())
         RemoveAlternates(lastBitmap_);
 }

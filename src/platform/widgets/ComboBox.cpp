@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QWheelEvent>
 
 namespace kuvelo {
 
@@ -12,6 +13,8 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    // The wheel goes to the box only once it has the focus (below).
+    setFocusPolicy(Qt::StrongFocus);
 
     // Only what the user does to the text counts as typing; the program's
     // own changes report through setText() and clearAll().
@@ -89,6 +92,17 @@ void ComboBox::focusOutEvent(QFocusEvent* event)
 {
     const QScopedValueRollback<bool> finishing(finishingEdit_, true);
     QComboBox::focusOutEvent(event);
+}
+
+void ComboBox::wheelEvent(QWheelEvent* event)
+{
+    // A wheel turned over the closed box on the way elsewhere would switch
+    // themes (and write the settings) with every notch.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 }  // namespace kuvelo

@@ -6,7 +6,7 @@ namespace kuvelo {
 
 // An editable drop-down box with a sorted list, reporting as the theme box
 // expects: a pick from the list (in the popup, or with the arrow keys or the
-// wheel on the closed box) reports clicked() and then changed(), also when the
+// wheel on the closed box while it has the focus) reports clicked() and then changed(), also when the
 // picked entry reads as the text already did; a typed character reports
 // keyPressed() and then, when the text changed, changed(); the program setting
 // a different text reports changed(). A typed text that happens to name an
@@ -33,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Shows the text with the list's place at its entry (none when it names

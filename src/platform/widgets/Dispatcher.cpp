@@ -4,15 +4,17 @@
 
 namespace kuvelo {
 
-void Dispatcher::run(const std::function<void()>& handler)
+bool Dispatcher::run(const std::function<void()>& handler)
 {
     try {
         handler();
+        return true;
     } catch (const std::exception& e) {
         show(e.what());
     } catch (...) {
         show("Unknown error");
     }
+    return false;
 }
 
 void Dispatcher::show(const std::string& message)

@@ -18,8 +18,9 @@ class Dispatcher {
 public:
     Dispatcher(Dialogs& dialogs, QWidget* owner) : dialogs_(dialogs), owner_(owner) {}
 
-    // Runs the handler.
-    void run(const std::function<void()>& handler);
+    // Runs the handler; false when it raised (and its box has been shown),
+    // so a caller can put a fallback in place of what failed.
+    bool run(const std::function<void()>& handler);
 
     // A slot for connect() that runs member handler f of object through run().
     template <typename T>

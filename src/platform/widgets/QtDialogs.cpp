@@ -28,6 +28,10 @@ bool QtDialogs::askYesNo(QWidget* parent, const std::string& text)
 
 void QtDialogs::errorBox(QWidget* parent, const std::string& message)
 {
+    // A box over a window not shown yet would sit at the screen's corner;
+    // without an owner it comes up centred on the screen.
+    if (parent && !parent->isVisible())
+        parent = nullptr;
     QMessageBox::critical(parent, QStringLiteral("Kuvelo"), QString::fromStdString(message));
 }
 

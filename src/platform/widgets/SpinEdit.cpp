@@ -40,11 +40,13 @@ void SpinEdit::stepBy(int steps)
 
 QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
 {
+    // A typed value outside the range steps in either direction, and the
+    // step brings it into the range.
     const int v = value();
     StepEnabled enabled = StepNone;
-    if (v < maximum_)
+    if (v != maximum_)
         enabled |= StepUpEnabled;
-    if (v > minimum_)
+    if (v != minimum_)
         enabled |= StepDownEnabled;
     return enabled;
 }

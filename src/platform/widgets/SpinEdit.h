@@ -7,7 +7,8 @@ namespace kuvelo {
 // A number field with arrows whose value is its text read as an integer.
 // Unlike QSpinBox it lets a typed value outside the range stand until the
 // field loses the focus, and it reports every change of its text, by typing,
-// by stepping or by the program, through changed().
+// by stepping or by the program, through changed(). A step from a value
+// outside the range lands on the nearer end.
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
 public:

@@ -8,7 +8,6 @@ Timer::Timer(uint16_t interval, QObject* parent) : QObject(parent), interval_(in
     // than anywhere in a coarse timer's five per cent slack.
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Timer::timeout);
-    timer_.start(interval_);
 }
 
 void Timer::setInterval(uint16_t interval)
@@ -16,7 +15,19 @@ void Timer::setInterval(uint16_t interval)
     if (interval == interval_)
         return;
     interval_ = interval;
-    timer_.start(interval_);
+    if (enabled_)
+        timer_.start(interval_);
+}
+
+void Timer::setEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    if (enabled_)
+        timer_.start(interval_);
+    else
+        timer_.stop();
 }
 
 }  // namespace kuvelo

@@ -22,8 +22,13 @@ class RecordingDesktop final : public Desktop {
 public:
     std::string current = "/home/user/wallpaper.png";
     std::vector<std::string> calls;  // "install FILE" / "restore WALLPAPER"
+    std::vector<ClockPicture> installed;
     std::string currentWallpaper() override { return current; }
-    void install(const ClockPicture& clock) override { calls.push_back("install " + clock.file); }
+    void install(const ClockPicture& clock) override
+    {
+        calls.push_back("install " + clock.file);
+        installed.push_back(clock);
+    }
     void restore(const std::string& wallpaper) override { calls.push_back("restore " + wallpaper); }
     int count(const std::string& prefix) const
     {

@@ -1,0 +1,334 @@
+// The Plasma backend against a real plasmashell 5 on an Xvfb of its own, with
+// a private bus and a scratch home.
+#include "platform/desktop/CrashSafeDesktop.h"
+#include "platform/desktop/PlasmaDesktop.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "DesktopTestSupport.h"
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWaitMs = 5000;
+// plasmashell takes some seconds to start under software rendering.
+constexpr int kShellStartMs = 40000;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+// The panel along the bottom shows the time; only the desktop above it is compared.
+constexpr int kDesktopHeight = 480;
+
+void Stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(kWaitMs)) {
+        process.kill();
+        process.waitForFinished(kWaitMs);
+    }
+}
+
+// Xvfb, a private bus, the activity manager and plasmashell, all in a scratch
+// home, ended in the reverse order by their ids.
+class PlasmaSession {
+public:
+    explicit PlasmaSession(const std::string& root) : root_(root)
+    {
+        for (const char* dir : {"/home/.config", "/home/.local/share", "/home/.cache", "/run"})
+            fs::create_directories(root_ + dir);
+        fs::permissions(root_ + "/run", fs::perms::owner_all);
+        StartX();
+        StartBus();
+        if (display_.empty() || address_.isEmpty())
+            return;
+        QProcessEnvironment environment = Environment();
+        activities_.setProcessEnvironment(environment);
+        activities_.setStandardOutputFile(QString::fromStdString(root_ + "/activities.log"));
+        activities_.setStandardErrorFile(QString::fromStdString(root_ + "/activities.log"));
+        activities_.start(QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd"), {});
+        shell_.setProcessEnvironment(environment);
+        shell_.setStandardOutputFile(QString::fromStdString(root_ + "/plasmashell.log"));
+        shell_.setStandardErrorFile(QString::fromStdString(root_ + "/plasmashell.log"));
+        // Waits for the activity manager, as a session starts it first.
+        const QDeadlineTimer deadline(kShellStartMs);
+        while (!HasName(QStringLiteral("org.kde.ActivityManager")) && !deadline.hasExpired())
+            QThread::msleep(50);
+        shell_.start(QStringLiteral("plasmashell"), {QStringLiteral("--no-respawn")});
+        while (!HasName(QStringLiteral("org.kde.plasmashell")) && !deadline.hasExpired())
+            QThread::msleep(100);
+        // Up once the default wallpaper is drawn.
+        while (!deadline.hasExpired() && Screenshot().pixel(5, 5) == qRgb(0, 0, 0))
+            QThread::msleep(200);
+        ready_ = !deadline.hasExpired();
+    }
+
+    ~PlasmaSession()
+    {
+        Stop(shell_);
+        Stop(activities_);
+        Stop(bus_);
+        Stop(x_);
+    }
+
+    bool ready() const { return ready_; }
+    std::string log() const { return root_ + "/plasmashell.log"; }
+    QDBusConnection bus()
+    {
+        return QDBusConnection::connectToBus(address_, QStringLiteral("kuvelo-plasma-%1").arg(++connections_));
+    }
+    std::string configFile() const { return root_ + "/home/.config/plasma-org.kde.plasma.desktop-appletsrc"; }
+
+    QString Script(const QString& script)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"), QStringLiteral("org.kde.PlasmaShell"),
+            QStringLiteral("evaluateScript"));
+        call.setArguments({script});
+        const QDBusMessage reply = bus().call(call, QDBus::Block, kWaitMs);
+        return reply.arguments().isEmpty() ? reply.errorMessage() : reply.arguments().constFirst().toString();
+    }
+
+    QImage Screenshot() const
+    {
+        xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+        QImage shot;
+        if (xcb_connection_has_error(c) == 0) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, kWidth, kHeight, ~0u), nullptr);
+            if (reply && xcb_get_image_data_length(reply) == kWidth * kHeight * 4) {
+                shot = QImage(kWidth, kHeight, QImage::Format_RGB32);
+                std::memcpy(shot.bits(), xcb_get_image_data(reply), std::size_t(kWidth) * kHeight * 4);
+            }
+            std::free(reply);
+        }
+        xcb_disconnect(c);
+        return shot;
+    }
+
+    QImage ScreenshotWhen(const std::function<bool(const QImage&)>& done, int timeout = 15000) const
+    {
+        const QDeadlineTimer deadline(timeout);
+        QImage shot;
+        do {
+            shot = Screenshot();
+            if (!shot.isNull() && done(shot))
+                break;
+            QThread::msleep(100);
+        } while (!deadline.hasExpired());
+        return shot;
+    }
+
+    // The configuration file once it holds what done wants (Plasma writes it
+    // a moment after a change), or as it is at the deadline.
+    QByteArray ConfigWhen(const std::function<bool(const QByteArray&)>& done) const
+    {
+        const QDeadlineTimer deadline(15000);
+        QByteArray config;
+        do {
+            config = test::ReadFile(configFile());
+            if (done(config))
+                break;
+            QThread::msleep(100);
+        } while (!deadline.hasExpired());
+        return config;
+    }
+
+private:
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment;
+        const QString home = QString::fromStdString(root_ + "/home");
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + "/.config");
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + "/.local/share");
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + "/.cache");
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(root_ + "/run"));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display_));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        return environment;
+    }
+
+    void StartX()
+    {
+        x_.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+        if (x_.waitForStarted(kWaitMs))
+            while (!x_.canReadLine() && x_.waitForReadyRead(kWaitMs)) {
+            }
+        const QByteArray number = x_.readLine().trimmed();
+        if (!number.isEmpty())
+            display_ = ":" + number.toStdString();
+    }
+
+    // Its own configuration: no service directories, so nothing is started
+    // on the bus that this session did not start itself.
+    void StartBus()
+    {
+        const std::string config = root_ + "/bus.conf";
+        test::WriteFile(config, QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+            "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+            .arg(QString::fromStdString(root_ + "/run")).toUtf8());
+        bus_.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=") + QString::fromStdString(config), QStringLiteral("--nofork"),
+                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+        if (bus_.waitForStarted(kWaitMs))
+            while (!bus_.canReadLine() && bus_.waitForReadyRead(kWaitMs)) {
+            }
+        address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+    }
+
+    bool HasName(const QString& name)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("NameHasOwner"));
+        call.setArguments({name});
+        const QDBusMessage reply = bus().call(call, QDBus::Block, kWaitMs);
+        return !reply.arguments().isEmpty() && reply.arguments().constFirst().toBool();
+    }
+
+    std::string root_;
+    std::string display_;
+    QString address_;
+    QProcess x_, bus_, activities_, shell_;
+    bool ready_ = false;
+    int connections_ = 0;
+};
+
+bool SameDesktop(const QImage& a, const QImage& b)
+{
+    return !a.isNull() && !b.isNull() && a.copy(0, 0, kWidth, kDesktopHeight) == b.copy(0, 0, kWidth, kDesktopHeight);
+}
+
+class PlasmaShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::EnsureApplication(); }
+
+    void SetUp() override
+    {
+        // Two colours, so that a clock blown up or cut shows.
+        clock.fill(qRgb(0xff, 0xff, 0xff));
+        for (int y = 0; y < clock.height(); ++y)
+            for (int x = 0; x < clock.width() / 2; ++x)
+                clock.setPixel(x, y, qRgb(0xc0, 0x20, 0x20));
+        ASSERT_TRUE(clock.save(QString::fromStdString(bitmap), "BMP"));
+        session = std::make_unique<PlasmaSession>(scratch.path() + "/plasma");
+        ASSERT_TRUE(session->ready()) << "plasmashell did not come up; see " << session->log();
+    }
+
+    // The clock at its own size at the centre of the screen, on the given colour.
+    bool ClockAtCentre(const QImage& shot, QRgb around) const
+    {
+        const int left = (kWidth - clock.width()) / 2;
+        const int top = (kHeight - clock.height()) / 2;
+        return shot.pixel(left - 2, top - 2) == around && shot.pixel(left + clock.width() + 1, top) == around &&
+               shot.copy(left, top, clock.width(), clock.height()) == clock;
+    }
+
+    test::Scratch scratch;
+    const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
+    QImage clock{128, 128, QImage::Format_RGB32};
+    std::unique_ptr<PlasmaSession> session;
+};
+
+TEST_F(PlasmaShellTest, ADefaultWallpaperComesBackAndTheClockStandsCentredMeanwhile)
+{
+    const QImage before = session->Screenshot();
+    PlasmaDesktop desktop(session->bus());
+    const std::string wallpaper = desktop.currentWallpaper();
+    ASSERT_NE(wallpaper, "");
+
+    desktop.install(bitmap);
+    const QImage up = session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); });
+    up.save(QString::fromStdString(scratch.path() + "/plasma-clock-up.png"));
+    EXPECT_TRUE(ClockAtCentre(up, qRgb(0, 0, 0)));
+
+    desktop.restore(wallpaper);
+    EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
+                            before));
+    const QByteArray config = session->ConfigWhen([](const QByteArray& text) { return !text.contains("Kuvelo"); });
+    EXPECT_FALSE(config.contains("Kuvelo")) << config.toStdString();
+}
+
+TEST_F(PlasmaShellTest, TheUsersWallpaperComesBackByteForByteAfterACloseAndAfterAKill)
+{
+    // The user's own: a picture scaled to fit on their own colour.
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(qRgb(0x20, 0x80, 0x40));
+    const std::string file = scratch.path() + "/it's my \"pic\" 時計.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+    session->Script(QStringLiteral(
+        "var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.image';"
+        "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+        "d.writeConfig('Image', %1); d.writeConfig('FillMode', 1); d.writeConfig('Color', '#336699');")
+                        .arg(JsonStringLiteral(QUrl::fromLocalFile(QString::fromStdString(file)).toString())));
+    const QImage before = session->ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0x33, 0x66, 0x99); });
+    ASSERT_EQ(before.pixel(kWidth / 2, kHeight / 2), qRgb(0x20, 0x80, 0x40));
+    const QByteArray users = session->ConfigWhen([](const QByteArray& text) { return text.contains("Color=#336699"); });
+    ASSERT_TRUE(users.contains("FillMode=1"));
+    const auto back = [&](const QByteArray& text) { return text == users; };
+
+    {
+        PlasmaDesktop desktop(session->bus());
+        const std::string wallpaper = desktop.currentWallpaper();
+        desktop.install(bitmap);
+        // On the user's own colour.
+        EXPECT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) {
+            return ClockAtCentre(shot, qRgb(0x33, 0x66, 0x99));
+        }), qRgb(0x33, 0x66, 0x99)));
+        desktop.restore(wallpaper);
+        EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
+                                before));
+        EXPECT_EQ(session->ConfigWhen(back).toStdString(), users.toStdString()) << "after a close";
+    }
+    {
+        // Killed with the clock up: nothing of it runs after install.
+        CrashSafeDesktop killed(std::make_unique<PlasmaDesktop>(session->bus()), scratch.programDir());
+        killed.currentWallpaper();
+        killed.install(bitmap);
+        ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) {
+            return ClockAtCentre(shot, qRgb(0x33, 0x66, 0x99));
+        }), qRgb(0x33, 0x66, 0x99)));
+    }
+    CrashSafeDesktop next(std::make_unique<PlasmaDesktop>(session->bus()), scratch.programDir());
+    next.restore(next.currentWallpaper());
+    EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
+                            before));
+    EXPECT_EQ(session->ConfigWhen(back).toStdString(), users.toStdString()) << "after a kill and the next start";
+}
+
+}  // namespace
+}  // namespace kuvelo

@@ -1,0 +1,77 @@
+# Shared pieces of the tests on real desktops: the clock goes up on the
+# desktop the test has started, and a close, SIGTERM, and SIGKILL followed by
+# the next start each give back the desktop pixel for pixel and its settings
+# store byte for byte. The test defines desktop_store (prints the whole store)
+# and field_colour ("r,g,b": the plain field around the clock).
+
+# The clock at its own size at the centre of the screen, on the plain field.
+clock_on_field() {
+    root_shows_clock || return 1
+    local size w h
+    size=$(/usr/bin/convert "$WORK/root.png" -format '%w %h' info:)
+    w=${size% *} h=${size#* }
+    # Just outside the clock on all four sides, and near the corners.
+    local x y
+    for x in $((w / 2 - 70)) $((w / 2 + 70)) $((w / 2)) 20; do
+        for y in $((h / 2)) $((h / 2 - 70)) $((h / 2 + 70)) $((h - 20)); do
+            [ "$x" = $((w / 2)) ] && [ "$y" = $((h / 2)) ] && continue
+            [ "$(pixel "$WORK/root.png" "$x" "$y")" = "$field_colour" ] || return 1
+        done
+    done
+}
+
+store_is() { desktop_store | cmp -s - "$1"; }
+
+# Closes the minimised window as a user does: brings it back, then Alt+F4.
+close_minimised() {
+    local window
+    # The window itself, not Qt's leader window of the same name (it has no class).
+    window=$(for w in $(xdotool search --classname '^kuvelo$'); do
+        [ "$(xdotool getwindowname "$w")" = Kuvelo ] && echo "$w"
+    done | head -n 1)
+    [ -n "$window" ] || fail "no Kuvelo window"
+    xdotool windowmap "$window" 2>/dev/null || true
+    activate "$window"
+    wait_for 5 "the restored window" bash -c "xdotool search --onlyvisible --name '^Kuvelo\$' | grep -q ."
+    sleep 0.5  # the window manager settles the restored window
+    close_with_alt_f4
+}
+
+clock_comes_and_goes() {
+    local before_png="$WORK/desktop-before.png" before_store="$WORK/store-before"
+    capture_root "$before_png"
+    desktop_store >"$before_store"
+    local how
+    for how in close TERM KILL; do
+        printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+        start_kuvelo "2026-12-22 10:08:20"
+        wait_for 20 "the clock at the centre before the $how" clock_on_field
+        cp "$WORK/root.png" "$WORK/with-clock-$how.png"
+        case $how in
+        close)
+            close_minimised
+            wait "$KUVELO_PID" || fail "the program ended with $?"
+            ;;
+        TERM)
+            signal_kuvelo TERM
+            ended_within 30 || fail "SIGTERM did not end the program"
+            wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
+            ;;
+        KILL)
+            signal_kuvelo KILL
+            wait "$KUVELO_PID" 2>/dev/null || true
+            ! store_is "$before_store" || fail "the killed clock is not in the store"
+            root_shows_clock || fail "the killed clock is not on the desktop"
+            printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
+            start_kuvelo "2026-12-22 10:08:20"
+            wait_for 15 "the Kuvelo window" kuvelo_window
+            sleep 1.3  # the first tick arranges the window
+            close_with_alt_f4
+            wait "$KUVELO_PID" || fail "the program ended with $?"
+            ;;
+        esac
+        wait_for 10 "the store as it was after the $how" store_is "$before_store"
+        wait_for 10 "the desktop as it was after the $how" root_equals "$before_png"
+        [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after the $how"
+    done
+}

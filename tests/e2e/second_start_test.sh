@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A second start whose creation shows an error box gives way without a tick:
+# the running clock's root pixmap, "Kuvelo.bmp" and the crash record stay
+# exactly as the first instance left them.
+source "$(dirname "$0")/lib.sh"
+
+make_program_dir
+start_x 640x480x24
+printf '[Default]\r\nSectName=Default\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:10"
+wait_for 15 "the clock on the root window" root_shows_clock
+pixmap=$(root_pixmap)
+bitmap_stamp=$(stat -c %y "$PROGRAM_DIR/Kuvelo.bmp")
+record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
+
+# The theme now names a picture that is no bitmap: the second start's
+# creation shows its error box, which runs the event loop.
+printf 'no bitmap' >"$PROGRAM_DIR/bad.bmp"
+printf '[Default]\r\nSectName=Default\r\nClockMode=2\r\nPicPath=%s/\r\nPaName=bad.bmp\r\n' \
+    "$PROGRAM_DIR" >"$PROGRAM_DIR/Env.ini"
+(cd "$PROGRAM_DIR" && exec timeout 20 ./kuvelo) >"$WORK/second.log" 2>&1 &
+second=$!
+PIDS+=($second)
+box_shown() { xdotool search --onlyvisible --name '^Kuvelo$' | grep -q .; }
+wait_for 10 "the second start's error box" box_shown
+box=$(xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1)
+sleep 1.5  # longer than the first tick would take
+activate "$box"
+xdotool key Return
+wait "$second" || fail "the second start ended with $?"
+
+[ "$(root_pixmap)" = "$pixmap" ] || fail "the root pixmap changed from $pixmap to $(root_pixmap)"
+[ "$(stat -c %y "$PROGRAM_DIR/Kuvelo.bmp")" = "$bitmap_stamp" ] || fail "the second start wrote Kuvelo.bmp"
+[ "$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)" = "$record" ] ||
+    fail "the second start changed the crash record"
+root_shows_clock || fail "the root no longer shows the running clock"
+kill -0 "$KUVELO_PID" || fail "the first instance ended"
+echo "second_start_test: 1 passed, 0 failed"

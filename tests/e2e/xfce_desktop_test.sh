@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Xfce: a real xfdesktop draws the backdrop from a real xfconfd, both on the
+# test's own bus. With the image style "none" the desktop shows no picture at
+# all; the clock must still stand at its own size at the centre, on the
+# backdrop's own colour, and every property must come back as it was.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/real_desktop.sh"
+
+make_program_dir
+start_x 800x600x24
+export XDG_CURRENT_DESKTOP=XFCE
+/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$WORK/xfconfd.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 "xfconfd" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+    -m org.freedesktop.DBus.GetNameOwner org.xfce.Xfconf
+
+# Xvfb's one monitor is called "screen".
+backdrop=/backdrop/screen0/monitorscreen/workspace0
+/usr/bin/convert -size 400x300 gradient:red-yellow "$WORK/user's wallpaper.png"
+xfconf-query -c xfce4-desktop -n -p "$backdrop/last-image" -t string -s "$WORK/user's wallpaper.png"
+xfconf-query -c xfce4-desktop -n -p "$backdrop/image-style" -t int -s 0
+xfconf-query -c xfce4-desktop -n -p "$backdrop/rgba1" -t double -s 0.2 -t double -s 0.4 -t double -s 0.6 -t double -s 1
+field_colour=51,102,153
+# Every property with its type, as xfconfd serves it.
+desktop_store() {
+    local property
+    for property in $(xfconf-query -c xfce4-desktop -l | sort); do
+        printf '%s %s\n' "$property" "$(gdbus call --session -d org.xfce.Xfconf -o /org/xfce/Xfconf \
+            -m org.xfce.Xfconf.GetProperty xfce4-desktop "$property")"
+    done
+}
+
+xfdesktop --disable-wm-check >"$WORK/xfdesktop.log" 2>&1 &
+PIDS+=($!)
+wait_for 20 "xfdesktop's backdrop" bash -c "[ \"\$(xwd -silent -root | /usr/bin/convert xwd:- \
+    -format '%[fx:int(255*p{400,590}.r)],%[fx:int(255*p{400,590}.g)],%[fx:int(255*p{400,590}.b)]' info:)\" = $field_colour ]"
+sleep 1  # the icons settle
+
+clock_comes_and_goes
+echo "xfce_desktop_test: 1 passed, 0 failed"
