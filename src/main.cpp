@@ -1,14 +1,17 @@
 // Kuvelo: an analogue clock drawn onto a picture, in its own window or on the desktop.
 #include <QApplication>
 #include <QSessionManager>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "app/AboutBox.h"
+#include "app/CommandLine.h"
 #include "app/Environment.h"
 #include "app/MainWindow.h"
+#include "platform/Autostart.h"
 #include "platform/Error.h"
 #include "platform/GraphicalSession.h"
 #include "platform/ProgramDirectory.h"
@@ -45,6 +48,9 @@ std::optional<SessionChoice> ChooseGraphicalSession(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    if (IsCommandLine({argv + std::min(argc, 1), argv + argc}))
+        return RunCommandLine(argc, argv);
+
     const std::optional<SessionChoice> session = ChooseGraphicalSession(argc, argv);
     if (!session)
         return 1;
@@ -61,20 +67,19 @@ int main(int argc, char* argv[])
 
     // An installed copy keeps each user's settings in their data home and
     // starts them off with the sample themes.
-    const std::optional<std::string> executableDir = ExecutableDirectory();
-    if (!executableDir) {
-        std::fputs("Kuvelo: cannot find the folder of the program file (/proc/self/exe)\n", stderr);
+    const std::optional<ProgramDirs> dirs = ProgramDirsOfThisRun();
+    if (!dirs) {
+        std::fputs(kNoProgramFolderMessage, stderr);
         return 1;
     }
-    const std::string sharedDataDir = SharedDataDir(*executableDir);
-    const std::string programDir = ChooseProgramDir(
-        *executableDir, DataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")), sharedDataDir);
+    const auto& [sharedDataDir, programDir] = *dirs;
     ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
     CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
     QtDialogs dialogs;
     BrowserHelpViewer help(QString::fromStdString(sharedDataDir) + QStringLiteral("Kuvelo.html"));
-    Environment environment{programDir, localTime, desktop, dialogs, help};
+    Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
+                            QCoreApplication::applicationFilePath().toStdString()};
 
     TForm1 form(environment);
     // Parented, so it stays above the clock when the clock is on top.

@@ -16,6 +16,10 @@ struct Environment {
     Desktop& desktop;
     Dialogs& dialogs;
     HelpViewer& help;
+    // The start-at-login entry and the program file it starts; no entry file:
+    // the menu item is off and unavailable.
+    std::string autostartFile = {};
+    std::string programFile = {};
 };
 
 }  // namespace kuvelo

@@ -12,6 +12,7 @@
 
 #include "app/DesignedFont.h"
 #include "data/BuiltinPictures.h"
+#include "platform/Autostart.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/PushButton.h"
@@ -246,6 +247,12 @@ void TForm1::createMenu()
     Normal = Func->addAction(QStringLiteral("通常時計"));
     Kuvelo = Func->addAction(QStringLiteral("Kuvelo"));
     Special = Func->addAction(QStringLiteral("スペシャル"));
+    Smooth = Func->addAction(QStringLiteral("なめらかな針"));
+    Smooth->setCheckable(true);
+    StartAtLogin = Func->addAction(QStringLiteral("ログイン時に起動"));
+    StartAtLogin->setCheckable(true);
+    StartAtLogin->setEnabled(!env_.autostartFile.empty());
+    StartAtLogin->setChecked(!env_.autostartFile.empty() && HasAutostartEntry(env_.autostartFile));
     EndApp = Func->addAction(QStringLiteral("終了"));
     Help = menuBar()->addMenu(QStringLiteral("ヘルプ"));
     // Drop-down menus are windows of their own and take no font from the
@@ -269,6 +276,8 @@ void TForm1::connectHandlers()
     connect(Kuvelo, &QAction::triggered, this, dispatch_.slot(this, &TForm1::KuveloClick));
     connect(EndApp, &QAction::triggered, this, dispatch_.slot(this, &TForm1::EndAppClick));
     connect(Special, &QAction::triggered, this, dispatch_.slot(this, &TForm1::SpecialClick));
+    connect(Smooth, &QAction::triggered, this, dispatch_.slot(this, &TForm1::SmoothClick));
+    connect(StartAtLogin, &QAction::triggered, this, dispatch_.slot(this, &TForm1::StartAtLoginClick));
     connect(Cont, &QAction::triggered, this, dispatch_.slot(this, &TForm1::ContClick));
     connect(Ver, &QAction::triggered, this, dispatch_.slot(this, &TForm1::VerClick));
 
@@ -307,6 +316,7 @@ void TForm1::FormCreate()
 void TForm1::FormCloseQuery()
 {
     RestoreWallpaper();
+    RememberWindowPlace();
     SettingsWrite();
     env_.help.quit();
 }
@@ -314,6 +324,18 @@ void TForm1::FormCloseQuery()
 void TForm1::QueryEndSession()
 {
     dispatch_.run([this] { FormCloseQuery(); });
+}
+
+void TForm1::StartAtLoginClick()
+{
+    // The item shows what is on disk, also when the change failed.
+    const bool on = StartAtLogin->isChecked();
+    StartAtLogin->setChecked(!on);
+    if (on)
+        WriteAutostartEntry(env_.autostartFile, env_.programFile);
+    else
+        RemoveAutostartEntry(env_.autostartFile);
+    StartAtLogin->setChecked(HasAutostartEntry(env_.autostartFile));
 }
 
 void TForm1::EndAppClick()

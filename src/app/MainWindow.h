@@ -98,6 +98,8 @@ public:
     void NormalClick();
     void KuveloClick();
     void Image1DblClick();
+    void SmoothClick();
+    void StartAtLoginClick();
     void RestoreWallpaper();
     void InstallClockBitmap();
 
@@ -109,6 +111,8 @@ public:
     // The theme picture into Image2; an empty path gives the built-in picture.
     void LoadPicture(const std::string& file);
     void FillThemeList();
+    // The clock-alone window's place, noted for the settings write at close.
+    void RememberWindowPlace();
     bool IsNewThemeName(const std::string& name) const;
     std::string EnvIniFile() const { return env_.programDir + std::string(kSettingsFileName); }
     std::string ProgramDir() const { return env_.programDir; }
@@ -202,6 +206,8 @@ public:
     QAction* Normal = nullptr;
     QAction* Kuvelo = nullptr;
     QAction* Special = nullptr;
+    QAction* Smooth = nullptr;
+    QAction* StartAtLogin = nullptr;
     QAction* EndApp = nullptr;
     QMenu* Help = nullptr;
     QAction* Cont = nullptr;
@@ -228,6 +234,7 @@ private:
     void createMenu();
     void connectHandlers();
     void recreateWindow();
+    void TakeRememberedPlace();
     void applyFixedSize();
 
     Environment& env_;
@@ -235,7 +242,13 @@ private:
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormStyle formStyle_ = FormStyle::Normal;
     bool centred_ = false;
+    bool placed_ = false;  // the remembered place was taken this run
     ClockFace face_;  // what the last tick drew, so the next redraws only the hands
+    // The clean picture at the screen's pixel ratio, and what it was made from.
+    const Bitmap& ScaledCleanPicture(double scale);
+    Bitmap scaledPicture_;
+    int64_t scaledFrom_ = 0;
+    double scaledAt_ = 0;
 };
 
 }  // namespace kuvelo

@@ -44,16 +44,17 @@ QRegion ClockFace::clear(const Bitmap& clean, Bitmap& shown)
 }
 
 QRegion ClockFace::drawHands(Bitmap& shown, const HandFigure& minuteFigure, const HandPlacement& minute,
-                             const HandFigure& hourFigure, const HandPlacement& hour)
+                             const HandFigure& hourFigure, const HandPlacement& hour, CanvasOptions options)
 {
     const int64_t clean = cleanKey_;
     cleanKey_ = 0;  // until the hands are all drawn
     QRegion hands;
     {
-        Canvas canvas(shown);
+        Canvas canvas(shown, options);
         SurfaceBounds bounds(canvas, shown.state().penWidth);
         DrawClockHands(bounds, minuteFigure, minute, hourFigure, hour);
-        hands = bounds.touched() & QRect(QPoint(0, 0), shown.size());
+        // The canvas knows its pens as scaled, so a scaled pen's reach is in too.
+        hands = (bounds.touched() | canvas.drawnBounds()) & QRect(QPoint(0, 0), shown.size());
     }
     hands_ = hands;
     cleanKey_ = clean;

@@ -5,6 +5,7 @@
 
 #include "clock/ClockHands.h"
 #include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 
 namespace kuvelo {
 
@@ -23,8 +24,9 @@ public:
     // of `shown` that differs from what it held before clear(); empty when
     // that is all of it. Raises what the surface raises; the next clear() then
     // makes a fresh copy.
+    // The options are the Canvas's (smooth, pen scale), as DrawClock uses them.
     QRegion drawHands(Bitmap& shown, const HandFigure& minuteFigure, const HandPlacement& minute,
-                      const HandFigure& hourFigure, const HandPlacement& hour);
+                      const HandFigure& hourFigure, const HandPlacement& hour, CanvasOptions options = {});
 
     // What changed since the last call, for a desktop that shows the picture
     // of that call; empty when all of it may have (the first install, or after

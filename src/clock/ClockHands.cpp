@@ -1,6 +1,10 @@
 #include "clock/ClockHands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
+
+#include "platform/Canvas.h"
 
 namespace kuvelo {
 
@@ -47,6 +51,51 @@ void DrawClockHands(Surface& surface,
     Draw(surface, minuteFigure, minute);
     surface.setBrushStyle(BrushStyle::Hollow);
     Draw(surface, hourFigure, hour);
+}
+
+namespace {
+
+int16_t Scaled(int16_t value, double scale)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(std::lround(value * scale))));
+}
+
+}  // namespace
+
+double ClockScale(const ClockStyle& style)
+{
+    return std::clamp(style.scale, kMinClockScale, kMaxClockScale);
+}
+
+Bitmap ScaledPicture(const Bitmap& picture, double scale)
+{
+    if (scale == 1.0 || picture.isNull())
+        return picture.copy();
+    const QSize size(static_cast<int>(std::lround(picture.width() * scale)),
+                     static_cast<int>(std::lround(picture.height() * scale)));
+    return Bitmap(picture.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+HandPlacements PlaceHands(const ClockTheme& theme, int32_t hour, int32_t minute, double scale)
+{
+    return {{MinuteHandAngle(minute), HandScale(theme.MHSize) * scale, Scaled(theme.MX, scale),
+             Scaled(theme.MY, scale)},
+            {HourHandAngle(hour, minute), HandScale(theme.HHSize) * scale, Scaled(theme.HX, scale),
+             Scaled(theme.HY, scale)}};
+}
+
+Bitmap DrawClock(const ClockTheme& theme, int32_t hour, int32_t minute, ClockStyle style, QRect* drawn)
+{
+    const double scale = ClockScale(style);
+    Bitmap clock = ScaledPicture(theme.picture, scale);
+    const HandPlacements at = PlaceHands(theme, hour, minute, scale);
+    {
+        Canvas canvas(clock, {style.smooth, scale});
+        DrawClockHands(canvas, theme.minuteFigure, at.minute, theme.hourFigure, at.hour);
+        if (drawn)
+            *drawn = canvas.drawnBounds();
+    }
+    return clock;
 }
 
 }  // namespace kuvelo

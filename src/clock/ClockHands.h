@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include <QRect>
+
 #include "clock/HandFigure.h"
+#include "platform/Bitmap.h"
 
 namespace kuvelo {
 
@@ -30,5 +33,50 @@ double HandScale(int16_t sizePercent);
 void DrawClockHands(Surface& surface,
                     const HandFigure& minuteFigure, const HandPlacement& minute,
                     const HandFigure& hourFigure, const HandPlacement& hour);
+
+// What a clock is drawn from: the theme's clean picture, its two figures,
+// pivots and sizes in percent.
+struct ClockTheme {
+    const Bitmap& picture;
+    const HandFigure& hourFigure;
+    const HandFigure& minuteFigure;
+    int16_t HX, HY, MX, MY;
+    int16_t HHSize, MHSize;
+};
+
+// How a clock is drawn. The defaults give the picture pixel for pixel.
+struct ClockStyle {
+    bool smooth = false;  // antialiased hands on the same geometry
+    // Device pixels a picture pixel: the picture is scaled smoothly, the hands
+    // drawn at the scale with pivots, sizes and pen widths multiplied.
+    double scale = 1.0;
+};
+
+inline constexpr double kMinClockScale = 1.0;
+inline constexpr double kMaxClockScale = 8.0;
+
+// The scale a style draws at, brought into kMinClockScale..kMaxClockScale.
+double ClockScale(const ClockStyle& style);
+
+// The clean picture at the scale: the picture itself at 1, otherwise a
+// smoothly scaled copy. In the initial drawing state.
+Bitmap ScaledPicture(const Bitmap& picture, double scale);
+
+// Where the theme's hands stand at hour:minute (12- or 24-hour, minute 0 to
+// 59) on its picture drawn at the scale.
+struct HandPlacements {
+    HandPlacement minute;
+    HandPlacement hour;
+};
+HandPlacements PlaceHands(const ClockTheme& theme, int32_t hour, int32_t minute, double scale);
+
+// The clock at hour:minute: the scaled picture with the hands drawn on it
+// (DrawClockHands on a Canvas with the style's smoothness and pen scale), in
+// the initial drawing state. The tick draws the same, keeping its picture
+// from one minute to the next. When drawn is given, it receives the pixels
+// the hands may have changed (pen width and antialiasing included). Raises
+// what the surface raises.
+Bitmap DrawClock(const ClockTheme& theme, int32_t hour, int32_t minute, ClockStyle style = {},
+                 QRect* drawn = nullptr);
 
 }  // namespace kuvelo

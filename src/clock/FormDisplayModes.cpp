@@ -1,8 +1,13 @@
 // The three display modes: TForm1's arrangements and the handlers that
 // switch between them.
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <utility>
+#include <vector>
 
 #include "app/MainWindow.h"
+#include "clock/WindowPlace.h"
 #include "platform/widgets/Picture.h"
 
 namespace kuvelo {
@@ -35,6 +40,7 @@ void TForm1::ArrangeWindow(int16_t mode)
         setClientWidth(Image1->width());
         setClientHeight(Image1->height());
         setFormStyle(FormStyle::StayOnTop);
+        TakeRememberedPlace();
         break;
     case ModeWallpaper:
         minimize();
@@ -42,6 +48,26 @@ void TForm1::ArrangeWindow(int16_t mode)
     default:
         break;
     }
+}
+
+void TForm1::TakeRememberedPlace()
+{
+    // Once a run: afterwards the clock stays where the user puts it.
+    if (!HasWindowPlace || std::exchange(placed_, true))
+        return;
+    std::vector<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.push_back(s->availableGeometry());
+    move(KeepInside({WindowLeft, WindowTop}, frameGeometry().size(), areas));
+}
+
+void TForm1::RememberWindowPlace()
+{
+    if (ClockMode != ModeNormal || !isVisible() || isMinimized())
+        return;
+    HasWindowPlace = true;
+    WindowLeft = static_cast<int16_t>(x());
+    WindowTop = static_cast<int16_t>(y());
 }
 
 void TForm1::NormalClick()

@@ -1,4 +1,5 @@
 // The minute tick and the test mode: TForm1's handlers of the clock.
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include "app/MainWindow.h"
@@ -20,7 +21,12 @@ void TForm1::Timer1Timer()
     const TimeOfDay now = env_.localTime.now();
     Timer1->setInterval(static_cast<uint16_t>((60 - now.second) * 1000));
 
-    Image1->refresh(face_.clear(Image2->bitmap(), Image1->bitmap()));
+    // At the screen's own pixel ratio, so the hands are as sharp as it allows.
+    const ClockStyle style{SmoothHands, devicePixelRatioF()};
+    const double scale = ClockScale(style);
+    const Bitmap& clean = ScaledCleanPicture(scale);
+    Image1->setScale(scale);
+    Image1->refresh(face_.clear(clean, Image1->bitmap()));
 
     if (CheckBox4->isChecked()) {
         const bool normal = IsNormalPeriod(static_cast<int16_t>(now.minuteOfDay()), ScheduleTimes);
@@ -39,9 +45,10 @@ void TForm1::Timer1Timer()
     const bool test = CheckBox3->isChecked();
     const int32_t h = test ? SpinEdit3->value() : now.hour;
     const int32_t m = test ? SpinEdit4->value() : now.minute;
-    const QRegion changed = face_.drawHands(Image1->bitmap(), MinuteFigure,
-                                            {MinuteHandAngle(m), HandScale(MHSize), MX, MY}, HourFigure,
-                                            {HourHandAngle(h, m), HandScale(HHSize), HX, HY});
+    const ClockTheme theme{Image2->bitmap(), HourFigure, MinuteFigure, HX, HY, MX, MY, HHSize, MHSize};
+    const HandPlacements at = PlaceHands(theme, h, m, scale);
+    const QRegion changed =
+        face_.drawHands(Image1->bitmap(), MinuteFigure, at.minute, HourFigure, at.hour, {style.smooth, scale});
     Image1->refresh(changed);
 
     if (ClockMode == ModeWallpaper) {
@@ -52,6 +59,26 @@ void TForm1::Timer1Timer()
     if (LayoutPending)
         ArrangeWindow(ClockMode);
     LayoutPending = false;
+}
+
+const Bitmap& TForm1::ScaledCleanPicture(double scale)
+{
+    if (scale == 1.0)
+        return Image2->bitmap();
+    // Kept while the picture and the ratio stay, so a tick still redraws only the hands.
+    const int64_t from = Image2->bitmap().image().cacheKey();
+    if (from != scaledFrom_ || scale != scaledAt_) {
+        scaledPicture_ = ScaledPicture(Image2->bitmap(), scale);
+        scaledFrom_ = from;
+        scaledAt_ = scale;
+    }
+    return scaledPicture_;
+}
+
+void TForm1::SmoothClick()
+{
+    SmoothHands = Smooth->isChecked();
+    RedrawRequest();
 }
 
 void TForm1::CheckBox3Click()

@@ -113,7 +113,7 @@ ColourValue ColourOfDigits(const int8_t* d)
 
 }  // namespace
 
-void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
+FigureEnd DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
                     const HandFigure& figure, Surface& surface)
 {
     const Placement place(angle, scale, pivotX, pivotY);
@@ -129,7 +129,7 @@ void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
         // The figure ends at a byte that is no command, or at a command whose
         // operands run past its end.
         if (count == kNoCommand || !fits(operands, count))
-            return;
+            return {i, count != kNoCommand};
         const int8_t code = figure[i];
         // A run of points moves i further.
         i = operands + count;
@@ -198,6 +198,7 @@ void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
             break;
         }
     }
+    return {kFigureSize, false};
 }
 
 }  // namespace kuvelo

@@ -23,7 +23,14 @@ inline constexpr std::array<int8_t, 6> kBuiltinMinuteFigure = {66, 0, 0, 53, 0, 
 // figure quietly, and so does a command whose operands would reach past the
 // last byte; nothing at or past index 1024 is read. Raises only what the
 // surface raises.
-void DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
+// Returns where the figure ended: the index of the byte that is no command or
+// of the command whose operands were cut off (cutOff), or kFigureSize when
+// the commands ran to the last byte.
+struct FigureEnd {
+    int index = 0;
+    bool cutOff = false;
+};
+FigureEnd DrawHandFigure(double angle, double scale, int16_t pivotX, int16_t pivotY,
                     const HandFigure& figure, Surface& surface);
 
 }  // namespace kuvelo

@@ -2,6 +2,8 @@
 
 #include <QPolygon>
 #include <QRect>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,13 +12,29 @@
 
 namespace kuvelo {
 
-Canvas::Canvas(Bitmap& bitmap) : bitmap_(bitmap)
+namespace {
+
+// Antialiased shades reach one pixel past the pen's own half width.
+constexpr int kSmoothMargin = 1;
+// A centre on the pixel grid: the smooth outlines pass through the same pixel
+// centres the plain ones paint.
+constexpr qreal kPixelCentre = 0.5;
+
+}  // namespace
+
+Canvas::Canvas(Bitmap& bitmap, CanvasOptions options) : bitmap_(bitmap), options_(options)
 {
     if (bitmap_.isNull())
         throw Error(std::string(msg::kNotABitmap));
     painter_.begin(&bitmap_.image());
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.setRenderHint(QPainter::Antialiasing, options_.smooth);
+    if (options_.smooth) {
+        // The pens are opaque, so blending only mixes the edge shades.
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter_.translate(kPixelCentre, kPixelCentre);
+    } else {
+        painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    }
     applyPen();
     applyBrush();
 }
@@ -32,6 +50,7 @@ void Canvas::moveTo(Point16 p)
 void Canvas::lineTo(Point16 p)
 {
     painter_.drawLine(state().x, state().y, p.x, p.y);
+    noteDrawn(QRect(QPoint(state().x, state().y), QPoint(p.x, p.y)).normalized());
     moveTo(p);
 }
 
@@ -42,6 +61,7 @@ void Canvas::polygon(std::span<const Point16> points)
     for (Point16 p : points)
         outline << QPoint(p.x, p.y);
     painter_.drawPolygon(outline, Qt::OddEvenFill);
+    noteDrawn(outline.boundingRect());
 }
 
 void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
@@ -54,7 +74,9 @@ void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
     if (r == l || b == t)
         return;  // an empty rectangle holds no ellipse
     // Qt's outline covers x..x+w inclusive; right and bottom are exclusive here.
-    painter_.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+    const QRect box(l, t, r - l - 1, b - t - 1);
+    painter_.drawEllipse(box);
+    noteDrawn(box.adjusted(0, 0, 1, 1));
 }
 
 void Canvas::setPenWidth(int width)
@@ -84,9 +106,25 @@ void Canvas::setBrushStyle(BrushStyle style)
     applyBrush();
 }
 
+void Canvas::noteDrawn(QRect shape)
+{
+    const qreal penWidth = std::max(1, state().penWidth) * options_.penScale;
+    const int margin = static_cast<int>(std::ceil(penWidth / 2)) + (options_.smooth ? kSmoothMargin : 0);
+    drawn_ |= shape.adjusted(-margin, -margin, margin, margin) & bitmap_.image().rect();
+}
+
 void Canvas::applyPen()
 {
     const int width = state().penWidth;
+    const QColor colour = ResolveColour(state().penColour);
+    if (options_.penScale != 1.0 || (options_.smooth && width <= 1)) {
+        // A scaled or smooth pen of one pixel keeps a flat end like the plain
+        // one; wider pens are round.
+        const bool thin = width <= 1;
+        painter_.setPen(QPen(colour, std::max(1, width) * options_.penScale, Qt::SolidLine,
+                             thin ? Qt::FlatCap : Qt::RoundCap, thin ? Qt::MiterJoin : Qt::RoundJoin));
+        return;
+    }
     if (width <= 1) {
         // One pixel wide; a line leaves out its last pixel, as the polylines of
         // hand figures expect (the next segment starts there).

@@ -38,15 +38,26 @@ public:
     virtual void setBrushStyle(BrushStyle style) = 0;
 };
 
+// How a Canvas paints. The defaults draw pixel for pixel as the classic
+// surface does: no antialiasing, pen widths as given.
+struct CanvasOptions {
+    // Lines, polygons and ellipses antialiased on the same geometry: the
+    // outlines run through the same pixel centres, with shades at their edges.
+    bool smooth = false;
+    // Pen widths are multiplied by this (a picture drawn at a larger scale);
+    // a one-pixel pen becomes this wide.
+    double penScale = 1.0;
+};
+
 // The drawing surface of a Bitmap. The state it reads and changes lives in
 // the bitmap, so it carries over from one Canvas on the same bitmap to the
-// next. The pen is solid and paints by plain copy; no antialiasing.
+// next. The pen is solid and paints by plain copy.
 // The constructor raises Error "ビットマップを持っている時のみイメージの変更が可能です"
 // when the bitmap holds no picture. The bitmap must outlive the Canvas, and its
 // pixels are complete once the Canvas is gone.
 class Canvas final : public Surface {
 public:
-    explicit Canvas(Bitmap& bitmap);
+    explicit Canvas(Bitmap& bitmap, CanvasOptions options = {});
     ~Canvas() override;
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -63,12 +74,19 @@ public:
 
     DrawingState& state() { return bitmap_.state(); }
 
+    // The pixels drawn on so far, pen width and antialiasing margin included,
+    // clipped to the picture; empty when nothing was drawn.
+    QRect drawnBounds() const { return drawn_; }
+
 private:
     void applyPen();
     void applyBrush();
+    void noteDrawn(QRect shape);
 
     Bitmap& bitmap_;
+    CanvasOptions options_;
     QPainter painter_;
+    QRect drawn_;
 };
 
 }  // namespace kuvelo

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -118,6 +119,18 @@ void ProvideStartingFiles(const std::string& programDir, const std::string& shar
     const bool ownSettings = fs::is_regular_file(source / kSettingsFileName, error);
     copyIfAbsent(ownSettings ? source / kSettingsFileName : source / kStartingSettingsName,
                  target / kSettingsFileName);
+}
+
+std::optional<ProgramDirs> ProgramDirsOfThisRun()
+{
+    const std::optional<std::string> executableDir = ExecutableDirectory();
+    if (!executableDir)
+        return std::nullopt;
+    ProgramDirs dirs;
+    dirs.sharedData = SharedDataDir(*executableDir);
+    dirs.program = ChooseProgramDir(
+        *executableDir, DataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")), dirs.sharedData);
+    return dirs;
 }
 
 }  // namespace kuvelo

@@ -48,4 +48,16 @@ std::string ChooseProgramDir(const std::string& executableDir, const std::string
 // is left out, and the program starts as on a first start. Never raises.
 void ProvideStartingFiles(const std::string& programDir, const std::string& sharedDataDir);
 
+// The directories of this run, chosen as above for the running program file
+// and the user's data home; none when the program file cannot be found.
+struct ProgramDirs {
+    std::string sharedData;
+    std::string program;
+};
+std::optional<ProgramDirs> ProgramDirsOfThisRun();
+
+// What a run that cannot find its program file says, on a line of its own.
+inline constexpr const char* kNoProgramFolderMessage =
+    "Kuvelo: cannot find the folder of the program file (/proc/self/exe)\n";
+
 }  // namespace kuvelo

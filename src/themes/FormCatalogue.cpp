@@ -19,7 +19,7 @@ namespace {
 void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name, ThemeRead variant)
 {
     form.SectName = CutToBytes(name, kMaxProfileValueBytes);
-    const QSize shown = form.Image1->bitmap().size();
+    const QSize shown = form.Image1->shownSize();
     ReadTheme(ini, form, variant, {shown.width(), shown.height()}, form.ProgramDir());
     form.SpinEdit1->setValue(form.HHSize);
     form.SpinEdit2->setValue(form.MHSize);

@@ -1,5 +1,6 @@
 // TForm1's side of "Env.ini": the settings read at creation, the write at
 // close, and loading the hand figures and the theme picture.
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -25,6 +26,7 @@ void TForm1::SettingsRead()
         unreadable = ini.Unreadable();
     }
     CheckBox4->setChecked(CheckOn);
+    Smooth->setChecked(SmoothHands);
     ComboBox1->setText(QString::fromStdString(SectName));
     // A file that does not load is shown in its box and the built-in part
     // stands in, so the rest of the creation still runs: one bad file must not

@@ -20,6 +20,8 @@ public:
 
     // The next byte (0..255), or -1 once the bytes have given out.
     int next() { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1; }
+    // How many bytes have been handed out.
+    size_t position() const { return pos_; }
 
 private:
     std::string_view bytes_;

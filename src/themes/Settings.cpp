@@ -1,9 +1,11 @@
 #include "themes/Settings.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/PathSplit.h"
+#include "platform/StrToInt.h"
 
 namespace kuvelo {
 
@@ -108,6 +110,12 @@ void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, Picture
     s.CheckOn = ini.ReadBool(envini::kDefaultSection, envini::kCheckOn, checkOnDefault);
     for (int i = 0; i < kScheduleTimeCount; ++i)
         s.ScheduleTimes[i] = readInt16(ini, envini::kDefaultSection, envini::kCheckTime[i], envini::kDefaultCheckTime);
+    s.SmoothHands = ini.ReadBool(envini::kDefaultSection, envini::kSmoothHands, false);
+    const std::optional<int32_t> left = ParseInteger(ini.ReadString(envini::kDefaultSection, envini::kWindowLeft, ""));
+    const std::optional<int32_t> top = ParseInteger(ini.ReadString(envini::kDefaultSection, envini::kWindowTop, ""));
+    s.HasWindowPlace = left && top;
+    s.WindowLeft = s.HasWindowPlace ? low16(*left) : int16_t{0};
+    s.WindowTop = s.HasWindowPlace ? low16(*top) : int16_t{0};
 }
 
 void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn)
@@ -118,6 +126,11 @@ void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn)
     ini.WriteBool(envini::kDefaultSection, envini::kCheckOn, checkOn);
     for (int i = 0; i < kScheduleTimeCount; ++i)
         ini.WriteInteger(envini::kDefaultSection, envini::kCheckTime[i], s.ScheduleTimes[i]);
+    ini.WriteBool(envini::kDefaultSection, envini::kSmoothHands, s.SmoothHands);
+    if (s.HasWindowPlace) {
+        ini.WriteInteger(envini::kDefaultSection, envini::kWindowLeft, s.WindowLeft);
+        ini.WriteInteger(envini::kDefaultSection, envini::kWindowTop, s.WindowTop);
+    }
 }
 
 void WriteThemeInUse(TIniFile& ini, const Settings& s)

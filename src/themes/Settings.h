@@ -27,6 +27,12 @@ inline constexpr std::string_view kCheckOn = "CheckOn";
 inline constexpr std::array<std::string_view, kScheduleTimeCount> kCheckTime = {
     "CheckTime00", "CheckTime01", "CheckTime10", "CheckTime11", "CheckTime20", "CheckTime21"};
 
+// Kuvelo's own keys of [Default], beyond the classic ones. An absent
+// SmoothHands or 0 draws as ever; the window place is written once known.
+inline constexpr std::string_view kSmoothHands = "SmoothHands";
+inline constexpr std::string_view kWindowLeft = "WindowLeft";
+inline constexpr std::string_view kWindowTop = "WindowTop";
+
 inline constexpr int32_t kDefaultClockMode = ModeSetup;
 inline constexpr int32_t kDefaultCheckTime = 0;
 
@@ -65,6 +71,10 @@ struct Settings {
     // In the order of their keys CheckTime00, 01, 10, 11, 20, 21.
     std::array<int16_t, kScheduleTimeCount> ScheduleTimes{};
     bool CheckOn = false;  // where a read puts the schedule switch
+    bool SmoothHands = false;  // antialiased hands
+    // Where the clock-alone window stood when the program last closed.
+    bool HasWindowPlace = false;
+    int16_t WindowLeft = 0, WindowTop = 0;
     std::string StartupWallpaper;
 };
 
@@ -95,13 +105,15 @@ void WriteTheme(TIniFile& ini, const Settings& s);
 
 // The settings read of the start, in its order: SectName, the theme (start
 // variant), ClockMode, CheckOn (default checkOnDefault, the schedule switch's
-// present state) into s.CheckOn, and the six schedule times. Never raises.
+// present state) into s.CheckOn, the six schedule times, then SmoothHands and
+// the window place (both keys present and integers, else none). Never raises.
 void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, PictureSize pictureInUse,
                   const std::string& programDir);
 
 // The settings write at close: SectName, the theme, ClockMode (2 when the
-// schedule is on, so the next start begins on the desktop), CheckOn and the
-// six schedule times. checkOn is the schedule switch's present state.
+// schedule is on, so the next start begins on the desktop), CheckOn, the
+// six schedule times, SmoothHands and the window place when there is one.
+// checkOn is the schedule switch's present state.
 // Raises the write error of TIniFile; the keys after a failed one are not written.
 void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn);
 

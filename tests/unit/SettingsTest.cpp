@@ -226,3 +226,47 @@ TEST_F(SettingsTest, ScheduleSwitchReadsAnyNonZeroAsOnAndForcesWallpaperModeAtCl
 
 }  // namespace
 }  // namespace kuvelo
+
+namespace kuvelo {
+namespace {
+
+TEST_F(SettingsTest, SmoothHandsAndTheWindowPlaceAreReadOnlyWhenStoredWell)
+{
+    struct Row {
+        const char* keys;
+        bool smooth;
+        bool hasPlace;
+        int16_t left, top;
+    };
+    for (const Row& row : {Row{"", false, false, 0, 0},
+                           Row{"SmoothHands=1\r\nWindowLeft=-20\r\nWindowTop=$12C\r\n", true, true, -20, 300},
+                           Row{"SmoothHands=0\r\nWindowLeft=40\r\n", false, false, 0, 0},
+                           Row{"SmoothHands=x\r\nWindowLeft=4O\r\nWindowTop=50\r\n", false, false, 0, 0}}) {
+        writeEnv(std::string("[Default]\r\nSectName=Default\r\n") + row.keys);
+        const Settings s = readSettings();
+        EXPECT_EQ(s.SmoothHands, row.smooth) << row.keys;
+        EXPECT_EQ(s.HasWindowPlace, row.hasPlace) << row.keys;
+        EXPECT_EQ(s.WindowLeft, row.left) << row.keys;
+        EXPECT_EQ(s.WindowTop, row.top) << row.keys;
+    }
+}
+
+TEST_F(SettingsTest, TheWindowPlaceIsWrittenOnceKnownAndReadBack)
+{
+    Settings s;
+    s.SmoothHands = true;
+    WriteSettingsFile(envIni(), s, false);
+    EXPECT_EQ(test::ReadFile(envIni()).find("Window"), std::string::npos);
+    s.HasWindowPlace = true;
+    s.WindowLeft = 1700;
+    s.WindowTop = -3;
+    WriteSettingsFile(envIni(), s, false);
+    const Settings back = readSettings();
+    EXPECT_TRUE(back.SmoothHands);
+    EXPECT_TRUE(back.HasWindowPlace);
+    EXPECT_EQ(back.WindowLeft, 1700);
+    EXPECT_EQ(back.WindowTop, -3);
+}
+
+}  // namespace
+}  // namespace kuvelo

@@ -1,0 +1,282 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cstdio>
+
+#include "data/BuiltinPictures.h"
+#include "platform/BitmapFile.h"
+#include "platform/Error.h"
+#include "platform/LocalTime.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/TIniFile.h"
+#include "themes/HandCheck.h"
+#include "themes/HandFile.h"
+#include "themes/Settings.h"
+
+#ifndef KUVELO_VERSION
+#define KUVELO_VERSION "0"
+#endif
+
+namespace kuvelo {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kMistake = 2;
+constexpr int kMaxScale = 8;
+
+const char* const kUsage =
+    "使い方: kuvelo --render FILE [--theme NAME] [--time HH:MM] [--scale N] [--smooth]\n"
+    "        kuvelo --check FILE...\n"
+    "        kuvelo --help | --version\n";
+
+// Qt's own session restart words, which its application object takes.
+bool IsSessionArgument(const std::string& word)
+{
+    return word == "-session" || word == "--session";
+}
+
+CommandLine Mistake(std::string error)
+{
+    CommandLine line;
+    line.action = CommandLine::Action::Usage;
+    line.error = std::move(error);
+    return line;
+}
+
+QString Quoted(const QString& value)
+{
+    return QStringLiteral("'") + value + QStringLiteral("'");
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+// "H:MM" or "HH:MM", 0:00 to 23:59.
+bool ParseTime(const QString& text, RenderRequest& request)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,2}):([0-9]{2})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    const int hour = match.captured(1).toInt();
+    const int minute = match.captured(2).toInt();
+    if (hour > 23 || minute > 59)
+        return false;
+    request.hour = hour;
+    request.minute = minute;
+    return true;
+}
+
+bool EndsWith(const std::string& file, const char* ending)
+{
+    return QString::fromStdString(file).endsWith(QLatin1String(ending), Qt::CaseInsensitive);
+}
+
+bool IsThemeOf(const std::string& envIni, const std::string& name)
+{
+    if (SameProfileName(name, envini::kDefaultSection))
+        return true;
+    return !IsUnseenName(ThemeNamesFromFile(envIni), name);
+}
+
+void Print(FILE* to, const std::string& text)
+{
+    std::fputs(text.c_str(), to);
+}
+
+int Render(const RenderRequest& request)
+{
+    const std::optional<ProgramDirs> dirs = ProgramDirsOfThisRun();
+    if (!dirs) {
+        Print(stderr, kNoProgramFolderMessage);
+        return kFailed;
+    }
+    // A program folder the clock never started in yet gets the sample themes,
+    // as the clock's first start would give it.
+    ProvideStartingFiles(dirs->program, dirs->sharedData);
+    const TimeOfDay now = SystemLocalTime().now();
+    SaveClockPicture(RenderTheme(dirs->program, request, now.hour, now.minute), request.file);
+    return kDone;
+}
+
+int Check(const std::vector<std::string>& files)
+{
+    bool all = true;
+    for (const std::string& file : files) {
+        bool loads = false;
+        for (const std::string& problem : CheckHandFigureFile(file, loads))
+            Print(stdout, problem + "\n");
+        all = all && loads;
+    }
+    return all ? kDone : kFailed;
+}
+
+}  // namespace
+
+bool IsCommandLine(const std::vector<std::string>& arguments)
+{
+    return !arguments.empty() && !IsSessionArgument(arguments.front());
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption render(QStringLiteral("render"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption theme(QStringLiteral("theme"), {}, QStringLiteral("NAME"));
+    const QCommandLineOption time(QStringLiteral("time"), {}, QStringLiteral("HH:MM"));
+    const QCommandLineOption scale(QStringLiteral("scale"), {}, QStringLiteral("N"));
+    const QCommandLineOption smooth(QStringLiteral("smooth"));
+    const QCommandLineOption check(QStringLiteral("check"));
+    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({render, theme, time, scale, smooth, check, help, version});
+
+    QStringList words{QStringLiteral("kuvelo")};
+    for (const std::string& word : arguments)
+        words << QString::fromStdString(word);
+    if (!parser.parse(words))
+        return Mistake(Utf8(parser.errorText()));
+
+    CommandLine line;
+    const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(help)) {
+        line.action = CommandLine::Action::Help;
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.action = CommandLine::Action::Version;
+        return line;
+    }
+    const bool renderOnly = parser.isSet(theme) || parser.isSet(time) || parser.isSet(scale) || parser.isSet(smooth);
+    if (parser.isSet(check)) {
+        if (parser.isSet(render) || renderOnly)
+            return Mistake("--check は --render とその設定と一緒には使えません");
+        if (positional.isEmpty())
+            return Mistake("--check には調べる針のファイルを指定してください");
+        line.action = CommandLine::Action::Check;
+        for (const QString& file : positional)
+            line.files.push_back(Utf8(file));
+        return line;
+    }
+    if (!parser.isSet(render)) {
+        if (renderOnly)
+            return Mistake("--theme, --time, --scale, --smooth は --render と一緒に使います");
+        return Mistake(positional.isEmpty() ? "何をするかを指定してください"
+                                            : Utf8(QStringLiteral("余分な引数です: ") + Quoted(positional.front())));
+    }
+    if (!positional.isEmpty())
+        return Mistake(Utf8(QStringLiteral("余分な引数です: ") + Quoted(positional.front())));
+
+    RenderRequest& request = line.render;
+    request.file = Utf8(parser.value(render));
+    if (!EndsWith(request.file, ".bmp") && !EndsWith(request.file, ".png"))
+        return Mistake("--render のファイル名は .bmp か .png で終わるものにしてください: '" + request.file + "'");
+    request.theme = Utf8(parser.value(theme));
+    if (parser.isSet(theme) && request.theme.empty())
+        return Mistake("--theme にテーマの名前を指定してください");
+    if (parser.isSet(time) && !ParseTime(parser.value(time), request))
+        return Mistake(Utf8(QStringLiteral("--time は 0:00 から 23:59 までの HH:MM で指定してください: ") +
+                            Quoted(parser.value(time))));
+    if (parser.isSet(scale)) {
+        bool number = false;
+        const int n = parser.value(scale).toInt(&number);
+        if (!number || n < 1 || n > kMaxScale || parser.value(scale).trimmed() != parser.value(scale))
+            return Mistake(Utf8(QStringLiteral("--scale は 1 から 8 までの整数で指定してください: ") +
+                                Quoted(parser.value(scale))));
+        request.style.scale = n;
+    }
+    request.style.smooth = parser.isSet(smooth);
+    line.action = CommandLine::Action::Render;
+    return line;
+}
+
+Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, int nowHour, int nowMinute)
+{
+    const std::string envIni = programDir + std::string(kSettingsFileName);
+    const TIniFile ini(envIni);
+    const Bitmap builtin(BuiltinClockPicture());
+    const PictureSize builtinSize{builtin.width(), builtin.height()};
+    Settings s;
+    // The theme in use as a start reads it; another as a switch to it does.
+    ReadSettings(ini, s, false, builtinSize, programDir);
+    if (!request.theme.empty()) {
+        if (!IsThemeOf(envIni, request.theme))
+            throw Error::format("テーマ %s は Env.ini にありません", request.theme);
+        s.SectName = request.theme;
+        ReadTheme(ini, s, ThemeRead::Switch, builtinSize, programDir);
+    }
+    const Bitmap picture = s.PictureFile.empty() ? builtin : LoadBitmapFile(s.PictureFile);
+    HandFigure hourFigure{};
+    HandFigure minuteFigure{};
+    LoadHandFigure(s.HourHandFile, kBuiltinHourFigure, hourFigure);
+    LoadHandFigure(s.MinuteHandFile, kBuiltinMinuteFigure, minuteFigure);
+
+    ClockStyle style = request.style;
+    style.smooth = style.smooth || s.SmoothHands;
+    const ClockTheme face{picture, hourFigure, minuteFigure, s.HX, s.HY, s.MX, s.MY, s.HHSize, s.MHSize};
+    return DrawClock(face, request.hour.value_or(nowHour), request.minute.value_or(nowMinute), style);
+}
+
+void SaveClockPicture(const Bitmap& clock, const std::string& file)
+{
+    if (!EndsWith(file, ".png")) {
+        SaveBitmapFile(clock.image(), file);
+        return;
+    }
+    QImage image = clock.image();
+    image.setDevicePixelRatio(1.0);  // no physical size: the picture's own pixels
+    QSaveFile out(QString::fromStdString(file));
+    if (!out.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&out, "PNG") ||
+        !out.flush() || !out.commit())
+        throw Error::format(msg::kCannotWrite, file);
+}
+
+int RunCommandLine(int argc, char* argv[])
+{
+    const CommandLine line = ParseCommandLine({argv + 1, argv + argc});
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        Print(stdout, std::string(kUsage) +
+                          "\n"
+                          "  --render FILE   時計の絵を FILE (.bmp は 24 ビットのビットマップ、.png) に書きます\n"
+                          "  --theme NAME    Env.ini のテーマ NAME で描きます (既定: 使用中のテーマ)\n"
+                          "  --time HH:MM    その時刻で描きます (既定: 今)\n"
+                          "  --scale N       N 倍 (1〜8) の大きさで描きます\n"
+                          "  --smooth        なめらかな針で描きます\n"
+                          "  --check FILE... 針のファイルを読み、問題を FILE:行:桁: の形で示します\n"
+                          "  --help          この説明を示します\n"
+                          "  --version       版を示します\n");
+        return kDone;
+    case CommandLine::Action::Version:
+        Print(stdout, std::string("Kuvelo ") + KUVELO_VERSION + "\n");
+        return kDone;
+    case CommandLine::Action::Usage:
+        Print(stderr, "kuvelo: " + line.error + "\n" + kUsage);
+        return kMistake;
+    case CommandLine::Action::Window:
+        return kMistake;
+    case CommandLine::Action::Render:
+    case CommandLine::Action::Check:
+        break;
+    }
+    // Pictures only: no window is shown, so no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Kuvelo"));
+    try {
+        return line.action == CommandLine::Action::Render ? Render(line.render) : Check(line.files);
+    } catch (const std::exception& error) {
+        Print(stderr, std::string("kuvelo: ") + error.what() + "\n");
+        return kFailed;
+    }
+}
+
+}  // namespace kuvelo

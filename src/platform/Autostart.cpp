@@ -1,0 +1,108 @@
+#include "platform/Autostart.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/Error.h"
+
+namespace kuvelo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEntryName = "autostart/kuvelo.desktop";
+
+// One argument of an Exec line: quoted, with the characters the quoting
+// reserves escaped; then escaped once more as a string value is, and "%"
+// doubled so it is no field code.
+std::string ExecArgument(const std::string& argument)
+{
+    std::string quoted = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string value;
+    for (char c : quoted) {
+        switch (c) {
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        case '%': value += "%%"; break;
+        default: value += c;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string AutostartEntryFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QLatin1String(kEntryName))
+        .toStdString();
+}
+
+bool HasAutostartEntry(const std::string& entryFile)
+{
+    std::error_code error;
+    return fs::is_regular_file(entryFile, error);
+}
+
+std::string AutostartEntryText(const std::string& programFile)
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Kuvelo\n"
+           "Name[ja]=Kuvelo 時計\n"
+           "Comment=An analogue clock on a picture, in its own window or on the desktop\n"
+           "Comment[ja]=絵の上のアナログ時計。ウィンドウにもデスクトップにも\n"
+           "Exec=" + ExecArgument(programFile) + "\n"
+           "Icon=kuvelo\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+void WriteAutostartEntry(const std::string& entryFile, const std::string& programFile)
+{
+    const Error cannotWrite = Error::format(msg::kCannotWrite, entryFile);
+    std::error_code error;
+    const fs::path target(entryFile);
+    fs::create_directories(target.parent_path(), error);
+    const fs::path temporary = target.parent_path() / (".kuvelo.desktop." + std::to_string(::getpid()));
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << AutostartEntryText(programFile);
+        out.flush();
+        if (!out) {
+            fs::remove(temporary, error);
+            throw cannotWrite;
+        }
+    }
+    // rename replaces the name itself, whatever stands there.
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        fs::remove(temporary, error);
+        throw cannotWrite;
+    }
+}
+
+void RemoveAutostartEntry(const std::string& entryFile)
+{
+    std::error_code error;
+    fs::remove(entryFile, error);
+    if (error || fs::symlink_status(entryFile, error).type() != fs::file_type::not_found)
+        throw Error::format(msg::kCannotWrite, entryFile);
+}
+
+}  // namespace kuvelo

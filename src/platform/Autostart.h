@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace kuvelo {
+
+// Where the user's XDG autostart entry for Kuvelo lies:
+// $XDG_CONFIG_HOME/autostart/kuvelo.desktop (~/.config when unset).
+std::string AutostartEntryFile();
+
+// Whether an entry stands there (a regular file, or a link to one).
+bool HasAutostartEntry(const std::string& entryFile);
+
+// The entry that starts the program file at login: a desktop entry with the
+// path quoted and escaped as its Exec line needs.
+std::string AutostartEntryText(const std::string& programFile);
+
+// Writes the entry, creating its folder, through a temporary file renamed
+// over the name (a link standing there is replaced, not followed). Raises
+// "%s に書き込めません" with the path; the old entry then stays.
+void WriteAutostartEntry(const std::string& entryFile, const std::string& programFile);
+
+// Removes the entry; a missing one is no error. Raises "%s に書き込めません"
+// when it stays.
+void RemoveAutostartEntry(const std::string& entryFile);
+
+}  // namespace kuvelo

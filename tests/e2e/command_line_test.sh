@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The program as a command: --render with no display at all, --check's report
+# and exit status, mistakes in the words; then a window at twice the pixel
+# ratio under Xvfb shows exactly what --render --scale 2 draws.
+source "$(dirname "$0")/lib.sh"
+
+make_program_dir
+BUILD_DIR=$(dirname "$KUVELO_BIN")
+cp "$BUILD_DIR"/*.bmp "$BUILD_DIR"/*.hnd "$PROGRAM_DIR/"
+rm -f "$PROGRAM_DIR/Kuvelo.bmp"
+sed 's/^SectName=Default/SectName=うさぎ\r/' "$BUILD_DIR/Env.ini.start" | sed 's/\r\r$/\r/' >"$PROGRAM_DIR/Env.ini"
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
+mkdir -p "$HOME"
+kuvelo() { (cd "$PROGRAM_DIR" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 ./kuvelo "$@"); }
+
+# No display: the theme in use at 10:08, as a 24-bit bitmap.
+kuvelo --render "$WORK/clock.bmp" --time 10:08 || fail "--render without a display failed"
+[ "$(od -An -tu2 -j28 -N2 "$WORK/clock.bmp" | tr -d ' ')" = 24 ] || fail "--render did not write a 24-bit bitmap"
+[ "$(/usr/bin/convert "$WORK/clock.bmp" -format '%w %h' info:)" = "160 192" ] || fail "the rabbit is not 160x192"
+kuvelo --render "$WORK/clock3.png" --time 10:08 --scale 3 --smooth --theme 猫 || fail "--render --scale 3 failed"
+[ "$(/usr/bin/convert "$WORK/clock3.png" -format '%w %h' info:)" = "480 480" ] || fail "--scale 3 is not three times the cat"
+ls "$WORK"/.*clock* 2>/dev/null && fail "a temporary file was left beside the picture"
+
+# Mistakes in the words: exit status 2 and a usage line.
+set +e
+kuvelo --bogus 2>"$WORK/err"; status=$?
+set -e
+[ $status -eq 2 ] || fail "an unknown option gave $status, not 2"
+grep -q '^使い方: kuvelo' "$WORK/err" || fail "no usage line for an unknown option"
+set +e
+kuvelo --render "$WORK/x.png" --time 9:75 2>"$WORK/err"; status=$?
+set -e
+[ $status -eq 2 ] && grep -q "'9:75'" "$WORK/err" || fail "a bad --time was not refused clearly"
+kuvelo --version | grep -q '^Kuvelo ' || fail "--version"
+kuvelo --help | grep -q -- '--check' || fail "--help does not tell of --check"
+
+# --check: quiet and 0 for the samples, compiler-style lines and 1 for a broken file.
+kuvelo --check "$PROGRAM_DIR"/*.hnd >"$WORK/out" || fail "--check refused a sample: $(cat "$WORK/out")"
+[ ! -s "$WORK/out" ] || fail "--check reported on the samples: $(cat "$WORK/out")"
+printf '66,0,0,43,0,\r\n127\r\n' >"$WORK/broken.hnd"
+set +e
+kuvelo --check "$PROGRAM_DIR/rabbit-hour.hnd" "$WORK/broken.hnd" >"$WORK/out"; status=$?
+set -e
+[ $status -eq 1 ] || fail "--check of a broken file gave $status"
+[ "$(cat "$WORK/out")" = "$WORK/broken.hnd:1:13: '' は整数ではありません" ] || fail "--check said: $(cat "$WORK/out")"
+
+# Twice the pixel ratio: the clock-alone window shows the picture drawn at scale 2.
+sed -i 's/^ClockMode=0/ClockMode=1/' "$PROGRAM_DIR/Env.ini"
+start_x 1024x768x24
+export QT_SCALE_FACTOR=2
+start_kuvelo "2026-12-22 10:08:10"
+wait_for 15 "the Kuvelo window" kuvelo_window
+sleep 2
+window=$(kuvelo_window)
+capture_window "$window" "$WORK/window.png"
+[ -n "${KUVELO_SCREENSHOT:-}" ] && cp "$WORK/window.png" "$KUVELO_SCREENSHOT"
+kuvelo --render "$WORK/scaled.png" --time 10:08 --scale 2
+size=$(/usr/bin/convert "$WORK/window.png" -format '%w %h' info:)
+[ "${size% *}" -eq 320 ] || fail "the window is ${size% *} pixels wide, not 2 x 160"
+menu=$(( ${size#* } - 384 ))
+/usr/bin/convert "$WORK/window.png" -crop "320x384+0+$menu" +repage "$WORK/shown.png"
+differ=$(/usr/bin/compare -metric AE "$WORK/shown.png" "$WORK/scaled.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || fail "the window at ratio 2 differs from --render --scale 2 in $differ pixels"
+
+close_with_alt_f4
+echo "command_line_test: 1 passed, 0 failed"

@@ -1,0 +1,83 @@
+// The start-at-login entry: a valid desktop entry that starts this program,
+// written and removed without touching anything else.
+#include "platform/Autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "TestFiles.h"
+#include "platform/Error.h"
+
+namespace kuvelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class AutostartTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string entry = dir.filePath("config/autostart/kuvelo.desktop").toStdString();
+};
+
+TEST_F(AutostartTest, TheEntryIsValidAndNamesTheProgramWhateverItsPath)
+{
+    struct Row {
+        std::string program;
+        std::string exec;
+    };
+    for (const Row& row : {Row{"/usr/bin/kuvelo", R"(Exec="/usr/bin/kuvelo")"},
+                           Row{"/home/a b/時計/kuvelo", R"(Exec="/home/a b/時計/kuvelo")"},
+                           Row{R"p(/opt/it's "$(x)" `y` 100%\z/kuvelo)p",
+                               R"p(Exec="/opt/it's \\"\\$(x)\\" \\`y\\` 100%%\\\\z/kuvelo")p"}}) {
+        WriteAutostartEntry(entry, row.program);
+        const std::string text = test::ReadFile(entry);
+        EXPECT_NE(text.find("\n" + row.exec + "\n"), std::string::npos) << text;
+        EXPECT_EQ(Output("desktop-file-validate '" + entry + "'"), "") << row.program;
+    }
+}
+
+TEST_F(AutostartTest, WritingReplacesALinkAndRemovingLeavesNoEntry)
+{
+    const std::string elsewhere = dir.filePath("someone-elses.desktop").toStdString();
+    test::WriteFile(elsewhere, "keep me");
+    fs::create_directories(fs::path(entry).parent_path());
+    fs::create_symlink(elsewhere, entry);
+
+    WriteAutostartEntry(entry, "/usr/bin/kuvelo");
+    EXPECT_TRUE(HasAutostartEntry(entry));
+    EXPECT_FALSE(fs::is_symlink(entry));
+    EXPECT_EQ(test::ReadFile(elsewhere), "keep me");
+    EXPECT_EQ(fs::directory_iterator(fs::path(entry).parent_path())->path().filename(), "kuvelo.desktop");
+
+    RemoveAutostartEntry(entry);
+    EXPECT_FALSE(HasAutostartEntry(entry));
+    RemoveAutostartEntry(entry);  // a missing entry is no error
+}
+
+TEST_F(AutostartTest, AnUnwritableFolderRaisesAndLeavesNoEntry)
+{
+    const std::string blocked = dir.filePath("file-not-folder").toStdString();
+    test::WriteFile(blocked, "");
+    const std::string inside = blocked + "/autostart/kuvelo.desktop";
+    EXPECT_THROW(WriteAutostartEntry(inside, "/usr/bin/kuvelo"), Error);
+    EXPECT_FALSE(HasAutostartEntry(inside));
+}
+
+}  // namespace
+}  // namespace kuvelo

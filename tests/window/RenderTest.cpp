@@ -1,0 +1,117 @@
+// The command line's picture is the tick's picture: every sample theme, drawn
+// by --render at 10:08, equals what the window shows at 10:08.
+#include <QAction>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "FakeEnvironment.h"
+#include "SamplePictures.h"
+#include "TestFiles.h"
+#include "app/CommandLine.h"
+#include "app/MainWindow.h"
+#include "platform/BitmapFile.h"
+#include "platform/Error.h"
+#include "platform/widgets/Picture.h"
+#include "themes/HandFile.h"
+
+using namespace kuvelo;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kThemeSources = fs::path(KUVELO_SOURCE_DIR) / "data/themes";
+
+// A program directory with the sample themes, SectName set to the theme.
+void ProvideSamples(const std::string& programDir, const std::string& theme, bool smooth)
+{
+    for (const SamplePicture& sample : SamplePictures())
+        SaveBitmapFile(sample.draw(), programDir + sample.fileName);
+    for (const auto& entry : fs::directory_iterator(kThemeSources))
+        if (entry.path().extension() == ".hnd")
+            fs::copy_file(entry.path(), programDir + entry.path().filename().string(),
+                          fs::copy_options::overwrite_existing);
+    std::string ini = test::ReadFile((kThemeSources / "Env.ini").string());
+    const std::string from = "SectName=Default";
+    ini.replace(ini.find(from), from.size(),
+                "SectName=" + theme + (smooth ? "\r\nSmoothHands=1" : ""));
+    test::WriteFile(programDir + "Env.ini", ini);
+}
+
+RenderRequest At1008(const std::string& theme = {})
+{
+    RenderRequest request;
+    request.theme = theme;
+    request.hour = 10;
+    request.minute = 8;
+    return request;
+}
+
+TEST(RenderTest, EverySampleThemeRendersAsTheTickDrawsIt)
+{
+    QTemporaryDir scratch;
+    std::vector<std::string> themes;
+    {
+        test::FakeEnvironment fake;
+        ProvideSamples(fake.programDir(), "Default", false);
+        themes = ThemeNamesFromFile(fake.programDir() + "Env.ini");
+    }
+    ASSERT_EQ(themes.size(), 8u);
+    for (const std::string& theme : themes) {
+        for (bool smooth : {false, true}) {
+            SCOPED_TRACE(theme + (smooth ? " smooth" : ""));
+            test::FakeEnvironment fake;
+            ProvideSamples(fake.programDir(), theme, smooth);
+            // A minute before first: the tick at 10:08 then redraws only what changed.
+            fake.time.time = {10, 7, 2};
+            TForm1 form(fake.environment);
+            form.Timer1Timer();
+            fake.time.time = {10, 8, 37};
+            form.Timer1Timer();
+            ASSERT_TRUE(fake.dialogs.errors().empty());
+            const QImage ticked = form.Image1->bitmap().image();
+
+            EXPECT_EQ(RenderTheme(fake.programDir(), At1008(), 3, 33).image(), ticked);
+            // Named, as a switch to it reads it; the clock's own setting for smoothness.
+            EXPECT_EQ(RenderTheme(fake.programDir(), At1008(theme), 3, 33).image(), ticked);
+
+            // Written and read back as a bitmap file, pixel for pixel.
+            const std::string file = scratch.filePath("clock.bmp").toStdString();
+            SaveClockPicture(RenderTheme(fake.programDir(), At1008(), 3, 33), file);
+            EXPECT_EQ(LoadBitmapFile(file).image(), ticked);
+        }
+    }
+}
+
+TEST(RenderTest, TheTimeDefaultsToNowAndAThemeMustExist)
+{
+    test::FakeEnvironment fake;
+    ProvideSamples(fake.programDir(), "猫", false);
+    fake.time.time = {4, 50, 0};
+    TForm1 form(fake.environment);
+    form.Timer1Timer();
+    EXPECT_EQ(RenderTheme(fake.programDir(), {}, 4, 50).image(), form.Image1->bitmap().image());
+    EXPECT_NE(RenderTheme(fake.programDir(), At1008(), 4, 50).image(), form.Image1->bitmap().image());
+    // "default" names the global section's theme whatever its case.
+    EXPECT_NO_THROW(RenderTheme(fake.programDir(), At1008("default"), 0, 0));
+    EXPECT_THROW(RenderTheme(fake.programDir(), At1008("いぬ"), 0, 0), Error);
+}
+
+TEST(RenderTest, APngHoldsThePicturesPixels)
+{
+    test::FakeEnvironment fake;
+    ProvideSamples(fake.programDir(), "雪", false);
+    RenderRequest request = At1008();
+    request.style.scale = 2;
+    const Bitmap clock = RenderTheme(fake.programDir(), request, 0, 0);
+    const std::string file = fake.programDir() + "clock.PNG";
+    SaveClockPicture(clock, file);
+    QImage back(QString::fromStdString(file));
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), clock.size());
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), clock.image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_THROW(SaveClockPicture(clock, fake.programDir() + "no/such/dir/clock.png"), Error);
+}
+
+}  // namespace
