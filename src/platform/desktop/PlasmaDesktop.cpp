@@ -8,7 +8,6 @@
 #include <QVariantMap>
 #include <QtGlobal>
 
-#include "platform/desktop/AlternatingFile.h"
 #include "platform/desktop/DBusCall.h"
 
 namespace kuvelo {
@@ -159,10 +158,9 @@ std::string PlasmaDesktop::currentWallpaper()
 void PlasmaDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
-    if (!lastBitmap_.empty())
+    if (shown_.installed())
         noteUsersChoice(bitmapFile.substr(0, bitmapFile.rfind('/') + 1));
-    lastBitmap_ = bitmapFile;
-    InstallAlternating(bitmapFile, [&](const std::string& shown) {
+    shown_.install(bitmapFile, [&](const std::string& shown) {
         const QString path = QString::fromStdString(shown);
         const QVariantMap params{{kImageKey, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
                                  {kFillModeKey, kCentred}};
@@ -262,9 +260,7 @@ void PlasmaDesktop::restore(const std::string& wallpaper)
             " for (var k in w[i].params) d.writeConfig(k, w[i].params[k]);"
             "}").arg(JsonStringLiteral(text)));
     }
-    if (!lastBitmap_.empty())
-        RemoveAlternates(lastBitmap_);
-    lastBitmap_.clear();
+    shown_.remove();
 }
 
 }  // namespace kuvelo

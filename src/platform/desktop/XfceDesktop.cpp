@@ -14,7 +14,6 @@
 #include <set>
 #include <vector>
 
-#include "platform/desktop/AlternatingFile.h"
 #include "platform/desktop/DBusCall.h"
 
 namespace kuvelo {
@@ -205,8 +204,7 @@ void XfceDesktop::install(const ClockPicture& clock)
         if (!found_.count(property))
             found_[property] = ValueIn(*backdrops, property);
     };
-    lastBitmap_ = bitmapFile;
-    InstallAlternating(bitmapFile, [&](const std::string& shown) {
+    shown_.install(bitmapFile, [&](const std::string& shown) {
         const QVariant file(QString::fromStdString(shown));
         for (const QString& image : images) {
             // The picture before its style: xfdesktop 4.18 can crash when a
@@ -276,8 +274,7 @@ void XfceDesktop::restore(const std::string& wallpaper)
     }
     wrote_.clear();
     chosen_.clear();
-    if (!lastBitmap_.empty())
-        RemoveAlternates(lastBitmap_);
+    shown_.remove();
 }
 
 }  // namespace kuvelo
