@@ -88,7 +88,7 @@ foreach(size ${kuvelo_icon_sizes})
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kuvelo.png)
 endforeach()
 
-foreach(test SampleThemesTest RenderTest)
+foreach(test SampleThemesTest RenderTest PixelRatioTest)
   if(TARGET ${test})
     target_link_libraries(${test} PRIVATE kuvelo_sample_pictures)
   endif()
