@@ -2,6 +2,7 @@
 // by --render at 10:08, equals what the window shows at 10:08.
 #include <QAction>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
@@ -90,6 +91,22 @@ TEST(RenderTest, APngHoldsThePicturesPixels)
     EXPECT_EQ(back.size(), clock.size());
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), clock.image().convertToFormat(QImage::Format_RGB32));
     EXPECT_THROW(SaveClockPicture(clock, fake.programDir() + "no/such/dir/clock.png"), Error);
+}
+
+TEST(RenderTest, EitherKindOfPictureReplacesALinkAtItsNameAndKeepsItsTarget)
+{
+    test::FakeEnvironment fake;
+    const Bitmap clock = RenderTheme(fake.programDir(), At1008(), 0, 0);
+    const std::string target = fake.programDir() + "notes.txt";
+    test::WriteFile(target, "mine");
+    for (const char* name : {"clock.bmp", "clock.png"}) {
+        const std::string file = fake.programDir() + name;
+        std::filesystem::create_symlink(target, file);
+        SaveClockPicture(clock, file);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << name;
+        EXPECT_EQ(QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32), clock.image()) << name;
+    }
+    EXPECT_TRUE(test::ReadFile(target) == "mine") << "the link's target was written";
 }
 
 }  // namespace
