@@ -1,12 +1,13 @@
 #include "app/CommandLine.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cstdio>
 
 #include "data/BuiltinPictures.h"
+#include "platform/AtomicFile.h"
 #include "platform/BitmapFile.h"
 #include "platform/Error.h"
 #include "platform/LocalTime.h"
@@ -231,11 +232,14 @@ void SaveClockPicture(const Bitmap& clock, const std::string& file)
         SaveBitmapFile(clock.image(), file);
         return;
     }
-    QImage image = clock.image();
+    QImage image = clock.image().convertToFormat(QImage::Format_RGB888);
     image.setDevicePixelRatio(1.0);  // no physical size: the picture's own pixels
-    QSaveFile out(QString::fromStdString(file));
-    if (!out.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&out, "PNG") ||
-        !out.flush() || !out.commit())
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    // Like the bitmap: the name itself is replaced, never a link's target.
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        !WriteFileAtomically(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                             AtomicFile::AtLink::Replace, AtomicFile::Durability::Renamed))
         throw Error::format(msg::kCannotWrite, file);
 }
 

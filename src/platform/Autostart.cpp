@@ -3,12 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-#include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/Error.h"
 
 namespace kuvelo {
@@ -76,25 +74,12 @@ std::string AutostartEntryText(const std::string& programFile)
 
 void WriteAutostartEntry(const std::string& entryFile, const std::string& programFile)
 {
-    const Error cannotWrite = Error::format(msg::kCannotWrite, entryFile);
     std::error_code error;
-    const fs::path target(entryFile);
-    fs::create_directories(target.parent_path(), error);
-    const fs::path temporary = target.parent_path() / (".kuvelo.desktop." + std::to_string(::getpid()));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << AutostartEntryText(programFile);
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
-            throw cannotWrite;
-        }
-    }
-    // rename replaces the name itself, whatever stands there.
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        fs::remove(temporary, error);
-        throw cannotWrite;
-    }
+    fs::create_directories(fs::path(entryFile).parent_path(), error);
+    // The name itself is replaced: a link standing there is not followed.
+    if (!WriteFileAtomically(entryFile, AutostartEntryText(programFile), AtomicFile::AtLink::Replace,
+                             AtomicFile::Durability::Synced))
+        throw Error::format(msg::kCannotWrite, entryFile);
 }
 
 void RemoveAutostartEntry(const std::string& entryFile)

@@ -14,7 +14,10 @@ namespace kuvelo {
 
 namespace {
 
-// Antialiased shades reach one pixel past the pen's own half width.
+// Pixels a wide pen's round ends and joins paint beyond half its width when
+// they are rasterised on the pixel grid.
+constexpr int kRasterMargin = 1;
+// Antialiased shades reach one pixel further still.
 constexpr int kSmoothMargin = 1;
 // A centre on the pixel grid: the smooth outlines pass through the same pixel
 // centres the plain ones paint.
@@ -50,7 +53,7 @@ void Canvas::moveTo(Point16 p)
 void Canvas::lineTo(Point16 p)
 {
     painter_.drawLine(state().x, state().y, p.x, p.y);
-    noteDrawn(QRect(QPoint(state().x, state().y), QPoint(p.x, p.y)).normalized());
+    noteDrawn(QRect(QPoint(state().x, state().y), QPoint(p.x, p.y)).normalized(), Corners::Ends);
     moveTo(p);
 }
 
@@ -61,7 +64,7 @@ void Canvas::polygon(std::span<const Point16> points)
     for (Point16 p : points)
         outline << QPoint(p.x, p.y);
     painter_.drawPolygon(outline, Qt::OddEvenFill);
-    noteDrawn(outline.boundingRect());
+    noteDrawn(outline.boundingRect(), Corners::Joined);
 }
 
 void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
@@ -76,7 +79,7 @@ void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
     // Qt's outline covers x..x+w inclusive; right and bottom are exclusive here.
     const QRect box(l, t, r - l - 1, b - t - 1);
     painter_.drawEllipse(box);
-    noteDrawn(box.adjusted(0, 0, 1, 1));
+    noteDrawn(box.adjusted(0, 0, 1, 1), Corners::Joined);
 }
 
 void Canvas::setPenWidth(int width)
@@ -106,10 +109,15 @@ void Canvas::setBrushStyle(BrushStyle style)
     applyBrush();
 }
 
-void Canvas::noteDrawn(QRect shape)
+void Canvas::noteDrawn(QRect shape, Corners corners)
 {
-    const qreal penWidth = std::max(1, state().penWidth) * options_.penScale;
-    const int margin = static_cast<int>(std::ceil(penWidth / 2)) + (options_.smooth ? kSmoothMargin : 0);
+    const QPen pen = painter_.pen();
+    const qreal width = std::max<qreal>(1, pen.widthF());
+    // A mitred corner reaches out up to its limit in pen widths, where the
+    // sides meet at a sharp angle; round ends and joins half a width.
+    const qreal reach =
+        corners == Corners::Joined && pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : width / 2;
+    const int margin = static_cast<int>(std::ceil(reach)) + kRasterMargin + (options_.smooth ? kSmoothMargin : 0);
     drawn_ |= shape.adjusted(-margin, -margin, margin, margin) & bitmap_.image().rect();
 }
 

@@ -81,7 +81,10 @@ public:
 private:
     void applyPen();
     void applyBrush();
-    void noteDrawn(QRect shape);
+    // The outline of a polygon or an ellipse is joined (an ellipse is drawn
+    // as a path of short curves); a line has only its two ends.
+    enum class Corners { Ends, Joined };
+    void noteDrawn(QRect shape, Corners corners);
 
     Bitmap& bitmap_;
     CanvasOptions options_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under Xvfb and Openbox, started twice: the clock-alone
 # window comes back where it was closed, and start at login writes an entry
-# that starts this program and goes again when chosen once more.
+# that starts this program and goes again when chosen once more; a place
+# beyond a smaller screen is brought into view.
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
@@ -50,5 +51,19 @@ window=$(kuvelo_window)
 choose_menu_item "$window" 5
 wait_for 5 "the autostart entry to go" bash -c "! test -e '$ENTRY'"
 
+close_with_alt_f4
+
+# A place beyond a smaller screen, as after a monitor was unplugged: the
+# clock comes up wholly inside the screen there is.
+sed -i -e 's/^WindowLeft=.*/WindowLeft=900\r/' -e 's/^WindowTop=.*/WindowTop=700\r/' "$PROGRAM_DIR/Env.ini"
+start_x 640x480x24
+inside_screen() {
+    clock_alone || return 1
+    timeout 5 xwininfo -id "$(kuvelo_window)" | awk '
+        /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+        END {exit !(x >= 0 && y >= 0 && x + w <= 640 && y + h <= 480)}'
+}
+start_kuvelo "2026-12-22 10:10:10"
+wait_for 15 "the clock alone inside the smaller screen" inside_screen
 close_with_alt_f4
 echo "remember_test: 1 passed, 0 failed"

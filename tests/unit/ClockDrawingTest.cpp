@@ -21,6 +21,9 @@ const HandFigure kMinute = Figure({66, 0, 0, 53, 0, 127});
 // A wide pen, a filled polygon and a circle: every kind of shape.
 const HandFigure kShapes = Figure({80, 3, 82, 0, 0, 0, 0, 0, 0, 0, 0, 67, 10, -6, 40, 0, 10, 6, 68, 20, 0, 5,
                                    66, 0, 0, 30, 0, 127});
+// A thin pen's sharp corners (mitred when scaled) and a wide pen's round ends:
+// both reach past half the pen's width.
+const HandFigure kSharpAndWide = Figure({67, 0, -2, 45, 0, 0, 2, 68, 30, 0, 1, 80, 40, 66, 0, 0, 25, 0, 127});
 
 Bitmap White(int size)
 {
@@ -154,18 +157,18 @@ TEST(ClockDrawingTest, AScaledClockHasItsPivotsLengthsAndPensMultiplied)
 TEST(ClockDrawingTest, TheDrawnBoundsHoldEveryChangedPixel)
 {
     const Bitmap picture = White(128);
-    const ClockTheme face{picture, kHour, kShapes, 64, 64, 64, 64, 100, 150};
-    for (ClockStyle style : {ClockStyle{}, ClockStyle{true, 1.0}, ClockStyle{true, 2.0}, ClockStyle{false, 3.0}}) {
-        for (auto [h, m] : {std::pair{10, 8}, std::pair{6, 33}}) {
-            QRect drawn;
-            QImage clock = DrawClock(face, h, m, style, &drawn).image();
-            clock.setDevicePixelRatio(1.0);
-            const QImage clean = DrawClock(ClockTheme{White(128), Figure({127}), Figure({127}), 0, 0, 0, 0, 100, 100}, 0, 0,
-                                           {false, style.scale})
-                                     .image();
-            const QRect changed = Changed(clock, clean);
-            EXPECT_FALSE(changed.isEmpty());
-            EXPECT_TRUE(drawn.contains(changed)) << style.smooth << style.scale << " " << h << ":" << m;
+    for (const HandFigure* minute : {&kShapes, &kSharpAndWide}) {
+        for (ClockStyle style : {ClockStyle{}, ClockStyle{true, 1.0}, ClockStyle{true, 2.0}, ClockStyle{false, 3.0}}) {
+            const ClockTheme face{picture, kHour, *minute, 64, 64, 64, 64, 100, 150};
+            for (auto [h, m] : {std::pair{10, 8}, std::pair{6, 33}, std::pair{1, 52}}) {
+                QRect drawn;
+                QImage clock = DrawClock(face, h, m, style, &drawn).image();
+                clock.setDevicePixelRatio(1.0);
+                const QImage clean = ScaledPicture(picture, ClockScale(style)).image();
+                const QRect changed = Changed(clock, clean);
+                EXPECT_FALSE(changed.isEmpty());
+                EXPECT_TRUE(drawn.contains(changed)) << style.smooth << style.scale << " " << h << ":" << m;
+            }
         }
     }
 }

@@ -35,20 +35,21 @@ struct Hands {
     HandPlacement hourAt(int h, int m) const { return {HourHandAngle(h, m), HandScale(hourSize), hx, hy}; }
 };
 
-Bitmap FullRedraw(const Bitmap& clean, const Hands& hands, int h, int m)
+Bitmap FullRedraw(const Bitmap& clean, const Hands& hands, int h, int m, CanvasOptions options = {})
 {
     Bitmap shown = clean.copy();
     {
-        Canvas canvas(shown);
+        Canvas canvas(shown, options);
         DrawClockHands(canvas, hands.minute, hands.minuteAt(m), hands.hour, hands.hourAt(h, m));
     }
     return shown;
 }
 
-QRegion Draw(ClockFace& face, const Bitmap& clean, Bitmap& shown, const Hands& hands, int h, int m)
+QRegion Draw(ClockFace& face, const Bitmap& clean, Bitmap& shown, const Hands& hands, int h, int m,
+             CanvasOptions options = {})
 {
     face.clear(clean, shown);
-    return face.drawHands(shown, hands.minute, hands.minuteAt(m), hands.hour, hands.hourAt(h, m));
+    return face.drawHands(shown, hands.minute, hands.minuteAt(m), hands.hour, hands.hourAt(h, m), options);
 }
 
 // The first pixel that differs and lies outside `region` (an empty region
@@ -90,20 +91,30 @@ TEST(ClockFaceTest, EveryMinuteEqualsAFullRedrawAndNamesWhatChanged)
         {"at 500 % and at 10 %", {kLong, kWideLate, 30, 30, 100, 90, 500, 10}},
     };
     const std::pair<int, int> times[] = {{10, 8}, {10, 9}, {3, 45}, {3, 45}, {6, 30}, {12, 0}, {23, 59}, {9, 15}};
+    // Smooth hands blend with what lies under them, and scaled pens reach
+    // further: both must still be put back in full.
+    const struct {
+        const char* name;
+        CanvasOptions options;
+    } styles[] = {
+        {"plain", {}}, {"smooth", {true, 1.0}}, {"pens at 2", {false, 2.0}}, {"smooth, pens at 3", {true, 3.0}}};
     const Bitmap clean = Clean();
-    for (const Row& row : rows) {
-        ClockFace face;
-        Bitmap shown;
-        QImage before;
-        for (const auto& [h, m] : times) {
-            const QRegion changed = Draw(face, clean, shown, row.hands, h, m);
-            const std::string at = std::string(row.name) + " at " + std::to_string(h) + ":" + std::to_string(m);
-            ASSERT_EQ(shown.image(), FullRedraw(clean, row.hands, h, m).image()) << at;
-            if (!before.isNull())
-                EXPECT_EQ(Uncovered(before, shown.image(), changed), "") << at << ": changed outside the region";
-            else
-                EXPECT_TRUE(changed.isEmpty()) << at << ": the first drawing is all new";
-            before = shown.image().copy();
+    for (const auto& style : styles) {
+        for (const Row& row : rows) {
+            ClockFace face;
+            Bitmap shown;
+            QImage before;
+            for (const auto& [h, m] : times) {
+                const QRegion changed = Draw(face, clean, shown, row.hands, h, m, style.options);
+                const std::string at = std::string(style.name) + ", " + row.name + " at " + std::to_string(h) + ":" +
+                                       std::to_string(m);
+                ASSERT_EQ(shown.image(), FullRedraw(clean, row.hands, h, m, style.options).image()) << at;
+                if (!before.isNull())
+                    EXPECT_EQ(Uncovered(before, shown.image(), changed), "") << at << ": changed outside the region";
+                else
+                    EXPECT_TRUE(changed.isEmpty()) << at << ": the first drawing is all new";
+                before = shown.image().copy();
+            }
         }
     }
 }

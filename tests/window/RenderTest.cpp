@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
-#include "SamplePictures.h"
-#include "TestFiles.h"
+#include "SampleProgramDir.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "platform/BitmapFile.h"
@@ -18,26 +17,6 @@
 using namespace kuvelo;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path kThemeSources = fs::path(KUVELO_SOURCE_DIR) / "data/themes";
-
-// A program directory with the sample themes, SectName set to the theme.
-void ProvideSamples(const std::string& programDir, const std::string& theme, bool smooth)
-{
-    for (const SamplePicture& sample : SamplePictures())
-        SaveBitmapFile(sample.draw(), programDir + sample.fileName);
-    for (const auto& entry : fs::directory_iterator(kThemeSources))
-        if (entry.path().extension() == ".hnd")
-            fs::copy_file(entry.path(), programDir + entry.path().filename().string(),
-                          fs::copy_options::overwrite_existing);
-    std::string ini = test::ReadFile((kThemeSources / "Env.ini").string());
-    const std::string from = "SectName=Default";
-    ini.replace(ini.find(from), from.size(),
-                "SectName=" + theme + (smooth ? "\r\nSmoothHands=1" : ""));
-    test::WriteFile(programDir + "Env.ini", ini);
-}
 
 RenderRequest At1008(const std::string& theme = {})
 {
@@ -54,7 +33,7 @@ TEST(RenderTest, EverySampleThemeRendersAsTheTickDrawsIt)
     std::vector<std::string> themes;
     {
         test::FakeEnvironment fake;
-        ProvideSamples(fake.programDir(), "Default", false);
+        test::ProvideSamples(fake.programDir(), "Default", false);
         themes = ThemeNamesFromFile(fake.programDir() + "Env.ini");
     }
     ASSERT_EQ(themes.size(), 8u);
@@ -62,7 +41,7 @@ TEST(RenderTest, EverySampleThemeRendersAsTheTickDrawsIt)
         for (bool smooth : {false, true}) {
             SCOPED_TRACE(theme + (smooth ? " smooth" : ""));
             test::FakeEnvironment fake;
-            ProvideSamples(fake.programDir(), theme, smooth);
+            test::ProvideSamples(fake.programDir(), theme, smooth);
             // A minute before first: the tick at 10:08 then redraws only what changed.
             fake.time.time = {10, 7, 2};
             TForm1 form(fake.environment);
@@ -87,7 +66,7 @@ TEST(RenderTest, EverySampleThemeRendersAsTheTickDrawsIt)
 TEST(RenderTest, TheTimeDefaultsToNowAndAThemeMustExist)
 {
     test::FakeEnvironment fake;
-    ProvideSamples(fake.programDir(), "猫", false);
+    test::ProvideSamples(fake.programDir(), "猫", false);
     fake.time.time = {4, 50, 0};
     TForm1 form(fake.environment);
     form.Timer1Timer();
@@ -101,7 +80,7 @@ TEST(RenderTest, TheTimeDefaultsToNowAndAThemeMustExist)
 TEST(RenderTest, APngHoldsThePicturesPixels)
 {
     test::FakeEnvironment fake;
-    ProvideSamples(fake.programDir(), "雪", false);
+    test::ProvideSamples(fake.programDir(), "雪", false);
     RenderRequest request = At1008();
     request.style.scale = 2;
     const Bitmap clock = RenderTheme(fake.programDir(), request, 0, 0);
@@ -112,6 +91,22 @@ TEST(RenderTest, APngHoldsThePicturesPixels)
     EXPECT_EQ(back.size(), clock.size());
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), clock.image().convertToFormat(QImage::Format_RGB32));
     EXPECT_THROW(SaveClockPicture(clock, fake.programDir() + "no/such/dir/clock.png"), Error);
+}
+
+TEST(RenderTest, EitherKindOfPictureReplacesALinkAtItsNameAndKeepsItsTarget)
+{
+    test::FakeEnvironment fake;
+    const Bitmap clock = RenderTheme(fake.programDir(), At1008(), 0, 0);
+    const std::string target = fake.programDir() + "notes.txt";
+    test::WriteFile(target, "mine");
+    for (const char* name : {"clock.bmp", "clock.png"}) {
+        const std::string file = fake.programDir() + name;
+        std::filesystem::create_symlink(target, file);
+        SaveClockPicture(clock, file);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << name;
+        EXPECT_EQ(QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32), clock.image()) << name;
+    }
+    EXPECT_TRUE(test::ReadFile(target) == "mine") << "the link's target was written";
 }
 
 }  // namespace
