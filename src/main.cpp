@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     BrowserHelpViewer help(QString::fromStdString(sharedDataDir) + QStringLiteral("Kuvelo.html"));
     Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
-                            QCoreApplication::applicationFilePath().toStdString()};
+                            ExecutableFile().value_or(std::string())};
 
     TForm1 form(environment);
     // Parented, so it stays above the clock when the clock is on top.

@@ -3,12 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-#include <unistd.h>
 
+#include "platform/AtomicFile.h"
+#include "platform/Codepage.h"
 #include "platform/Error.h"
 
 namespace kuvelo {
@@ -18,6 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEntryName = "autostart/kuvelo.desktop";
+constexpr std::string_view kProgramPathNotUtf8 =
+    "プログラムのパス %s は UTF-8 ではないため、ログイン時に起動するよう登録できません";
 
 // One argument of an Exec line: quoted, with the characters the quoting
 // reserves escaped; then escaped once more as a string value is, and "%"
@@ -76,25 +77,17 @@ std::string AutostartEntryText(const std::string& programFile)
 
 void WriteAutostartEntry(const std::string& entryFile, const std::string& programFile)
 {
-    const Error cannotWrite = Error::format(msg::kCannotWrite, entryFile);
+    // Desktop entries are UTF-8 text: a session would ignore the whole file
+    // over a path in another code page, so that is said rather than written.
+    if (!IsValidUtf8(programFile))
+        throw Error::format(kProgramPathNotUtf8, programFile);
     std::error_code error;
-    const fs::path target(entryFile);
-    fs::create_directories(target.parent_path(), error);
-    const fs::path temporary = target.parent_path() / (".kuvelo.desktop." + std::to_string(::getpid()));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << AutostartEntryText(programFile);
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
-            throw cannotWrite;
-        }
-    }
-    // rename replaces the name itself, whatever stands there.
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        fs::remove(temporary, error);
-        throw cannotWrite;
-    }
+    fs::create_directories(fs::path(entryFile).parent_path(), error);
+    // The temporary has no name until it replaces the entry's (a link
+    // standing there is replaced, not followed).
+    if (!WriteFileAtomically(entryFile, AutostartEntryText(programFile), AtomicFile::AtLink::Replace,
+                             AtomicFile::Durability::Synced))
+        throw Error::format(msg::kCannotWrite, entryFile);
 }
 
 void RemoveAutostartEntry(const std::string& entryFile)

@@ -20,8 +20,12 @@ inline constexpr const char* kStartingSettingsName = "Env.ini.start";
 // Ends with '/'.
 std::string SharedDataDir(const std::string& executableDir);
 
-// The folder of the program file, from the raw bytes of the link given
-// (/proc/self/exe), with '/' at its end; none when it cannot be read.
+// The program file, from the raw bytes of the link given (/proc/self/exe):
+// a folder named in another code page is still the folder it is. None when
+// it cannot be read.
+std::optional<std::string> ExecutableFile(const std::string& link = "/proc/self/exe");
+
+// The folder of that file, with '/' at its end.
 std::optional<std::string> ExecutableDirectory(const std::string& link = "/proc/self/exe");
 
 // The user's data home from XDG_DATA_HOME and HOME (either may be null):

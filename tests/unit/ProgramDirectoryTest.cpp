@@ -208,6 +208,7 @@ TEST_F(ProgramDirectoryTest, TheProgramFolderIsTheLinksBytesAsTheyAre)
     std::ofstream(folder + "kuvelo") << "program";  // the bytes of the name as they are
     ASSERT_TRUE(fs::is_regular_file(folder + "kuvelo"));
     ASSERT_EQ(symlink((folder + "kuvelo").c_str(), (root_ + "/exe").c_str()), 0);
+    EXPECT_EQ(ExecutableFile(root_ + "/exe"), folder + "kuvelo");
     EXPECT_EQ(ExecutableDirectory(root_ + "/exe"), folder);
     EXPECT_EQ(ExecutableDirectory(root_ + "/no such link"), std::nullopt);
     EXPECT_EQ(ExecutableDirectory(folder + "kuvelo"), std::nullopt) << "a plain file is no link";
