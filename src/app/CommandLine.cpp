@@ -1,12 +1,13 @@
 #include "app/CommandLine.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cstdio>
 
 #include "data/BuiltinPictures.h"
+#include "platform/AtomicFile.h"
 #include "platform/BitmapFile.h"
 #include "platform/Error.h"
 #include "platform/LocalTime.h"
@@ -233,9 +234,12 @@ void SaveClockPicture(const Bitmap& clock, const std::string& file)
     }
     QImage image = clock.image();
     image.setDevicePixelRatio(1.0);  // no physical size: the picture's own pixels
-    QSaveFile out(QString::fromStdString(file));
-    if (!out.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&out, "PNG") ||
-        !out.flush() || !out.commit())
+    QByteArray png;
+    QBuffer buffer(&png);
+    // A picture Kuvelo makes, as the .bmp is: a link at the name is replaced.
+    if (!buffer.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG") ||
+        !WriteFileAtomically(file, std::string_view(png.constData(), static_cast<size_t>(png.size())),
+                             AtomicFile::AtLink::Replace, AtomicFile::Durability::Renamed))
         throw Error::format(msg::kCannotWrite, file);
 }
 

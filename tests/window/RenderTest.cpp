@@ -114,4 +114,26 @@ TEST(RenderTest, APngHoldsThePicturesPixels)
     EXPECT_THROW(SaveClockPicture(clock, fake.programDir() + "no/such/dir/clock.png"), Error);
 }
 
+// The picture is one Kuvelo makes: a link standing at the name the user gave
+// is replaced, and the file it pointed at is left as it was.
+TEST(RenderTest, ALinkAtTheNameIsReplacedAndItsTargetKept)
+{
+    const Bitmap clock = RenderTheme(test::FakeEnvironment().programDir(), At1008(), 0, 0);
+    for (const char* name : {"clock.png", "clock.bmp"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir out;
+        QTemporaryDir elsewhere;
+        const std::string precious = elsewhere.filePath("precious.txt").toStdString();
+        const std::string file = out.filePath(name).toStdString();
+        test::WriteFile(precious, "the user's own words");
+        fs::create_symlink(precious, file);
+        SaveClockPicture(clock, file);
+        EXPECT_EQ(test::ReadFile(precious), "the user's own words");
+        EXPECT_FALSE(fs::is_symlink(file));
+        EXPECT_EQ(QImage(QString::fromStdString(file)).size(), clock.size());
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.path().toStdString()), fs::directory_iterator()), 1)
+            << "a temporary was left";
+    }
+}
+
 }  // namespace
