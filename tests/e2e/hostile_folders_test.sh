@@ -94,16 +94,24 @@ cmp -s "$readonly_dir/Env.ini" "$WORK/Env.ini.before" || fail "no home: the fold
 passed=$((passed + 1))
 
 # 3. A folder named in code page 932 bytes ("表示"; 表 ends in 0x5C, the
-# byte of a backslash): its own settings are read and written there.
+# byte of a backslash): its own settings are read and written there, and
+# the clock goes onto the desktop from there and leaves it, its crash record
+# with it.
 cp932_dir="$WORK/"$'\x95\x5c\x8e\xa6'
 mkdir -p "$cp932_dir"
 cp "$KUVELO_BIN" "$cp932_dir/kuvelo"
-printf "$settings" >"$cp932_dir/Env.ini"
+printf '[Default]\r\nClockMode=2\r\nSectName=Sea\r\n[Sea]\r\nHHSize=150\r\n' >"$cp932_dir/Env.ini"
 root_had_settings=$([ -e /Env.ini ] && echo yes || echo no)
-run_in "$cp932_dir"
+(cd "$cp932_dir" && exec ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
+KUVELO_PID=$!
+PIDS+=($KUVELO_PID)
+wait_for 40 "the crash record in the code page 932 folder" test -e "$cp932_dir/Kuvelo.restore"
+PROGRAM_DIR=$cp932_dir wait_for 10 "the clock on the root from the code page 932 folder" root_shows_clock
 close_kuvelo "a code page 932 folder"
 grep -q "^HHSize=150" "$cp932_dir/Env.ini" || fail "a code page 932 folder: its settings were not read"
 grep -q "^CheckOn=" "$cp932_dir/Env.ini" || fail "a code page 932 folder: the close did not write its Env.ini"
+[ ! -e "$cp932_dir/Kuvelo.restore" ] || fail "a code page 932 folder: the crash record stayed after the close"
+[ "$(root_pixmap)" = none ] || fail "a code page 932 folder: the clock stayed on the root"
 [ "$root_had_settings" = yes ] || [ ! -e /Env.ini ] || fail "a code page 932 folder: /Env.ini was written"
 passed=$((passed + 1))
 
