@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
     SystemLocalTime localTime;
     CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
     QtDialogs dialogs;
-    BrowserHelpViewer help(QString::fromStdString(sharedDataDir) + QStringLiteral("Kuvelo.html"));
+    BrowserHelpViewer help(sharedDataDir + "Kuvelo.html");
     Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
                             ExecutableFile().value_or(std::string())};
 
