@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/Environment.h"
 #include "app/MainWindow.h"
+#include "platform/AtomicFile.h"
 #include "platform/Autostart.h"
 #include "platform/Error.h"
 #include "platform/GraphicalSession.h"
@@ -91,6 +92,8 @@ int main(int argc, char* argv[])
     // like the first and then gives way quietly.
     SingleInstance instance;
     if (!instance.anotherIsRunning()) {
+        // What a kill mid-write left: only the clock that runs sweeps it up.
+        RemoveStaleTemporaries(programDir);
         // A logout or shutdown: the session manager asks first and the close
         // steps run without closing; a signal closes the window properly.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
