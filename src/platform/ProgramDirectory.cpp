@@ -100,6 +100,10 @@ std::string ChooseProgramDir(const std::string& executableDir, const std::string
     const std::string dir = asDirectory(fs::path(dataHome) / kUserFolder);
     std::error_code error;
     fs::create_directories(dir, error);
+    // A folder of its own whose settings cannot be carried over: they are
+    // read where they are, as with no data home.
+    if (!IsWritableDirectory(dir) && sameDirectory(executableDir, sharedDataDir))
+        return asDirectory(executableDir);
     return dir;
 }
 

@@ -38,8 +38,9 @@ bool IsWritableDirectory(const std::string& dir);
 // The program directory. A copy that stands alone (sharedDataDir is its own
 // directory) keeps its settings beside itself while that directory is
 // writable. An installed copy, or one in a directory it cannot write, keeps
-// them in dataHome + "/Kuvelo/", which is created; with no data home, the
-// program's own folder it is. Ends with '/'. The caller tells the user when
+// them in dataHome + "/Kuvelo/", which is created; with no data home, or,
+// for a copy that stands alone, one that cannot be made, the program's own
+// folder it is. Ends with '/'. The caller tells the user when
 // the folder chosen cannot be written.
 std::string ChooseProgramDir(const std::string& executableDir, const std::string& dataHome,
                              const std::string& sharedDataDir);

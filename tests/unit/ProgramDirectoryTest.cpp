@@ -105,6 +105,14 @@ TEST_F(ProgramDirectoryTest, AProgramInAReadOnlyDirectoryUsesTheDataHome)
     if (access(readOnly.c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user writes into read-only directories (root)";
     EXPECT_EQ(ChooseProgramDir(readOnly, dataHome_, readOnly), dataHome_ + "/Kuvelo/");
+    // A data home that cannot be made: the folder's own settings are read
+    // where they are, rather than none at all. An installed copy still
+    // names the data folder, which the start then reports.
+    const std::string blocked = root_ + "/blocked/";
+    fs::create_directories(blocked);
+    fs::permissions(blocked, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ChooseProgramDir(readOnly, blocked + "share", readOnly), readOnly);
+    EXPECT_EQ(ChooseProgramDir(readOnly, blocked + "share", root_ + "/share/kuvelo/"), blocked + "share/Kuvelo/");
 }
 
 TEST_F(ProgramDirectoryTest, AFirstStartGetsTheSamplesAndTheStartingSettings)
