@@ -107,6 +107,8 @@ int main(int argc, char* argv[])
         QObject::connect(&clockSteps, &ClockStepWatcher::stepped, &form, [&form] { form.RedrawRequest(); });
         // The settings need no display: they are kept when the display goes.
         DisplayLoss displayLoss([&form] {
+            // The window's place as last known needs no display either.
+            form.RememberWindowPlace();
             form.SettingsWrite();
             return "the settings were saved in " + form.EnvIniFile();
         });
