@@ -22,7 +22,7 @@ PY
 }
 if ! step_system_clock 0; then
     echo "clock_step_test: skipped: the system clock cannot be set here"
-    exit 0
+    exit 77
 fi
 
 make_program_dir
