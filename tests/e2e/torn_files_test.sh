@@ -134,9 +134,12 @@ worker() {
     ls -A "$PROGRAM_DIR" | grep -E '^\..*\.[0-9a-f]{8}$' | while read -r f; do
         touch -d '2026-12-22 10:25:00' "$PROGRAM_DIR/$f"
     done
+    inode=$(stat -c %i "$PROGRAM_DIR/Kuvelo.bmp")
     start_kuvelo "2026-12-22 10:30:20"
     kuvelo_child >/dev/null
-    wait_for 15 "the clock on the desktop" test -e "$PROGRAM_DIR/Kuvelo.restore"
+    # The record a kill left is there already: this run's own bitmap tells it is up.
+    wait_for 15 "the last run's Kuvelo.bmp" bash -c '[ "$(stat -c %i "$1")" != "$2" ]' _ \
+        "$PROGRAM_DIR/Kuvelo.bmp" "$inode"
     signal_kuvelo TERM
     ended_within 30 || fail "worker $n: SIGTERM did not end the last run"
     wait "$KUVELO_PID" || fail "worker $n: SIGTERM ended the last run with $?"
