@@ -1,5 +1,4 @@
-# The sample themes, the icons and the installation. Included from the top
-# CMakeLists.txt after the tests, since it wires two of them up.
+# The sample themes, the icons and the installation.
 #
 # In the build directory the program finds the samples beside itself, with the
 # starting settings as "Env.ini.start", which it copies to "Env.ini" on its
@@ -86,10 +85,4 @@ install(FILES ${kuvelo_desktop_entry} DESTINATION share/applications)
 foreach(size ${kuvelo_icon_sizes})
   install(FILES ${CMAKE_BINARY_DIR}/icons/kuvelo-${size}.png
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kuvelo.png)
-endforeach()
-
-foreach(test SampleThemesTest RenderTest)
-  if(TARGET ${test})
-    target_link_libraries(${test} PRIVATE kuvelo_sample_pictures)
-  endif()
 endforeach()

@@ -24,11 +24,12 @@ protected:
     const std::string bitmap = dir + "Kuvelo.bmp";
     const std::string a = dir + "Kuvelo-a.bmp";
     const std::string b = dir + "Kuvelo-b.bmp";
+    AlternatingFile names;
 
     std::string Install()
     {
         std::string shown;
-        InstallAlternating(bitmap, [&](const std::string& file) { shown = file; });
+        names.install(bitmap, [&](const std::string& file) { shown = file; });
         return shown;
     }
 };
@@ -43,7 +44,7 @@ TEST_F(AlternatingFileTest, AlternatesHardLinksAndRemovesTheOtherAfterShowing)
     WriteFile(bitmap, "minute 2");
     bool otherStillThere = false;
     std::string shown;
-    InstallAlternating(bitmap, [&](const std::string& file) {
+    names.install(bitmap, [&](const std::string& file) {
         shown = file;
         otherStillThere = fs::exists(a);
     });
@@ -57,7 +58,9 @@ TEST_F(AlternatingFileTest, AlternatesHardLinksAndRemovesTheOtherAfterShowing)
     EXPECT_EQ(ReadFile(a), "minute 3");
     EXPECT_FALSE(fs::exists(b));
 
-    RemoveAlternates(bitmap);
+    EXPECT_TRUE(names.installed());
+    names.remove();
+    EXPECT_FALSE(names.installed());
     EXPECT_FALSE(fs::exists(a));
     EXPECT_FALSE(fs::exists(b));
     EXPECT_TRUE(fs::exists(bitmap));

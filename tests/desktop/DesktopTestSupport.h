@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,6 +31,30 @@ inline void EnsureApplication()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
+}
+
+// Ends a process the test started: politely, and by force when it does not go.
+inline void Stop(QProcess& process)
+{
+    constexpr int kWaitMs = 5000;
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(kWaitMs)) {
+        process.kill();
+        process.waitForFinished(kWaitMs);
+    }
+}
+
+// A clock picture of two colours, so that a clock blown up or cut shows.
+inline QImage TwoColourClock()
+{
+    QImage clock(128, 128, QImage::Format_RGB32);
+    clock.fill(qRgb(0xff, 0xff, 0xff));
+    for (int y = 0; y < clock.height(); ++y)
+        for (int x = 0; x < clock.width() / 2; ++x)
+            clock.setPixel(x, y, qRgb(0xc0, 0x20, 0x20));
+    return clock;
 }
 
 // A scratch directory with a hostile subdirectory for the program's files.

@@ -36,17 +36,6 @@ constexpr int kHeight = 600;
 // The panel along the bottom shows the time; only the desktop above it is compared.
 constexpr int kDesktopHeight = 480;
 
-void Stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(kWaitMs)) {
-        process.kill();
-        process.waitForFinished(kWaitMs);
-    }
-}
-
 // Xvfb, a private bus, the activity manager and plasmashell, all in a scratch
 // home, ended in the reverse order by their ids.
 class PlasmaSession {
@@ -83,10 +72,10 @@ public:
 
     ~PlasmaSession()
     {
-        Stop(shell_);
-        Stop(activities_);
-        Stop(bus_);
-        Stop(x_);
+        test::Stop(shell_);
+        test::Stop(activities_);
+        test::Stop(bus_);
+        test::Stop(x_);
     }
 
     bool ready() const { return ready_; }
@@ -239,11 +228,6 @@ protected:
 
     void SetUp() override
     {
-        // Two colours, so that a clock blown up or cut shows.
-        clock.fill(qRgb(0xff, 0xff, 0xff));
-        for (int y = 0; y < clock.height(); ++y)
-            for (int x = 0; x < clock.width() / 2; ++x)
-                clock.setPixel(x, y, qRgb(0xc0, 0x20, 0x20));
         ASSERT_TRUE(clock.save(QString::fromStdString(bitmap), "BMP"));
         session = std::make_unique<PlasmaSession>(scratch.path() + "/plasma");
         ASSERT_TRUE(session->ready()) << "plasmashell did not come up; see " << session->log();
@@ -260,7 +244,7 @@ protected:
 
     test::Scratch scratch;
     const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
-    QImage clock{128, 128, QImage::Format_RGB32};
+    const QImage clock = test::TwoColourClock();
     std::unique_ptr<PlasmaSession> session;
 };
 

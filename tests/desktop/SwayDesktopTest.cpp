@@ -103,14 +103,7 @@ public:
             QThread::msleep(50);
     }
 
-    ~HeadlessSway()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(kWaitMs)) {
-            process_.kill();
-            process_.waitForFinished(kWaitMs);
-        }
-    }
+    ~HeadlessSway() { test::Stop(process_); }
 
     const std::string& socket() const { return socket_; }
     std::string home() const { return root_ + "/home"; }
@@ -225,11 +218,6 @@ protected:
 
     void SetUp() override
     {
-        // A clock of two colours, so that a picture blown up or cut shows.
-        clock.fill(QColor(0xff, 0xff, 0xff));
-        for (int y = 0; y < clock.height(); ++y)
-            for (int x = 0; x < clock.width() / 2; ++x)
-                clock.setPixel(x, y, qRgb(0xc0, 0x20, 0x20));
         // sway's user reads the clock from here.
         fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                             fs::perms::others_read | fs::perms::others_exec);
@@ -251,7 +239,7 @@ protected:
     test::Scratch scratch;
     const std::string programDir = scratch.path() + "/sway/" + kSwayHostileName + "/";
     const std::string bitmap = programDir + "Kuvelo.bmp";
-    QImage clock{128, 128, QImage::Format_RGB32};
+    const QImage clock = test::TwoColourClock();
 };
 
 TEST_F(SwayDesktopTest, ClockCentredWhileUpAndTheUsersBackgroundBackAfter)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The platform layer knows nothing of the program built on it: no file under
 # src/platform includes the window or a subsystem, and no backend includes
-# the app. An upward include fails here before it can grow roots.
+# the app. Above it, only the window's halves (Form*.cpp) include the window,
+# and only main.cpp picks a backend. An upward include fails here before it
+# can grow roots.
 set -euo pipefail
 src=${1:?usage: layers_test.sh SOURCE_DIR}/src
 status=0
-check() {  # check DIR REGEX WHAT
+check() {  # check DIR REGEX WHAT [FILES_LEFT_OUT]
     local hits
-    hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($2)/" "$src/$1" || true)
+    hits=$(grep -rnE --exclude="${4:-}" "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($2)/" "$src/$1" || true)
     if [ -n "$hits" ]; then
         echo "$3:"
         echo "$hits"
@@ -16,5 +18,11 @@ check() {  # check DIR REGEX WHAT
 }
 check platform 'app|clock|themes|schedule' "the platform layer includes the program above it"
 check platform/desktop 'app' "a wallpaper backend includes the app"
+for dir in clock themes schedule; do
+    check $dir 'app' "a subsystem includes the window" 'Form*.cpp'
+done
+for dir in app clock themes schedule; do
+    check $dir 'platform/desktop|platform/wake' "the window reaches past the desktop's interface"
+done
 [ $status -eq 0 ] && echo "layers: 1 passed, 0 failed" || echo "layers: 0 passed, 1 failed"
 exit $status

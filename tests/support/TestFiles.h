@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/BitmapFile.h"
@@ -35,6 +36,15 @@ inline bool WriteFile(const std::filesystem::path& path, QByteArrayView bytes)
     if (!written)
         ADD_FAILURE() << "cannot write " << path;
     return written;
+}
+
+// The names in a folder; a file left behind shows as one name too many.
+inline std::set<std::string> FilesIn(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 // A plain green picture of the given size as a Windows bitmap.

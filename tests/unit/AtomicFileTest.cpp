@@ -21,13 +21,7 @@ namespace fs = std::filesystem;
 using AtLink = AtomicFile::AtLink;
 using Durability = AtomicFile::Durability;
 
-std::set<std::string> filesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using test::FilesIn;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
@@ -58,8 +52,8 @@ TEST_F(AtomicFileTest, ALinkIsReplacedOrWrittenThroughAsAsked)
         EXPECT_EQ(test::ReadFile(name), row.linkHolds);
         EXPECT_EQ(test::ReadFile(target), row.targetHolds);
         EXPECT_EQ(fs::is_symlink(name), row.linkStays);
-        EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"elsewhere", "name"}));
-        EXPECT_EQ(filesIn(dir_ + "elsewhere"), std::set<std::string>{"target"});
+        EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"elsewhere", "name"}));
+        EXPECT_EQ(FilesIn(dir_ + "elsewhere"), std::set<std::string>{"target"});
     }
 }
 
@@ -87,14 +81,14 @@ TEST_F(AtomicFileTest, AWriteNotCommittedOrFailingLeavesTheOldFileAndNothingElse
         ASSERT_TRUE(abandoned.write("half", 4));
     }
     EXPECT_EQ(test::ReadFile(file), "old");
-    EXPECT_EQ(filesIn(dir_), std::set<std::string>{"Kuvelo.bmp"});
+    EXPECT_EQ(FilesIn(dir_), std::set<std::string>{"Kuvelo.bmp"});
 
     // A folder that does not exist: nothing can be made.
     EXPECT_FALSE(WriteFileAtomically(dir_ + "gone/Kuvelo.bmp", "new", AtLink::Replace, Durability::Renamed));
     // A name that is a folder: the rename fails and the temporary goes.
     fs::create_directories(dir_ + "folder.bmp/inside");
     EXPECT_FALSE(WriteFileAtomically(dir_ + "folder.bmp", "new", AtLink::Replace, Durability::Renamed));
-    EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"Kuvelo.bmp", "folder.bmp"}));
+    EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"Kuvelo.bmp", "folder.bmp"}));
 }
 
 TEST_F(AtomicFileTest, ACopyIfAbsentNeverTakesANameThatIsThere)
@@ -109,7 +103,7 @@ TEST_F(AtomicFileTest, ACopyIfAbsentNeverTakesANameThatIsThere)
     EXPECT_EQ(test::ReadFile(dir_ + "to"), "edited");
     EXPECT_TRUE(fs::is_symlink(dir_ + "dangling"));
     EXPECT_FALSE(CopyFileAtomically("/dev/zero", dir_ + "zero", false)) << "only a regular file is copied";
-    EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"from", "to", "dangling"}));
+    EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"from", "to", "dangling"}));
 }
 
 // A full disk, as the write sees it: no file may grow past a few bytes.
@@ -182,7 +176,7 @@ TEST_F(AtomicFileTest, AFirstStartOnAFullDiskLeavesNoPartOfAnyFile)
         EXPECT_FALSE(WriteFileAtomically(programDir + "Kuvelo.bmp", std::string(10'000, 'n'), AtLink::Replace,
                                          Durability::Renamed));
     }
-    EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Kuvelo.bmp"}) << "no Env.ini, no temporary";
+    EXPECT_EQ(FilesIn(programDir), std::set<std::string>{"Kuvelo.bmp"}) << "no Env.ini, no temporary";
     EXPECT_EQ(test::ReadFile(programDir + "Kuvelo.bmp"), "old");
 }
 

@@ -4,24 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 
 #include "data/BuiltinPictures.h"
 #include "platform/Canvas.h"
+#include "TestFigures.h"
 
 namespace kuvelo {
 namespace {
 
 constexpr QRgb kWhitePixel = 0xFFFFFFFF;
 
-HandFigure Figure(std::initializer_list<int> bytes)
-{
-    HandFigure figure{};
-    int at = 0;
-    for (int b : bytes)
-        figure[at++] = static_cast<int8_t>(b);
-    return figure;
-}
+using test::Figure;
 
 const HandFigure kHour = Figure({66, 0, 0, 43, 0, 127});
 const HandFigure kMinute = Figure({66, 0, 0, 53, 0, 127});

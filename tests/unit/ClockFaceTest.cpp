@@ -4,23 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/Canvas.h"
+#include "TestFigures.h"
 
 namespace kuvelo {
 namespace {
 
-HandFigure Figure(std::initializer_list<int> bytes)
-{
-    HandFigure figure{};
-    int at = 0;
-    for (int b : bytes)
-        figure[at++] = static_cast<int8_t>(b);
-    return figure;
-}
+using test::Figure;
 
 // Every pixel different, so a pixel put back from the wrong place shows.
 Bitmap Clean(int width = 160, int height = 120)

@@ -16,13 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> filesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using test::FilesIn;
 
 // A scratch root laid out like a prefix: bin/, share/kuvelo/ and a data home.
 class ProgramDirectoryTest : public ::testing::Test {
@@ -120,7 +114,7 @@ TEST_F(ProgramDirectoryTest, AFirstStartGetsTheSamplesAndTheStartingSettings)
     const std::string shared = makeShared();
     const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, shared);
     ProvideStartingFiles(programDir, shared);
-    EXPECT_EQ(filesIn(programDir), (std::set<std::string>{"Env.ini", "cat.bmp", "cat-hour.hnd", "cat-minute.hnd"}));
+    EXPECT_EQ(FilesIn(programDir), (std::set<std::string>{"Env.ini", "cat.bmp", "cat-hour.hnd", "cat-minute.hnd"}));
     EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
     EXPECT_EQ(test::ReadFile(programDir + "cat.bmp"), "cat picture");
 }
@@ -133,7 +127,7 @@ TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
     // Settings of their own: the start provides nothing, not even a missing sample.
     test::WriteFile(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
     ProvideStartingFiles(programDir, shared);
-    EXPECT_EQ(filesIn(programDir), std::set<std::string>{"Env.ini"});
+    EXPECT_EQ(FilesIn(programDir), std::set<std::string>{"Env.ini"});
     EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
 
     // Settings gone but an edited hand kept: the hand stays, the rest comes back.
@@ -152,7 +146,7 @@ TEST_F(ProgramDirectoryTest, TheBuildDirectoryGetsItsSettingsFromTheStartingCopy
     test::WriteFile(build + kStartingSettingsName, "[Default]\r\n");
     ASSERT_EQ(ChooseProgramDir(build, dataHome_, SharedDataDir(build)), build);
     ProvideStartingFiles(build, SharedDataDir(build));
-    EXPECT_EQ(filesIn(build), (std::set<std::string>{"Env.ini", "Env.ini.start", "cat.bmp"}));
+    EXPECT_EQ(FilesIn(build), (std::set<std::string>{"Env.ini", "Env.ini.start", "cat.bmp"}));
     EXPECT_EQ(test::ReadFile(build + "Env.ini"), "[Default]\r\n");
 }
 
@@ -161,7 +155,7 @@ TEST_F(ProgramDirectoryTest, NothingToProvideIsAPlainFirstStart)
     const std::string alone = root_ + "/alone/";
     test::WriteFile(alone + "kuvelo", "program");
     ProvideStartingFiles(alone, SharedDataDir(alone));
-    EXPECT_EQ(filesIn(alone), std::set<std::string>{"kuvelo"});
+    EXPECT_EQ(FilesIn(alone), std::set<std::string>{"kuvelo"});
 
     // A program directory that cannot be made: no files, no exception.
     test::WriteFile(root_ + "/a file", "x");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "TestFigures.h"
+
 namespace kuvelo {
 namespace {
 
@@ -17,14 +19,7 @@ constexpr QRgb kWhitePixel = 0xFFFFFFFF;
 constexpr QRgb kRedPixel = 0xFFFF0000;
 constexpr ColourValue kRed = 0x000000FF;
 
-HandFigure Figure(std::initializer_list<int> bytes)
-{
-    HandFigure figure{};
-    int at = 0;
-    for (int b : bytes)
-        figure[at++] = static_cast<int8_t>(b);
-    return figure;
-}
+using test::Figure;
 
 // Paints through the real canvas and notes the state each shape was drawn with.
 class TracingSurface final : public Surface {

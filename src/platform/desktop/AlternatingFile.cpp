@@ -120,6 +120,20 @@ void RemoveAlternates(const std::string& bitmapFile)
     fs::remove(AlternateFile(bitmapFile, 'b'), ec);
 }
 
+void AlternatingFile::install(const std::string& bitmapFile, const std::function<void(const std::string&)>& show)
+{
+    bitmapFile_ = bitmapFile;
+    InstallAlternating(bitmapFile, show);
+}
+
+void AlternatingFile::remove()
+{
+    if (bitmapFile_.empty())
+        return;
+    RemoveAlternates(bitmapFile_);
+    bitmapFile_.clear();
+}
+
 bool NamesClockBitmap(const std::string& wallpaper, const std::string& programDir)
 {
     if (wallpaper.empty() || programDir.empty())

@@ -32,6 +32,22 @@ void InstallAlternating(const std::string& bitmapFile,
 // Removes both alternate names of bitmapFile; missing ones are no fault.
 void RemoveAlternates(const std::string& bitmapFile);
 
+// One backend's alternating names: the bitmap it shows, so that its restore
+// removes the names it made.
+class AlternatingFile {
+public:
+    // InstallAlternating(bitmapFile, show), with bitmapFile kept for remove().
+    void install(const std::string& bitmapFile, const std::function<void(const std::string& shownFile)>& show);
+    // Removes the alternate names of the bitmap last installed and forgets
+    // it; does nothing where none was installed since the last remove().
+    void remove();
+    // Whether a bitmap was installed since the last remove().
+    bool installed() const { return !bitmapFile_.empty(); }
+
+private:
+    std::string bitmapFile_;
+};
+
 // Whether a wallpaper text (a path, a file URI, or the opaque text of a
 // backend, which holds its paths as JSON strings) names "Kuvelo.bmp",
 // "Kuvelo-a.bmp" or "Kuvelo-b.bmp" in programDir (which ends with '/').

@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
 
@@ -150,8 +149,7 @@ void GSettingsDesktop::install(const ClockPicture& clock)
         if (now != value)
             chosen_[key] = now;
     }
-    lastBitmap_ = bitmapFile;
-    InstallAlternating(bitmapFile, [&](const std::string& shown) {
+    shown_.install(bitmapFile, [&](const std::string& shown) {
         const QString path = QString::fromStdString(shown);
         const QByteArray value =
             family.uri ? QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded) : path.toUtf8();
@@ -218,8 +216,7 @@ void GSettingsDesktop::restore(const std::string& wallpaper)
     }
     wrote_.clear();
     chosen_.clear();
-    if (!lastBitmap_.empty())
-        RemoveAlternates(lastBitmap_);
+    shown_.remove();
 }
 
 }  // namespace kuvelo

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
 
@@ -41,7 +42,7 @@ private:
     using UserValue = std::optional<std::string>;  // nullopt: no value of the user's own
 
     Family family_;
-    std::string lastBitmap_;
+    AlternatingFile shown_;
     std::map<std::string, UserValue> found_;    // what the keys held at start or at the last restore
     std::map<std::string, std::string> wrote_;  // what the last install wrote; empty while the clock is down
     std::map<std::string, UserValue> chosen_;   // values the user set while the clock was up

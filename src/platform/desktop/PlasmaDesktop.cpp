@@ -1,6 +1,5 @@
 #include "platform/desktop/PlasmaDesktop.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,15 +8,14 @@
 #include <QVariantMap>
 #include <QtGlobal>
 
-#include "platform/desktop/AlternatingFile.h"
+#include "platform/desktop/DBusCall.h"
 
 namespace kuvelo {
 
 namespace {
 
-const QString kService = QStringLiteral("org.kde.plasmashell");
-const QString kPath = QStringLiteral("/PlasmaShell");
-const QString kInterface = QStringLiteral("org.kde.PlasmaShell");
+const DBusObject kShell{QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                        QStringLiteral("org.kde.PlasmaShell")};
 const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 const QString kImagePlugin = QStringLiteral("org.kde.image");
 const QString kPluginKey = QStringLiteral("wallpaperPlugin");  // how Plasma 6 names the plugin in wallpaper()
@@ -27,7 +25,6 @@ const QString kFillModeKey = QStringLiteral("FillMode");
 constexpr int kCentred = 6;
 // Plasma's own default, Image.PreserveAspectCrop: what an unset FillMode means.
 constexpr int kDefaultFillMode = 2;
-constexpr int kCallTimeout = 5000;  // ms
 // Screens are found by asking for them in turn until the shell refuses one;
 // the bound keeps a shell that never refuses from holding us up.
 constexpr uint kMaxScreens = 16;
@@ -52,24 +49,7 @@ const char* const kReadScript =
 
 QDBusMessage Call(const QDBusConnection& bus, const QString& method, const QVariantList& arguments)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, kCallTimeout);
-}
-
-bool Failed(const QDBusMessage& reply)
-{
-    return reply.type() != QDBusMessage::ReplyMessage;
-}
-
-QVariantMap ScreenWallpaper(const QDBusMessage& reply)
-{
-    if (reply.arguments().isEmpty())
-        return {};
-    const QVariant first = reply.arguments().constFirst();
-    if (first.canConvert<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(first.value<QDBusArgument>());
-    return first.toMap();
+    return CallMethod(bus, kShell, method, arguments);
 }
 
 QVariantList SetWallpaperArguments(const QString& plugin, const QVariantMap& params, uint screen)
@@ -151,7 +131,7 @@ std::string PlasmaDesktop::currentWallpaper()
                 version = kPlasma5;
             break;
         }
-        QVariantMap params = ScreenWallpaper(reply);
+        QVariantMap params = FirstArgumentMap(reply);
         if (params.isEmpty())
             break;
         const QString plugin = params.take(kPluginKey).toString();
@@ -178,10 +158,9 @@ std::string PlasmaDesktop::currentWallpaper()
 void PlasmaDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
-    if (!lastBitmap_.empty())
+    if (shown_.installed())
         noteUsersChoice(bitmapFile.substr(0, bitmapFile.rfind('/') + 1));
-    lastBitmap_ = bitmapFile;
-    InstallAlternating(bitmapFile, [&](const std::string& shown) {
+    shown_.install(bitmapFile, [&](const std::string& shown) {
         const QString path = QString::fromStdString(shown);
         const QVariantMap params{{kImageKey, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
                                  {kFillModeKey, kCentred}};
@@ -281,9 +260,7 @@ void PlasmaDesktop::restore(const std::string& wallpaper)
             " for (var k in w[i].params) d.writeConfig(k, w[i].params[k]);"
             "}").arg(JsonStringLiteral(text)));
     }
-    if (!lastBitmap_.empty())
-        RemoveAlternates(lastBitmap_);
-    lastBitmap_.clear();
+    shown_.remove();
 }
 
 }  // namespace kuvelo

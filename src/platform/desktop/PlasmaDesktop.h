@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
 
@@ -38,7 +39,7 @@ private:
     QJsonArray withUsersChoice(QJsonArray wallpapers) const;
 
     QDBusConnection bus_;
-    std::string lastBitmap_;
+    AlternatingFile shown_;
     std::map<qsizetype, QJsonObject> chosen_;  // by screen or desktop
 };
 

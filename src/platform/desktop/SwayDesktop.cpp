@@ -16,8 +16,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/desktop/AlternatingFile.h"
-
 namespace kuvelo {
 
 namespace {
@@ -294,8 +292,7 @@ std::string SwayDesktop::currentWallpaper()
 
 void SwayDesktop::install(const ClockPicture& clock)
 {
-    lastBitmap_ = clock.file;
-    InstallAlternating(clock.file, [&](const std::string& shown) {
+    shown_.install(clock.file, [&](const std::string& shown) {
         const QString file = SwayFileArgument(QString::fromStdString(shown));
         if (file.isEmpty()) {
             qWarning("Kuvelo: sway cannot be given the path %s", shown.c_str());
@@ -309,20 +306,19 @@ void SwayDesktop::restore(const std::string& wallpaper)
 {
     // Where the clock never went up, the user's backgrounds (perhaps set
     // by hand since sway started) are left alone.
-    if (lastBitmap_.empty())
+    if (!shown_.installed())
         return;
     const std::optional<QStringList> running = RunningCommands(socketPath_);
     const QStringList commands = running ? *running : CommandsOf(wallpaper);
     for (const QString& command : commands)
         run(command);
-    RemoveAlternates(lastBitmap_);
-    lastBitmap_.clear();
+    shown_.remove();
 }
 
 std::string SwayDesktop::leftRunning()
 {
     // sway goes on showing the clock after Kuvelo has gone.
-    if (lastBitmap_.empty())
+    if (!shown_.installed())
         return {};
     const QJsonObject running{{kRecordKey, QString::fromStdString(socketPath_)}};
     return QJsonDocument(running).toJson(QJsonDocument::Compact).toStdString();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
 
@@ -39,7 +40,7 @@ private:
     void run(const QString& command);
 
     std::string socketPath_;
-    std::string lastBitmap_;
+    AlternatingFile shown_;
 };
 
 // i3-ipc message types sway answers.

@@ -8,7 +8,6 @@
 
 #include <csignal>
 
-#include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
 
@@ -71,8 +70,7 @@ std::string SwaybgDesktop::currentWallpaper()
 void SwaybgDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
-    lastBitmap_ = bitmapFile;
-    InstallAlternating(bitmapFile, [&](const std::string& shown) {
+    shown_.install(bitmapFile, [&](const std::string& shown) {
         auto next = std::make_unique<QProcess>();
         next->setProgram(QString::fromStdString(program_));
         next->setArguments({QStringLiteral("-i"), QString::fromStdString(shown), QStringLiteral("-m"),
@@ -117,8 +115,7 @@ void SwaybgDesktop::endLeftOver(const std::string& running)
 void SwaybgDesktop::restore(const std::string&)
 {
     End(running_);
-    if (!lastBitmap_.empty())
-        RemoveAlternates(lastBitmap_);
+    shown_.remove();
 }
 
 }  // namespace kuvelo

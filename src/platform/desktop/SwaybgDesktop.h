@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
 
@@ -35,7 +36,7 @@ private:
     // Only a child of ours is ever ended: QProcess knows when it has gone, so
     // its id cannot have passed to another process.
     std::unique_ptr<QProcess> running_;
-    std::string lastBitmap_;
+    AlternatingFile shown_;
 };
 
 // The start time of a process (field 22 of /proc/PID/stat, in clock ticks

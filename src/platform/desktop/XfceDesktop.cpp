@@ -1,6 +1,5 @@
 #include "platform/desktop/XfceDesktop.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -15,28 +14,24 @@
 #include <set>
 #include <vector>
 
-#include "platform/desktop/AlternatingFile.h"
+#include "platform/desktop/DBusCall.h"
 
 namespace kuvelo {
 
 namespace {
 
-const QString kService = QStringLiteral("org.xfce.Xfconf");
-const QString kPath = QStringLiteral("/org/xfce/Xfconf");
-const QString kInterface = QStringLiteral("org.xfce.Xfconf");
+const DBusObject kXfconf{QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
+                         QStringLiteral("org.xfce.Xfconf")};
 const QString kChannel = QStringLiteral("xfce4-desktop");
 const QString kBackdrop = QStringLiteral("/backdrop");
 const QString kLastImage = QStringLiteral("/last-image");
 const QString kPropertiesKey = QStringLiteral("last-image");
 const QString kStylesKey = QStringLiteral("style");
 const QString kFallbackMonitor = QStringLiteral("0");
-constexpr int kCallTimeout = 5000;  // ms
 
 QDBusMessage Call(const QDBusConnection& bus, const QString& method, const QVariantList& arguments)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, kCallTimeout);
+    return CallMethod(bus, kXfconf, method, arguments);
 }
 
 // Every property under /backdrop with its value; nullopt when xfconf does
@@ -44,18 +39,12 @@ QDBusMessage Call(const QDBusConnection& bus, const QString& method, const QVari
 std::optional<QVariantMap> Backdrops(const QDBusConnection& bus)
 {
     const QDBusMessage reply = Call(bus, QStringLiteral("GetAllProperties"), {kChannel, kBackdrop});
-    if (reply.type() != QDBusMessage::ReplyMessage) {
+    if (Failed(reply)) {
         if (reply.errorName().startsWith(QLatin1String("org.xfce.Xfconf.Error")))
             return QVariantMap();
         return std::nullopt;
     }
-    QVariantMap all;
-    if (!reply.arguments().isEmpty()) {
-        const QVariant first = reply.arguments().constFirst();
-        all = first.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(first.value<QDBusArgument>())
-                                                : first.toMap();
-    }
-    return all;
+    return FirstArgumentMap(reply);
 }
 
 QStringList ApplicationScreens()
@@ -152,14 +141,14 @@ void SetProperty(const QDBusConnection& bus, const QString& property, const QVar
 {
     const QDBusMessage reply =
         Call(bus, QStringLiteral("SetProperty"), {kChannel, property, QVariant::fromValue(QDBusVariant(value))});
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (Failed(reply))
         qWarning("Kuvelo: xfconf refused %s: %s", qPrintable(property), qPrintable(reply.errorMessage()));
 }
 
 void ResetProperty(const QDBusConnection& bus, const QString& property)
 {
     const QDBusMessage reply = Call(bus, QStringLiteral("ResetProperty"), {kChannel, property, false});
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (Failed(reply))
         qWarning("Kuvelo: xfconf kept %s: %s", qPrintable(property), qPrintable(reply.errorMessage()));
 }
 
@@ -215,8 +204,7 @@ void XfceDesktop::install(const ClockPicture& clock)
         if (!found_.count(property))
             found_[property] = ValueIn(*backdrops, property);
     };
-    lastBitmap_ = bitmapFile;
-    InstallAlternating(bitmapFile, [&](const std::string& shown) {
+    shown_.install(bitmapFile, [&](const std::string& shown) {
         const QVariant file(QString::fromStdString(shown));
         for (const QString& image : images) {
             // The picture before its style: xfdesktop 4.18 can crash when a
@@ -286,8 +274,7 @@ void XfceDesktop::restore(const std::string& wallpaper)
     }
     wrote_.clear();
     chosen_.clear();
-    if (!lastBitmap_.empty())
-        RemoveAlternates(lastBitmap_);
+    shown_.remove();
 }
 
 }  // namespace kuvelo

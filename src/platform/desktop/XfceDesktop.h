@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
 
@@ -46,7 +47,7 @@ private:
 
     QDBusConnection bus_;
     std::function<QStringList()> monitors_;
-    std::string lastBitmap_;
+    AlternatingFile shown_;
     std::map<QString, Value> found_;    // at start, or at the last restore
     std::map<QString, QVariant> wrote_;  // by the last install; empty while the clock is down
     std::map<QString, Value> chosen_;   // by the user while the clock was up
