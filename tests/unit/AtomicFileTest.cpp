@@ -155,7 +155,7 @@ TEST_F(AtomicFileTest, OnlyStaleTemporariesOfKuvelosOwnFilesAreSweptUp)
     fs::last_write_time(dir_ + ".Kuvelo.bmp.aaaaaaaa", fs::file_time_type::clock::now() - std::chrono::minutes(5));
 
     RemoveStaleTemporaries(dir_);
-    const std::set<std::string> left = filesIn(dir_);
+    const std::set<std::string> left = FilesIn(dir_);
     for (const auto& row : rows)
         EXPECT_EQ(left.count(row.name), row.swept ? 0u : 1u) << row.name;
     EXPECT_EQ(left.count(".Kuvelo.bmp.aaaaaaaa"), 1u);

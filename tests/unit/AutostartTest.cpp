@@ -73,8 +73,7 @@ TEST_F(AutostartTest, WritingReplacesALinkAndRemovingLeavesNoEntry)
     EXPECT_FALSE(fs::is_symlink(entry));
     EXPECT_EQ(test::ReadFile(elsewhere), "keep me");
     fs::remove(guessable);
-    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "kuvelo.desktop");
-    EXPECT_EQ(std::next(fs::directory_iterator(folder)), fs::directory_iterator()) << "a temporary was left";
+    EXPECT_EQ(test::FilesIn(folder), std::set<std::string>{"kuvelo.desktop"}) << "a temporary was left";
 
     RemoveAutostartEntry(entry);
     EXPECT_FALSE(HasAutostartEntry(entry));

@@ -131,8 +131,7 @@ TEST(RenderTest, ALinkAtTheNameIsReplacedAndItsTargetKept)
         EXPECT_EQ(test::ReadFile(precious), "the user's own words");
         EXPECT_FALSE(fs::is_symlink(file));
         EXPECT_EQ(QImage(QString::fromStdString(file)).size(), clock.size());
-        EXPECT_EQ(std::distance(fs::directory_iterator(out.path().toStdString()), fs::directory_iterator()), 1)
-            << "a temporary was left";
+        EXPECT_EQ(test::FilesIn(out.path().toStdString()), std::set<std::string>{name}) << "a temporary was left";
     }
 }
 
