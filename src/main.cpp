@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/Environment.h"
 #include "app/MainWindow.h"
+#include "platform/AtomicFile.h"
 #include "platform/Autostart.h"
 #include "platform/Error.h"
 #include "platform/GraphicalSession.h"
@@ -77,9 +78,9 @@ int main(int argc, char* argv[])
     SystemLocalTime localTime;
     CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
     QtDialogs dialogs;
-    BrowserHelpViewer help(QString::fromStdString(sharedDataDir) + QStringLiteral("Kuvelo.html"));
+    BrowserHelpViewer help(sharedDataDir + "Kuvelo.html");
     Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
-                            QCoreApplication::applicationFilePath().toStdString()};
+                            ExecutableFile().value_or(std::string())};
 
     TForm1 form(environment);
     // Parented, so it stays above the clock when the clock is on top.
@@ -91,6 +92,8 @@ int main(int argc, char* argv[])
     // like the first and then gives way quietly.
     SingleInstance instance;
     if (!instance.anotherIsRunning()) {
+        // What a kill mid-write left: only the clock that runs sweeps it up.
+        RemoveStaleTemporaries(programDir);
         // A logout or shutdown: the session manager asks first and the close
         // steps run without closing; a signal closes the window properly.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
@@ -104,6 +107,8 @@ int main(int argc, char* argv[])
         QObject::connect(&clockSteps, &ClockStepWatcher::stepped, &form, [&form] { form.RedrawRequest(); });
         // The settings need no display: they are kept when the display goes.
         DisplayLoss displayLoss([&form] {
+            // The window's place as last known needs no display either.
+            form.RememberWindowPlace();
             form.SettingsWrite();
             return "the settings were saved in " + form.EnvIniFile();
         });

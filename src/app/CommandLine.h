@@ -39,7 +39,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, int nowHour, int nowMinute);
 
 // Writes the clock as a 24-bit bitmap or a PNG by the name's ending,
-// through a temporary file renamed over the target. Raises "%s に書き込めません".
+// through a temporary file renamed over the name (a link there is replaced,
+// its target untouched). Raises "%s に書き込めません".
 void SaveClockPicture(const Bitmap& clock, const std::string& file);
 
 // Runs the program as a command: no window, no display, no single-instance

@@ -1,12 +1,15 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <random>
 #include <utility>
@@ -221,6 +224,51 @@ bool CopyFileAtomically(const std::string& from, const std::string& to, bool ifA
     }
     ::close(source);
     return copied && (ifAbsent ? file.commitIfAbsent() : file.commit());
+}
+
+namespace {
+
+// Older than this, no write of Kuvelo's is still under way.
+constexpr time_t kStaleSeconds = 60;
+constexpr size_t kSuffixDigits = 8;
+
+bool endsWith(const std::string& text, std::string_view ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// The name of a temporary of one of Kuvelo's own files: "." + name + "." and
+// eight hex digits, as makeTemporaryName and commit make them.
+bool isOwnTemporaryName(const std::string& name)
+{
+    if (name.size() < 2 + kSuffixDigits + 1 || name.front() != '.')
+        return false;
+    const size_t dot = name.size() - kSuffixDigits - 1;
+    if (name[dot] != '.')
+        return false;
+    for (size_t i = dot + 1; i < name.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    const std::string base = name.substr(1, dot - 1);
+    return base == "Env.ini" || base == "Kuvelo.restore" || endsWith(base, ".bmp") || endsWith(base, ".hnd");
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& dir)
+{
+    DIR* folder = opendir(dir.empty() ? "." : dir.c_str());
+    if (!folder)
+        return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        struct stat st;
+        if (isOwnTemporaryName(name) && fstatat(dirfd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && now - st.st_mtime > kStaleSeconds)
+            (void)unlinkat(dirfd(folder), name.c_str(), 0);
+    }
+    closedir(folder);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicFile::AtLink atLink,

@@ -60,4 +60,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, Atomic
 // the source is no regular file or anything fails.
 bool CopyFileAtomically(const std::string& from, const std::string& to, bool ifAbsent);
 
+// Removes what writes of Kuvelo's own files in dir left when a kill cut them
+// off between naming their temporary and renaming it: hidden regular files
+// named as AtomicFile names them (".Env.ini.1a2b3c4d"), after "Env.ini",
+// "Kuvelo.restore" or a picture or hand file, and older than any write
+// takes, so that another copy's write under way is never touched.
+void RemoveStaleTemporaries(const std::string& dir);
+
 }  // namespace kuvelo

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/Codepage.h"
 #include "platform/Error.h"
 
 namespace kuvelo {
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEntryName = "autostart/kuvelo.desktop";
+constexpr std::string_view kProgramPathNotUtf8 =
+    "プログラムのパス %s は UTF-8 ではないため、ログイン時に起動するよう登録できません";
 
 // One argument of an Exec line: quoted, with the characters the quoting
 // reserves escaped; then escaped once more as a string value is, and "%"
@@ -74,9 +77,14 @@ std::string AutostartEntryText(const std::string& programFile)
 
 void WriteAutostartEntry(const std::string& entryFile, const std::string& programFile)
 {
+    // Desktop entries are UTF-8 text: a session would ignore the whole file
+    // over a path in another code page, so that is said rather than written.
+    if (!IsValidUtf8(programFile))
+        throw Error::format(kProgramPathNotUtf8, programFile);
     std::error_code error;
     fs::create_directories(fs::path(entryFile).parent_path(), error);
-    // The name itself is replaced: a link standing there is not followed.
+    // The temporary has no name until it replaces the entry's (a link
+    // standing there is replaced, not followed).
     if (!WriteFileAtomically(entryFile, AutostartEntryText(programFile), AtomicFile::AtLink::Replace,
                              AtomicFile::Durability::Synced))
         throw Error::format(msg::kCannotWrite, entryFile);

@@ -17,7 +17,9 @@ std::string AutostartEntryText(const std::string& programFile);
 
 // Writes the entry, creating its folder, through a temporary file renamed
 // over the name (a link standing there is replaced, not followed). Raises
-// "%s に書き込めません" with the path; the old entry then stays.
+// "%s に書き込めません" with the path, or, for a program file whose path is
+// not UTF-8 (no desktop entry can name it), a message that says so; the old
+// entry then stays.
 void WriteAutostartEntry(const std::string& entryFile, const std::string& programFile);
 
 // Removes the entry; a missing one is no error. Raises "%s に書き込めません"

@@ -51,19 +51,24 @@ bool IsWritableDirectory(const std::string& dir)
     return fs::is_directory(dir, error) && access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-std::optional<std::string> ExecutableDirectory(const std::string& link)
+std::optional<std::string> ExecutableFile(const std::string& link)
 {
-    // The link's bytes as they are: a folder named in another code page
-    // (an old archive unpacked) is still the folder it is.
     std::string path(PATH_MAX, '\0');
     const ssize_t size = readlink(link.c_str(), path.data(), path.size());
     if (size <= 0 || static_cast<size_t>(size) >= path.size())
         return std::nullopt;
     path.resize(static_cast<size_t>(size));
-    const size_t slash = path.rfind('/');
-    if (path.front() != '/' || slash == std::string::npos)
+    if (path.front() != '/')
         return std::nullopt;
-    return path.substr(0, slash + 1);
+    return path;
+}
+
+std::optional<std::string> ExecutableDirectory(const std::string& link)
+{
+    const std::optional<std::string> file = ExecutableFile(link);
+    if (!file)
+        return std::nullopt;
+    return file->substr(0, file->rfind('/') + 1);
 }
 
 std::string DataHome(const char* xdgDataHome, const char* home)
@@ -95,6 +100,10 @@ std::string ChooseProgramDir(const std::string& executableDir, const std::string
     const std::string dir = asDirectory(fs::path(dataHome) / kUserFolder);
     std::error_code error;
     fs::create_directories(dir, error);
+    // A folder of its own whose settings cannot be carried over: they are
+    // read where they are, as with no data home.
+    if (!IsWritableDirectory(dir) && sameDirectory(executableDir, sharedDataDir))
+        return asDirectory(executableDir);
     return dir;
 }
 

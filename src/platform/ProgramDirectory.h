@@ -20,8 +20,12 @@ inline constexpr const char* kStartingSettingsName = "Env.ini.start";
 // Ends with '/'.
 std::string SharedDataDir(const std::string& executableDir);
 
-// The folder of the program file, from the raw bytes of the link given
-// (/proc/self/exe), with '/' at its end; none when it cannot be read.
+// The program file, from the raw bytes of the link given (/proc/self/exe):
+// a folder named in another code page is still the folder it is. None when
+// it cannot be read.
+std::optional<std::string> ExecutableFile(const std::string& link = "/proc/self/exe");
+
+// The folder of that file, with '/' at its end.
 std::optional<std::string> ExecutableDirectory(const std::string& link = "/proc/self/exe");
 
 // The user's data home from XDG_DATA_HOME and HOME (either may be null):
@@ -34,8 +38,9 @@ bool IsWritableDirectory(const std::string& dir);
 // The program directory. A copy that stands alone (sharedDataDir is its own
 // directory) keeps its settings beside itself while that directory is
 // writable. An installed copy, or one in a directory it cannot write, keeps
-// them in dataHome + "/Kuvelo/", which is created; with no data home, the
-// program's own folder it is. Ends with '/'. The caller tells the user when
+// them in dataHome + "/Kuvelo/", which is created; with no data home, or,
+// for a copy that stands alone, one that cannot be made, the program's own
+// folder it is. Ends with '/'. The caller tells the user when
 // the folder chosen cannot be written.
 std::string ChooseProgramDir(const std::string& executableDir, const std::string& dataHome,
                              const std::string& sharedDataDir);

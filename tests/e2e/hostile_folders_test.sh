@@ -3,7 +3,8 @@
 # settings of its own, one named in code page 932 bytes (an old archive
 # unpacked), and one whose "Env.ini" is a sparse 2 GB file, under a memory
 # limit. Each starts, shows its window and closes within its deadline;
-# nothing outside Kuvelo's own files is written.
+# nothing outside Kuvelo's own files is written. The command line refuses
+# hand files that are a FIFO or /dev/zero as promptly.
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
@@ -94,16 +95,24 @@ cmp -s "$readonly_dir/Env.ini" "$WORK/Env.ini.before" || fail "no home: the fold
 passed=$((passed + 1))
 
 # 3. A folder named in code page 932 bytes ("表示"; 表 ends in 0x5C, the
-# byte of a backslash): its own settings are read and written there.
+# byte of a backslash): its own settings are read and written there, and
+# the clock goes onto the desktop from there and leaves it, its crash record
+# with it.
 cp932_dir="$WORK/"$'\x95\x5c\x8e\xa6'
 mkdir -p "$cp932_dir"
 cp "$KUVELO_BIN" "$cp932_dir/kuvelo"
-printf "$settings" >"$cp932_dir/Env.ini"
+printf '[Default]\r\nClockMode=2\r\nSectName=Sea\r\n[Sea]\r\nHHSize=150\r\n' >"$cp932_dir/Env.ini"
 root_had_settings=$([ -e /Env.ini ] && echo yes || echo no)
-run_in "$cp932_dir"
+(cd "$cp932_dir" && exec ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
+KUVELO_PID=$!
+PIDS+=($KUVELO_PID)
+wait_for 40 "the crash record in the code page 932 folder" test -e "$cp932_dir/Kuvelo.restore"
+PROGRAM_DIR=$cp932_dir wait_for 10 "the clock on the root from the code page 932 folder" root_shows_clock
 close_kuvelo "a code page 932 folder"
 grep -q "^HHSize=150" "$cp932_dir/Env.ini" || fail "a code page 932 folder: its settings were not read"
 grep -q "^CheckOn=" "$cp932_dir/Env.ini" || fail "a code page 932 folder: the close did not write its Env.ini"
+[ ! -e "$cp932_dir/Kuvelo.restore" ] || fail "a code page 932 folder: the crash record stayed after the close"
+[ "$(root_pixmap)" = none ] || fail "a code page 932 folder: the clock stayed on the root"
 [ "$root_had_settings" = yes ] || [ ! -e /Env.ini ] || fail "a code page 932 folder: /Env.ini was written"
 passed=$((passed + 1))
 
@@ -123,6 +132,25 @@ ended_within 15 || fail "a sparse Env.ini: the program did not end"
 wait "$KUVELO_PID" || fail "a sparse Env.ini: the program ended with $?: $(cat "$WORK/kuvelo.log")"
 [ "$(stat -c %s "$PROGRAM_DIR/Env.ini")" = $((2 << 30)) ] || fail "a sparse Env.ini: its size changed"
 [ "$(stat -c %b "$PROGRAM_DIR/Env.ini")" -lt 1024 ] || fail "a sparse Env.ini: it was filled in"
+passed=$((passed + 1))
+
+# 5. Hand files that stand for something else, read by the command line under
+# the same limit: a FIFO and a link to /dev/zero are refused at once, named.
+mkfifo "$PROGRAM_DIR/fifo.hnd"
+ln -s /dev/zero "$PROGRAM_DIR/zero.hnd"
+limited() { (cd "$PROGRAM_DIR" && exec timeout 20 prlimit --as=$((1536 * 1024 * 1024)) ./kuvelo "$@") 2>&1; }
+for hand in fifo.hnd zero.hnd; do
+    status=0
+    out=$(limited --check "$hand") || status=$?
+    [ "$status" = 1 ] || fail "--check $hand ended with $status: $out"
+    [ "$out" = "$hand: ファイル $hand は開けません" ] || fail "--check $hand said: $out"
+    printf '[Default]\r\nHHPath=\r\nHHName=%s\r\n' "$hand" >"$PROGRAM_DIR/Env.ini"
+    status=0
+    out=$(limited --render "$WORK/clock.png") || status=$?
+    [ "$status" = 1 ] || fail "--render with $hand ended with $status: $out"
+    [ "$out" = "kuvelo: ファイル $PROGRAM_DIR/$hand は開けません" ] || fail "--render with $hand said: $out"
+    [ ! -e "$WORK/clock.png" ] || fail "--render with $hand wrote a picture"
+done
 passed=$((passed + 1))
 
 [ -z "${SCREENSHOTS:-}" ] || cp -f "$WORK"/*.png "$SCREENSHOTS"/ 2>/dev/null || true

@@ -10,7 +10,10 @@ printf '[Default]\r\nSectName=Default\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini
 start_kuvelo "2026-12-22 10:08:10"
 wait_for 15 "the clock on the root window" root_shows_clock
 pixmap=$(root_pixmap)
-bitmap_stamp=$(stat -c %y "$PROGRAM_DIR/Kuvelo.bmp")
+# By its contents, not its time: a step of the system clock (another test's)
+# makes the running clock redraw the same minute, while the second start,
+# on the real time, would draw another.
+cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp"
 record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
 
 # The theme now names a picture that is no bitmap: the second start's
@@ -30,9 +33,11 @@ xdotool key Return
 wait "$second" || fail "the second start ended with $?"
 
 [ "$(root_pixmap)" = "$pixmap" ] || fail "the root pixmap changed from $pixmap to $(root_pixmap)"
-[ "$(stat -c %y "$PROGRAM_DIR/Kuvelo.bmp")" = "$bitmap_stamp" ] || fail "the second start wrote Kuvelo.bmp"
+cmp -s "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp" || fail "the second start wrote Kuvelo.bmp"
 [ "$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)" = "$record" ] ||
     fail "the second start changed the crash record"
-root_shows_clock || fail "the root no longer shows the running clock"
+# The first instance may be redrawing its own minute just now (a clock step
+# elsewhere on the machine makes it): what it shows settles on its clock.
+wait_for 5 "the running clock on the root" root_shows_clock
 kill -0 "$KUVELO_PID" || fail "the first instance ended"
 echo "second_start_test: 1 passed, 0 failed"

@@ -122,9 +122,29 @@ worker() {
         fi
         if cmp -s "$PROGRAM_DIR/Env.ini" "$old"; then ((++kept_old)); else ((++got_new)); fi
     done
+    local left
+    left=$(ls -A "$PROGRAM_DIR" | grep -cE '^\..*\.[0-9a-f]{8}$' || true)
     echo "worker $n: Env.ini left old $kept_old, new $got_new times;" \
-        "Kuvelo.bmp new $bitmap_new, unchanged $bitmap_same times;" \
-        "$(ls "$PROGRAM_DIR" | grep -cE '\.[A-Za-z0-9]{6}$' || true) temporary files left by kills"
+        "Kuvelo.bmp new $bitmap_new, unchanged $bitmap_same times; $left temporary files left by kills"
+
+    # The next clock to run sweeps up what the kills left, once it is older
+    # than any write (one is planted, as the kills seldom leave any). Older
+    # by the clock that run reads, which faketime sets.
+    printf 'cut off' >"$PROGRAM_DIR/.Env.ini.0123abcd"
+    ls -A "$PROGRAM_DIR" | grep -E '^\..*\.[0-9a-f]{8}$' | while read -r f; do
+        touch -d '2026-12-22 10:25:00' "$PROGRAM_DIR/$f"
+    done
+    inode=$(stat -c %i "$PROGRAM_DIR/Kuvelo.bmp")
+    start_kuvelo "2026-12-22 10:30:20"
+    kuvelo_child >/dev/null
+    # The record a kill left is there already: this run's own bitmap tells it is up.
+    wait_for 15 "the last run's Kuvelo.bmp" bash -c '[ "$(stat -c %i "$1")" != "$2" ]' _ \
+        "$PROGRAM_DIR/Kuvelo.bmp" "$inode"
+    signal_kuvelo TERM
+    ended_within 30 || fail "worker $n: SIGTERM did not end the last run"
+    wait "$KUVELO_PID" || fail "worker $n: SIGTERM ended the last run with $?"
+    left=$(ls -A "$PROGRAM_DIR" | grep -vxE 'kuvelo|Env\.ini|Kuvelo\.bmp' || true)
+    [ -z "$left" ] || fail "worker $n: left after a clean run: $left"
 }
 
 started=$(ms)

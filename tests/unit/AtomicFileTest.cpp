@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -124,6 +125,42 @@ public:
 private:
     rlimit old_{};
 };
+
+TEST_F(AtomicFileTest, OnlyStaleTemporariesOfKuvelosOwnFilesAreSweptUp)
+{
+    const struct {
+        const char* name;
+        bool old;
+        bool swept;
+    } rows[] = {
+        {".Env.ini.1a2b3c4d", true, true},
+        {".Kuvelo.restore.00ff00ff", true, true},
+        {".Kuvelo-a.bmp.deadbeef", true, true},
+        {".cat-hour.hnd.12345678", true, true},
+        {".Env.ini.1a2b3c4e", false, false},   // a write of another copy, under way
+        {".notes.txt.1a2b3c4d", true, false},  // not a name Kuvelo writes
+        {".Env.ini.1A2B3C4D", true, false},
+        {".Env.ini.1a2b3c4", true, false},
+        {"Env.ini.1a2b3c4d", true, false},
+        {"Env.ini", true, false},
+    };
+    for (const auto& row : rows) {
+        test::WriteFile(dir_ + row.name, "bytes");
+        if (row.old)
+            fs::last_write_time(dir_ + row.name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    // Neither a folder nor a link is a temporary, whatever its name.
+    fs::create_directory(dir_ + ".Kuvelo.bmp.aaaaaaaa");
+    fs::create_symlink(dir_ + "Env.ini", dir_ + ".Kuvelo.bmp.bbbbbbbb");
+    fs::last_write_time(dir_ + ".Kuvelo.bmp.aaaaaaaa", fs::file_time_type::clock::now() - std::chrono::minutes(5));
+
+    RemoveStaleTemporaries(dir_);
+    const std::set<std::string> left = FilesIn(dir_);
+    for (const auto& row : rows)
+        EXPECT_EQ(left.count(row.name), row.swept ? 0u : 1u) << row.name;
+    EXPECT_EQ(left.count(".Kuvelo.bmp.aaaaaaaa"), 1u);
+    EXPECT_EQ(left.count(".Kuvelo.bmp.bbbbbbbb"), 1u);
+}
 
 TEST_F(AtomicFileTest, AFirstStartOnAFullDiskLeavesNoPartOfAnyFile)
 {

@@ -2,7 +2,9 @@
 // written and removed without touching anything else.
 #include "platform/Autostart.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <cstdio>
@@ -16,6 +18,8 @@ namespace kuvelo {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 std::string Output(const std::string& command)
 {
@@ -54,20 +58,36 @@ TEST_F(AutostartTest, TheEntryIsValidAndNamesTheProgramWhateverItsPath)
 
 TEST_F(AutostartTest, WritingReplacesALinkAndRemovingLeavesNoEntry)
 {
+    const fs::path folder = fs::path(entry).parent_path();
     const std::string elsewhere = dir.filePath("someone-elses.desktop").toStdString();
     test::WriteFile(elsewhere, "keep me");
-    fs::create_directories(fs::path(entry).parent_path());
+    fs::create_directories(folder);
     fs::create_symlink(elsewhere, entry);
+    // Links at the names a writer might use for its temporary file (one
+    // named after the process is easy to guess).
+    const std::string guessable = (folder / (".kuvelo.desktop." + std::to_string(::getpid()))).string();
+    fs::create_symlink(elsewhere, guessable);
 
     WriteAutostartEntry(entry, "/usr/bin/kuvelo");
     EXPECT_TRUE(HasAutostartEntry(entry));
     EXPECT_FALSE(fs::is_symlink(entry));
     EXPECT_EQ(test::ReadFile(elsewhere), "keep me");
-    EXPECT_EQ(fs::directory_iterator(fs::path(entry).parent_path())->path().filename(), "kuvelo.desktop");
+    fs::remove(guessable);
+    EXPECT_EQ(test::FilesIn(folder), std::set<std::string>{"kuvelo.desktop"}) << "a temporary was left";
 
     RemoveAutostartEntry(entry);
     EXPECT_FALSE(HasAutostartEntry(entry));
     RemoveAutostartEntry(entry);  // a missing entry is no error
+}
+
+TEST_F(AutostartTest, AProgramPathThatIsNoUtf8IsRefusedAndTheOldEntryStays)
+{
+    WriteAutostartEntry(entry, "/usr/bin/kuvelo");
+    const std::string before = test::ReadFile(entry);
+    // 表示 in code page 932, as an old archive unpacks it.
+    EXPECT_THAT([&] { WriteAutostartEntry(entry, "/opt/\x95\x5c\x8e\xa6/kuvelo"); },
+                ThrowsMessage<Error>(HasSubstr("UTF-8")));
+    EXPECT_EQ(test::ReadFile(entry), before);
 }
 
 TEST_F(AutostartTest, AnUnwritableFolderRaisesAndLeavesNoEntry)

@@ -99,6 +99,14 @@ TEST_F(ProgramDirectoryTest, AProgramInAReadOnlyDirectoryUsesTheDataHome)
     if (access(readOnly.c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user writes into read-only directories (root)";
     EXPECT_EQ(ChooseProgramDir(readOnly, dataHome_, readOnly), dataHome_ + "/Kuvelo/");
+    // A data home that cannot be made: the folder's own settings are read
+    // where they are, rather than none at all. An installed copy still
+    // names the data folder, which the start then reports.
+    const std::string blocked = root_ + "/blocked/";
+    fs::create_directories(blocked);
+    fs::permissions(blocked, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ChooseProgramDir(readOnly, blocked + "share", readOnly), readOnly);
+    EXPECT_EQ(ChooseProgramDir(readOnly, blocked + "share", root_ + "/share/kuvelo/"), blocked + "share/Kuvelo/");
 }
 
 TEST_F(ProgramDirectoryTest, AFirstStartGetsTheSamplesAndTheStartingSettings)
@@ -202,6 +210,7 @@ TEST_F(ProgramDirectoryTest, TheProgramFolderIsTheLinksBytesAsTheyAre)
     std::ofstream(folder + "kuvelo") << "program";  // the bytes of the name as they are
     ASSERT_TRUE(fs::is_regular_file(folder + "kuvelo"));
     ASSERT_EQ(symlink((folder + "kuvelo").c_str(), (root_ + "/exe").c_str()), 0);
+    EXPECT_EQ(ExecutableFile(root_ + "/exe"), folder + "kuvelo");
     EXPECT_EQ(ExecutableDirectory(root_ + "/exe"), folder);
     EXPECT_EQ(ExecutableDirectory(root_ + "/no such link"), std::nullopt);
     EXPECT_EQ(ExecutableDirectory(folder + "kuvelo"), std::nullopt) << "a plain file is no link";

@@ -8,6 +8,11 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
 
 #include "FakeEnvironment.h"
 #include "TestFiles.h"
@@ -51,7 +56,7 @@ protected:
 
     QTemporaryDir dir;
     QWidget owner;
-    BrowserHelpViewer viewer{path()};
+    BrowserHelpViewer viewer{path().toStdString()};
 };
 
 TEST_F(HelpViewerTest, ContentsOpensAWindowOfItsOwnOnTheDocument)
@@ -134,11 +139,55 @@ TEST_F(HelpViewerTest, ADocumentChangedSinceIsShownAsItIsNow)
     EXPECT_TRUE(viewer.browser()->toPlainText().contains("書き直しました"));
 }
 
+// The document is read by its path's bytes, and only as a guide is: a folder
+// named in code page 932 still holds it, and what is no guide is reported
+// at once rather than read.
+TEST(HelpDocumentTest, IsReadByItsBytesAndOnlyWhenItIsAGuide)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    ASSERT_EQ(mkdir((root + "/\x95\x5c\x8e\xa6").c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<void(const std::string&)> make;
+        bool shown;
+    } rows[] = {
+        {"in a code page 932 folder", root + "/\x95\x5c\x8e\xa6/Kuvelo.html",
+         // Not through a QString path, which cannot name the folder.
+         [](const std::string& path) { std::ofstream(path, std::ios::binary) << Document("試験用ヘルプ", "はじめに"); },
+         true},
+        {"a FIFO", root + "/fifo.html", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         false},
+        {"a sparse 2 GB file", root + "/huge.html",
+         [](const std::string& path) {
+             test::WriteFile(path, Document("大きすぎる", ""));
+             ASSERT_EQ(truncate(path.c_str(), off_t{2} << 30), 0);
+         },
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.make(row.path);
+        BrowserHelpViewer viewer(row.path);
+        viewer.contents(nullptr);
+        QTextBrowser* window = viewer.browser();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->toPlainText().contains("ヘルプファイルが見つかりません"), !row.shown);
+        if (!row.shown)
+            continue;
+        EXPECT_EQ(window->windowTitle(), "試験用ヘルプ");
+        // A link to a place in the document finds it.
+        window->setSource(QUrl(QStringLiteral("#end")));
+        EXPECT_GT(window->verticalScrollBar()->value(), 0);
+    }
+}
+
 // The guide that ships: it opens under its title, and every link of its
 // contents leads to a place in it.
 TEST(ShippedGuide, OpensWithEveryLinkLeadingSomewhere)
 {
-    BrowserHelpViewer viewer(QStringLiteral(KUVELO_SOURCE_DIR "/data/help/Kuvelo.html"));
+    BrowserHelpViewer viewer(KUVELO_SOURCE_DIR "/data/help/Kuvelo.html");
     viewer.contents(nullptr);
     QTextBrowser* window = viewer.browser();
     ASSERT_NE(window, nullptr);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
@@ -93,20 +94,25 @@ TEST(RenderTest, APngHoldsThePicturesPixels)
     EXPECT_THROW(SaveClockPicture(clock, fake.programDir() + "no/such/dir/clock.png"), Error);
 }
 
-TEST(RenderTest, EitherKindOfPictureReplacesALinkAtItsNameAndKeepsItsTarget)
+// The picture is one Kuvelo makes: a link standing at the name the user gave
+// is replaced, and the file it pointed at is left as it was.
+TEST(RenderTest, ALinkAtTheNameIsReplacedAndItsTargetKept)
 {
-    test::FakeEnvironment fake;
-    const Bitmap clock = RenderTheme(fake.programDir(), At1008(), 0, 0);
-    const std::string target = fake.programDir() + "notes.txt";
-    test::WriteFile(target, "mine");
-    for (const char* name : {"clock.bmp", "clock.png"}) {
-        const std::string file = fake.programDir() + name;
-        std::filesystem::create_symlink(target, file);
+    const Bitmap clock = RenderTheme(test::FakeEnvironment().programDir(), At1008(), 0, 0);
+    for (const char* name : {"clock.png", "clock.bmp"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir out;
+        QTemporaryDir elsewhere;
+        const std::string precious = elsewhere.filePath("precious.txt").toStdString();
+        const std::string file = out.filePath(name).toStdString();
+        test::WriteFile(precious, "the user's own words");
+        std::filesystem::create_symlink(precious, file);
         SaveClockPicture(clock, file);
-        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << name;
-        EXPECT_EQ(QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32), clock.image()) << name;
+        EXPECT_EQ(test::ReadFile(precious), "the user's own words");
+        EXPECT_FALSE(std::filesystem::is_symlink(file));
+        EXPECT_EQ(QImage(QString::fromStdString(file)).size(), clock.size());
+        EXPECT_EQ(test::FilesIn(out.path().toStdString()), std::set<std::string>{name}) << "a temporary was left";
     }
-    EXPECT_TRUE(test::ReadFile(target) == "mine") << "the link's target was written";
 }
 
 }  // namespace

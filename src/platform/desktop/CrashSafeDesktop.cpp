@@ -4,9 +4,9 @@
 #include "platform/RegularFile.h"
 #include "platform/desktop/AlternatingFile.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <unistd.h>
 
 namespace kuvelo {
 
@@ -45,6 +45,13 @@ bool ReadRecord(const std::string& path, std::string& wallpaper, std::string& ru
     return true;
 }
 
+// By the path's bytes: a folder named in another code page has no QString
+// that names it.
+void RemoveRecord(const std::string& path)
+{
+    (void)::unlink(path.c_str());
+}
+
 }  // namespace
 
 CrashSafeDesktop::CrashSafeDesktop(std::unique_ptr<Desktop> inner, std::string programDir)
@@ -55,7 +62,6 @@ CrashSafeDesktop::CrashSafeDesktop(std::unique_ptr<Desktop> inner, std::string p
 std::string CrashSafeDesktop::currentWallpaper()
 {
     startup_ = inner_->currentWallpaper();
-    const QString record = QString::fromStdString(recordFile());
     std::string recorded;
     std::string running;
     if (ReadRecord(recordFile(), recorded, running)) {
@@ -64,7 +70,7 @@ std::string CrashSafeDesktop::currentWallpaper()
         if (NamesClockBitmap(startup_, programDir_))
             startup_ = recorded;
         else
-            QFile::remove(record);  // the user has chosen a wallpaper since
+            RemoveRecord(recordFile());  // the user has chosen a wallpaper since
     }
     return startup_;
 }
@@ -95,7 +101,7 @@ void CrashSafeDesktop::writeRecord()
 void CrashSafeDesktop::restore(const std::string& wallpaper)
 {
     inner_->restore(wallpaper);
-    QFile::remove(QString::fromStdString(recordFile()));
+    RemoveRecord(recordFile());
     recorded_ = false;
     running_.clear();
 }

@@ -1,11 +1,11 @@
 #include "platform/widgets/BrowserHelpViewer.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
-#include <QUrl>
+
+#include "platform/RegularFile.h"
 
 namespace kuvelo {
 
@@ -13,6 +13,8 @@ namespace {
 
 constexpr QSize kWindowSize{680, 600};
 const char* const kFallbackTitle = "Kuvelo ヘルプ";
+// Far above the guide's own size; a document larger than this is no guide.
+constexpr int64_t kMaxHelpBytes = int64_t{16} * 1024 * 1024;
 
 }  // namespace
 
@@ -25,9 +27,12 @@ void BrowserHelpViewer::contents(QWidget* owner)
 {
     if (!viewer_)
         createWindow(owner);
-    const QFileInfo file(document_);
-    if (file.isFile() && file.isReadable())
-        showDocument();
+    // Read here, not by the browser: read by its path's bytes (a folder
+    // named in another code page has no QString that names it), read afresh
+    // at every request, and only a regular file of a guide's size.
+    std::string html;
+    if (ReadRegularFile(document_, kMaxHelpBytes, html) == ReadStatus::Read)
+        showDocument(html);
     else
         showMissingDocument();
     viewer_->horizontalScrollBar()->setValue(0);
@@ -62,26 +67,22 @@ void BrowserHelpViewer::createWindow(QWidget* owner)
     }
 }
 
-void BrowserHelpViewer::showDocument()
+void BrowserHelpViewer::showDocument(const std::string& html)
 {
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(document_).absoluteFilePath());
-    // The same source is not read again by setSource; reload picks up a
-    // document that was missing or has changed since.
-    if (viewer_->source() == url)
-        viewer_->reload();
-    else
-        viewer_->setSource(url);
+    // Its links are places in itself, which the browser finds without a source.
+    viewer_->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
     const QString title = viewer_->documentTitle();
     viewer_->setWindowTitle(title.isEmpty() ? QString::fromUtf8(kFallbackTitle) : title);
 }
 
 void BrowserHelpViewer::showMissingDocument()
 {
-    const QFileInfo file(document_);
+    const QString path = QString::fromStdString(document_);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     viewer_->setHtml(QStringLiteral("<h2>ヘルプファイルが見つかりません</h2>"
                                     "<p>ヘルプファイル「%1」を開けません。</p>"
                                     "<p>Kuvelo のプログラムと同じディレクトリに「%2」があるか確かめてください。</p>")
-                         .arg(file.absoluteFilePath().toHtmlEscaped(), file.fileName().toHtmlEscaped()));
+                         .arg(path.toHtmlEscaped(), name.toHtmlEscaped()));
     viewer_->setWindowTitle(QString::fromUtf8(kFallbackTitle));
 }
 

@@ -2,19 +2,18 @@
 
 #include <QPointer>
 #include <QTextBrowser>
-#include <QString>
+#include <string>
 
 #include "platform/HelpViewer.h"
-
-
 
 namespace kuvelo {
 
 // The help viewer: a window of the program showing the help document, an
-// HTML file. A missing document is reported in the viewer's own window.
+// HTML file named by its path's bytes. A document that is missing, no
+// regular file or larger than any guide is reported in the viewer's own window.
 class BrowserHelpViewer final : public HelpViewer {
 public:
-    explicit BrowserHelpViewer(QString document) : document_(std::move(document)) {}
+    explicit BrowserHelpViewer(std::string document) : document_(std::move(document)) {}
     ~BrowserHelpViewer() override;
 
     // Opens the window on the top of the document, or brings the open one
@@ -28,10 +27,10 @@ public:
 
 private:
     void createWindow(QWidget* owner);
-    void showDocument();
+    void showDocument(const std::string& html);
     void showMissingDocument();
 
-    QString document_;
+    std::string document_;
     QPointer<QTextBrowser> viewer_;
 };
 
