@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Kuvelo's own swaybg on a real Wayland compositor that offers no wallpaper
 # IPC (sway, with $SWAYSOCK hidden from Kuvelo): the clock at its own size at
-# the centre while it is up; the desktop back after SIGTERM, and after SIGKILL
-# at the next start, which ends the swaybg the killed one left and never
-# another program's. sway refuses to run as root, so as root everything runs
-# as the user nobody.
+# the centre while it is up; the desktop back after SIGTERM, after the window
+# is closed, and after SIGKILL at the next start, which ends the swaybg the
+# killed one left and never another program's. sway refuses to run as root,
+# so as root everything runs as the user nobody.
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
@@ -84,6 +84,15 @@ ended_within 30 || fail "SIGTERM did not end the program"
 wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
 wait_for 10 "the desktop back after SIGTERM" screen_is "$WORK/before.png"
 only_the_other_swaybg || fail "swaybg processes after SIGTERM: $(swaybgs)"
+
+# Closed as a user closes a window on sway.
+start_kuvelo_here 2
+wait_for 30 "the clock at the centre" clock_at_centre
+"${AS[@]}" swaymsg -s "$SWAY_SOCKET" '[app_id="kuvelo"] kill' >/dev/null
+ended_within 30 || fail "closing the window did not end the program"
+wait "$KUVELO_PID" || fail "the program ended with $?"
+wait_for 10 "the desktop back after the close" screen_is "$WORK/before.png"
+only_the_other_swaybg || fail "swaybg processes after the close: $(swaybgs)"
 
 start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
