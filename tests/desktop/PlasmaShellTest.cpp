@@ -314,5 +314,41 @@ TEST_F(PlasmaShellTest, TheUsersWallpaperComesBackByteForByteAfterACloseAndAfter
     EXPECT_EQ(session->ConfigWhen(back).toStdString(), users.toStdString()) << "after a kill and the next start";
 }
 
+TEST_F(PlasmaShellTest, AWallpaperChosenWhileTheClockIsUpIsTheOneLeftAtClose)
+{
+    PlasmaDesktop desktop(session->bus());
+    const std::string wallpaper = desktop.currentWallpaper();
+    desktop.install(bitmap);
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
+                              qRgb(0, 0, 0)));
+
+    // The user picks a picture of their own; the dialog keeps the clock's
+    // centred fill mode, so the picture first shows small on black.
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(qRgb(0x20, 0x80, 0x40));
+    const std::string file = scratch.path() + "/picked 時計.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+    session->Script(QStringLiteral("var d = desktops()[0];"
+                                   "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+                                   "d.writeConfig('Image', %1);")
+                        .arg(JsonStringLiteral(QUrl::fromLocalFile(QString::fromStdString(file)).toString())));
+    ASSERT_EQ(session->ScreenshotWhen([](const QImage& shot) { return shot.pixel(kWidth / 2, kHeight / 2) == qRgb(0x20, 0x80, 0x40); })
+                  .pixel(kWidth / 2, kHeight / 2), qRgb(0x20, 0x80, 0x40));
+    desktop.install(bitmap);  // the next minute
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
+                              qRgb(0, 0, 0)));
+
+    // At close the picked picture stays, filling the screen in Plasma's own
+    // style as before the clock.
+    desktop.restore(wallpaper);
+    const auto picked = [](const QImage& shot) {
+        return shot.pixel(5, 5) == qRgb(0x20, 0x80, 0x40) && shot.pixel(kWidth / 2, kHeight / 2) == qRgb(0x20, 0x80, 0x40);
+    };
+    EXPECT_TRUE(picked(session->ScreenshotWhen(picked)));
+    const QByteArray config = session->ConfigWhen([](const QByteArray& text) { return !text.contains("Kuvelo"); });
+    EXPECT_FALSE(config.contains("Kuvelo")) << config.toStdString();
+    EXPECT_TRUE(config.contains(QByteArray::fromStdString("Image=file://" + file))) << config.toStdString();
+}
+
 }  // namespace
 }  // namespace kuvelo

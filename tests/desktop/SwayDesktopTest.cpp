@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include <unistd.h>
 
@@ -22,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWaitMs = 5000;
+// A loaded machine can take several seconds to bring sway to its first frame.
+constexpr int kStartMs = 30000;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 // sway refuses to run as root; the tests give it the nobody account.
@@ -91,7 +95,7 @@ public:
         process_.setStandardOutputFile(QString::fromStdString(root_ + "/sway.log"));
         process_.setStandardErrorFile(QString::fromStdString(root_ + "/sway.log"));
         process_.start();
-        const QDeadlineTimer deadline(kWaitMs);
+        const QDeadlineTimer deadline(kStartMs);
         while (socket_.empty() && !deadline.hasExpired()) {
             for (const auto& entry : fs::directory_iterator(runtime()))
                 if (entry.path().filename().string().starts_with("sway-ipc."))
@@ -106,6 +110,7 @@ public:
     ~HeadlessSway() { test::Stop(process_); }
 
     const std::string& socket() const { return socket_; }
+    qint64 pid() const { return process_.processId(); }
     std::string home() const { return root_ + "/home"; }
     std::string configFile() const { return root_ + "/config"; }
 
@@ -198,8 +203,23 @@ private:
     std::string socket_;
 };
 
-// The swaybg processes sway has started, known by the working directory they
-// inherit from it (sway leaves them no parent to be known by).
+// What sway has started, known by the working directory it inherits (sway
+// leaves it no parent to be known by): its swaybg, and one it is starting.
+// sway forks a new swaybg before it answers the command that asks for one,
+// so a background command shows here by the time its reply is in.
+std::set<int> StartedBy(const HeadlessSway& sway)
+{
+    std::set<int> started;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        const int pid = std::atoi(entry.path().filename().c_str());
+        if (pid > 0 && pid != sway.pid() && fs::read_symlink(entry.path() / "cwd", error) == sway.home())
+            started.insert(pid);
+    }
+    return started;
+}
+
+// The swaybg processes sway has started.
 int SwaybgCount(const std::string& directory)
 {
     int count = 0;
@@ -309,16 +329,31 @@ TEST_F(SwayDesktopTest, AConfigurationReloadedWhileTheClockIsUpIsTheOneGivenBack
 
 TEST_F(SwayDesktopTest, ACloseThatNeverPutTheClockUpLeavesSwayAlone)
 {
-    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
+    const QString config = QStringLiteral("output * bg #336699 solid_color\n");
+    HeadlessSway sway(scratch.path() + "/sway", config);
     ASSERT_FALSE(sway.socket().empty());
+    // Another session's sway shows a Kuvelo clock all the while: a clock up
+    // elsewhere on the machine is no reason to touch this sway.
+    HeadlessSway other(scratch.path() + "/other", config);
+    ASSERT_FALSE(other.socket().empty());
+    SwayDesktop othersKuvelo(other.socket());
+    othersKuvelo.currentWallpaper();
+    othersKuvelo.install(bitmap);
+    ASSERT_TRUE(ClockAtCentre(other.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
+
     // Set by hand since sway started: no configuration knows it.
-    sway.Command(QStringLiteral("output * bg #aa5500 solid_color"));
-    const QImage mine = sway.ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0xaa, 0x55, 0x00); });
-    ASSERT_EQ(mine.pixel(5, 5), qRgb(0xaa, 0x55, 0x00));
+    EXPECT_TRUE(sway.Command(QStringLiteral("output * bg #aa5500 solid_color")).contains("\"success\": true"));
+    const auto mine = [&](const QImage& shot) {
+        return shot.pixel(5, 5) == qRgb(0xaa, 0x55, 0x00) && StartedBy(sway).size() == 1;
+    };
+    ASSERT_TRUE(mine(sway.ScreenshotWhen(mine))) << "the configuration's own swaybg did not give way";
+    const std::set<int> before = StartedBy(sway);
 
     SwayDesktop desktop(sway.socket());
     desktop.restore(desktop.currentWallpaper());
-    QThread::msleep(300);
+    // Any background command would have had sway start another swaybg
+    // before restore had its answer.
+    EXPECT_EQ(StartedBy(sway), before);
     EXPECT_EQ(sway.Screenshot().pixel(5, 5), qRgb(0xaa, 0x55, 0x00));
 }
 

@@ -114,7 +114,7 @@ TEST_F(SwaybgDesktopTest, StartsWithAnArgumentVectorAndEndsOnlyItsOwn)
     ASSERT_EQ(pids.size(), 2u);
     const qint64 first = pids[0] == users.processId() ? pids[1] : pids[0];
     const QList<QByteArray> expected{"-i", QByteArray::fromStdString(scratch.programDir() + "Kuvelo-a.bmp"), "-m",
-                                     "center", "-c", "000000"};
+                                     "center", "-c", "#000000"};
     EXPECT_EQ(Arguments(first), expected);
 
     test::WriteFile(bitmap, "BM next minute");

@@ -2,8 +2,10 @@
 # Kuvelo on a real Plasma 5 desktop (plasmashell on Xvfb with software
 # rendering): the clock at its own size at the centre while it is up, and the
 # user's wallpaper back, on the screen pixel for pixel and in Plasma's
-# configuration byte for byte, after SIGTERM and after SIGKILL and the next start.
+# configuration byte for byte, after SIGTERM, after the window is closed, and
+# after SIGKILL and the next start.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/real_desktop.sh"
 
 make_program_dir
 start_x 800x600x24
@@ -53,6 +55,14 @@ ended_within 30 || fail "SIGTERM did not end the program"
 wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
 wait_for 20 "the desktop back after SIGTERM" root_equals "$WORK/before.png" "$DESKTOP"
 wait_for 20 "the configuration back after SIGTERM" config_back
+
+# Closed as a user closes the window.
+start_kuvelo "2026-12-22 10:08:20"
+wait_for 30 "the clock at the centre" root_shows_clock
+close_minimised
+wait "$KUVELO_PID" || fail "the program ended with $?"
+wait_for 20 "the desktop back after the close" root_equals "$WORK/before.png" "$DESKTOP"
+wait_for 20 "the configuration back after the close" config_back
 
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 30 "the clock at the centre" root_shows_clock

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Kuvelo on a real sway (headless, with grim for the screen): the clock at its
 # own size at the centre while it is up; the configured background back after
-# SIGTERM, and after SIGKILL at the next start, with no swaybg left over. sway
-# refuses to run as root, so as root everything runs as the user nobody.
+# SIGTERM, after the window is closed, and after SIGKILL at the next start,
+# with no swaybg left over. sway refuses to run as root, so as root everything
+# runs as the user nobody.
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
@@ -71,6 +72,15 @@ ended_within 30 || fail "SIGTERM did not end the program"
 wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
 wait_for 10 "the background back after SIGTERM" screen_is "$WORK/before.png"
 [ "$(swaybgs)" = 1 ] || fail "$(swaybgs) swaybg processes after SIGTERM"
+
+# Closed as a user closes a window on sway.
+start_kuvelo_here 2
+wait_for 30 "the clock at the centre" clock_at_centre
+"${AS[@]}" swaymsg '[app_id="kuvelo"] kill' >/dev/null
+ended_within 30 || fail "closing the window did not end the program"
+wait "$KUVELO_PID" || fail "the program ended with $?"
+wait_for 10 "the background back after the close" screen_is "$WORK/before.png"
+[ "$(swaybgs)" = 1 ] || fail "$(swaybgs) swaybg processes after the close"
 
 start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre

@@ -209,7 +209,10 @@ QJsonArray PlasmaDesktop::withUsersChoice(QJsonArray wallpapers) const
         // come back as they were before the clock.
         entry.insert(QStringLiteral("image"), image);
         QJsonObject params = entry[QStringLiteral("params")].toObject();
-        if (entry[QStringLiteral("plugin")].toString() == kImagePlugin && params.value(kFillModeKey).toInt() == kCentred)
+        // Plasma 5's script reads every key back as text.
+        const QJsonValue fillMode = params.value(kFillModeKey);
+        const int fill = fillMode.isString() ? fillMode.toString().toInt() : fillMode.toInt();
+        if (entry[QStringLiteral("plugin")].toString() == kImagePlugin && fill == kCentred)
             params.insert(kFillModeKey, image.value(kFillModeKey));
         entry.insert(QStringLiteral("params"), params);
         wallpapers[index] = entry;

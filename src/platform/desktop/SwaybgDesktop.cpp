@@ -74,9 +74,11 @@ void SwaybgDesktop::install(const ClockPicture& clock)
         auto next = std::make_unique<QProcess>();
         next->setProgram(QString::fromStdString(program_));
         next->setArguments({QStringLiteral("-i"), QString::fromStdString(shown), QStringLiteral("-m"),
-                            QStringLiteral("center"), QStringLiteral("-c"), QStringLiteral("000000")});
+                            QStringLiteral("center"), QStringLiteral("-c"), QStringLiteral("#000000")});
+        // What swaybg has to say goes to Kuvelo's own output; it reads nothing.
         next->setProcessChannelMode(QProcess::ForwardedChannels);
-        next->start(QIODevice::NotOpen);
+        next->setStandardInputFile(QProcess::nullDevice());
+        next->start();
         if (!next->waitForStarted(kStartTimeout)) {
             qWarning("Kuvelo: swaybg did not start: %s", qPrintable(next->errorString()));
             return;

@@ -20,7 +20,7 @@ public:
 
     // Always empty: the user's own swaybg is never touched.
     std::string currentWallpaper() override;
-    // Starts "swaybg -i FILE -m center -c 000000" on the clock bitmap (under its
+    // Starts "swaybg -i FILE -m center -c #000000" on the clock bitmap (under its
     // alternating name); once it runs, ends the swaybg Kuvelo started before.
     // Where it does not start, the one before stays.
     void install(const ClockPicture& clock) override;

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Kuvelo's own swaybg on a real Wayland compositor that offers no wallpaper
+# IPC (sway, with $SWAYSOCK hidden from Kuvelo): the clock at its own size at
+# the centre while it is up; the desktop back after SIGTERM, after the window
+# is closed, and after SIGKILL at the next start, which ends the swaybg the
+# killed one left and never another program's. sway refuses to run as root,
+# so as root everything runs as the user nobody.
+source "$(dirname "$0")/lib.sh"
+
+make_program_dir
+unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
+AS=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$WORK"
+    chown -R 65534:65534 "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
+    AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+# No background line: sway starts no swaybg of its own.
+cat >"$WORK/sway.conf" <<CONF
+xwayland disable
+output HEADLESS-1 resolution 800x600
+CONF
+chmod 644 "$WORK/sway.conf"
+(cd "$HOME" && exec "${AS[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$WORK/sway.conf") >"$WORK/sway.log" 2>&1 &
+PIDS+=($!)
+socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock"; }
+wait_for 10 "sway" socket
+SWAY_SOCKET=$(socket)
+export WAYLAND_DISPLAY=wayland-1
+wait_for 10 "sway's Wayland socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+
+screen() { "${AS[@]}" grim "$XDG_RUNTIME_DIR/shot.png" && cp "$XDG_RUNTIME_DIR/shot.png" "$1"; }
+screen_is() { screen "$WORK/now.png" && [ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$1" null: 2>&1)" = 0 ]; }
+corner_is() { screen "$WORK/now.png" && [ "$(pixel "$WORK/now.png" 5 5)" = "$1" ]; }
+# The window covers the output: it goes to a workspace of its own, as a user
+# would move it, and the desktop is looked at on the empty one.
+window_away() {
+    "${AS[@]}" swaymsg -s "$SWAY_SOCKET" '[app_id="kuvelo"] move container to workspace 2' >/dev/null 2>&1 || true
+}
+desktop_is() { window_away; screen_is "$1"; }
+clock_at_centre() {
+    window_away
+    screen "$WORK/up.png" || return 1
+    /usr/bin/convert "$WORK/up.png" -crop 128x128+336+236 +repage "$WORK/centre.png"
+    [ "$(/usr/bin/compare -metric AE "$WORK/centre.png" "$PROGRAM_DIR/Kuvelo.bmp" null: 2>&1)" = 0 ]
+}
+# Every swaybg on the machine that runs in this test's runtime folder.
+swaybgs() {
+    local pid
+    for pid in $(pgrep -x swaybg); do
+        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
+    done
+    return 0
+}
+
+# Another program's swaybg on the same sway. sway stacks an older
+# background above a newer one, so it keeps to an output that is not there.
+(cd "$HOME" && exec "${AS[@]}" swaybg -o ELSEWHERE-1 -c '#336699') >"$WORK/other-swaybg.log" 2>&1 &
+OTHER_SWAYBG=$!
+PIDS+=($OTHER_SWAYBG)
+wait_for 10 "the other swaybg" bash -c "[ \"\$(pgrep -x swaybg | grep -x $OTHER_SWAYBG)\" ]"
+wait_for 10 "sway's first frame" corner_is 63,63,63
+screen "$WORK/before.png"
+
+STARTS=0
+start_kuvelo_here() {
+    STARTS=$((STARTS + 1))
+    printf '[Default]\r\nClockMode=%s\r\n' "$1" >"$PROGRAM_DIR/Env.ini"
+    [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
+    (cd "$PROGRAM_DIR" && exec "${AS[@]}" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "2026-12-22 10:1$STARTS:20" \
+        ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
+    KUVELO_PID=$!
+    PIDS+=($KUVELO_PID)
+}
+only_the_other_swaybg() { [ "$(swaybgs)" = "$OTHER_SWAYBG" ]; }
+
+start_kuvelo_here 2
+wait_for 30 "the clock at the centre" clock_at_centre
+cp "$WORK/up.png" "$WORK/clock-up.png"
+[ "$(pixel "$WORK/up.png" 5 5)" = 0,0,0 ] || fail "the clock is not on black"
+signal_kuvelo TERM
+ended_within 30 || fail "SIGTERM did not end the program"
+wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
+wait_for 10 "the desktop back after SIGTERM" screen_is "$WORK/before.png"
+only_the_other_swaybg || fail "swaybg processes after SIGTERM: $(swaybgs)"
+
+# Closed as a user closes a window on sway.
+start_kuvelo_here 2
+wait_for 30 "the clock at the centre" clock_at_centre
+"${AS[@]}" swaymsg -s "$SWAY_SOCKET" '[app_id="kuvelo"] kill' >/dev/null
+ended_within 30 || fail "closing the window did not end the program"
+wait "$KUVELO_PID" || fail "the program ended with $?"
+wait_for 10 "the desktop back after the close" screen_is "$WORK/before.png"
+only_the_other_swaybg || fail "swaybg processes after the close: $(swaybgs)"
+
+start_kuvelo_here 2
+wait_for 30 "the clock at the centre" clock_at_centre
+signal_kuvelo KILL
+# faketime waits for every holder of its output, the orphan swaybg
+# included: the killed program itself is waited for.
+wait_for 10 "the killed program to end" bash -c "! pgrep -P $KUVELO_PID -x kuvelo"
+clock_at_centre || fail "the killed clock is not on the desktop"
+[ "$(swaybgs | wc -l)" = 2 ] || fail "the killed Kuvelo's swaybg is not left: $(swaybgs)"
+start_kuvelo_here 0
+wait_for 15 "the desktop back at the next start" desktop_is "$WORK/before.png"
+wait_for 10 "the orphan ended" only_the_other_swaybg
+signal_kuvelo TERM
+wait "$KUVELO_PID" || fail "the program ended with $?"
+screen_is "$WORK/before.png" || fail "the desktop is not as it was"
+only_the_other_swaybg || fail "swaybg processes after SIGKILL and the next start: $(swaybgs)"
+[ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed"
+echo "swaybg_test: 1 passed, 0 failed"
