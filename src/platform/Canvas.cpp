@@ -16,6 +16,9 @@ namespace {
 
 // Antialiased shades reach one pixel past the pen's own half width.
 constexpr int kSmoothMargin = 1;
+// Aliased wide pens are rasterised half a pixel off their geometry, so their
+// pixels can reach one past the half width at the top and left.
+constexpr int kRasterMargin = 1;
 // A centre on the pixel grid: the smooth outlines pass through the same pixel
 // centres the plain ones paint.
 constexpr qreal kPixelCentre = 0.5;
@@ -109,7 +112,8 @@ void Canvas::setBrushStyle(BrushStyle style)
 void Canvas::noteDrawn(QRect shape)
 {
     const qreal penWidth = std::max(1, state().penWidth) * options_.penScale;
-    const int margin = static_cast<int>(std::ceil(penWidth / 2)) + (options_.smooth ? kSmoothMargin : 0);
+    const int margin =
+        static_cast<int>(std::ceil(penWidth / 2)) + kRasterMargin + (options_.smooth ? kSmoothMargin : 0);
     drawn_ |= shape.adjusted(-margin, -margin, margin, margin) & bitmap_.image().rect();
 }
 
