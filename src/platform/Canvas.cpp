@@ -25,7 +25,8 @@ constexpr qreal kPixelCentre = 0.5;
 
 }  // namespace
 
-Canvas::Canvas(Bitmap& bitmap, CanvasOptions options) : bitmap_(bitmap), options_(options)
+Canvas::Canvas(Bitmap& bitmap, CanvasOptions options)
+    : bitmap_(bitmap), options_(options), width_(bitmap.image().width()), height_(bitmap.image().height())
 {
     if (bitmap_.isNull())
         throw Error(std::string(msg::kNotABitmap));
@@ -53,18 +54,25 @@ void Canvas::moveTo(Point16 p)
 void Canvas::lineTo(Point16 p)
 {
     painter_.drawLine(state().x, state().y, p.x, p.y);
-    noteDrawn(QRect(QPoint(state().x, state().y), QPoint(p.x, p.y)).normalized());
+    noteDrawn(std::min<int>(state().x, p.x), std::min<int>(state().y, p.y), std::max<int>(state().x, p.x),
+              std::max<int>(state().y, p.y));
     moveTo(p);
 }
 
 void Canvas::polygon(std::span<const Point16> points)
 {
+    if (points.empty())
+        return;
     QPolygon outline;
     outline.reserve(static_cast<qsizetype>(points.size()));
-    for (Point16 p : points)
+    int left = points[0].x, top = points[0].y, right = left, bottom = top;
+    for (Point16 p : points) {
         outline << QPoint(p.x, p.y);
+        left = std::min<int>(left, p.x), right = std::max<int>(right, p.x);
+        top = std::min<int>(top, p.y), bottom = std::max<int>(bottom, p.y);
+    }
     painter_.drawPolygon(outline, Qt::OddEvenFill);
-    noteDrawn(outline.boundingRect());
+    noteDrawn(left, top, right, bottom);
 }
 
 void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
@@ -79,7 +87,7 @@ void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
     // Qt's outline covers x..x+w inclusive; right and bottom are exclusive here.
     const QRect box(l, t, r - l - 1, b - t - 1);
     painter_.drawEllipse(box);
-    noteDrawn(box.adjusted(0, 0, 1, 1));
+    noteDrawn(l, t, r - 1, b - 1);
 }
 
 void Canvas::setPenWidth(int width)
@@ -109,17 +117,28 @@ void Canvas::setBrushStyle(BrushStyle style)
     applyBrush();
 }
 
-void Canvas::noteDrawn(QRect shape)
+void Canvas::noteDrawn(int left, int top, int right, int bottom)
 {
-    const qreal penWidth = std::max(1, state().penWidth) * options_.penScale;
-    const int margin =
-        static_cast<int>(std::ceil(penWidth / 2)) + kRasterMargin + (options_.smooth ? kSmoothMargin : 0);
-    drawn_ |= shape.adjusted(-margin, -margin, margin, margin) & bitmap_.image().rect();
+    left = std::max(left - margin_, 0);
+    top = std::max(top - margin_, 0);
+    right = std::min(right + margin_, width_ - 1);
+    bottom = std::min(bottom + margin_, height_ - 1);
+    if (left > right || top > bottom)
+        return;
+    if (!drawn_) {
+        drawn_ = true;
+        left_ = left, top_ = top, right_ = right, bottom_ = bottom;
+        return;
+    }
+    left_ = std::min(left_, left), top_ = std::min(top_, top);
+    right_ = std::max(right_, right), bottom_ = std::max(bottom_, bottom);
 }
 
 void Canvas::applyPen()
 {
     const int width = state().penWidth;
+    const qreal reach = std::max(1, width) * options_.penScale / 2;
+    margin_ = static_cast<int>(std::ceil(reach)) + kRasterMargin + (options_.smooth ? kSmoothMargin : 0);
     const QColor colour = ResolveColour(state().penColour);
     if (options_.penScale != 1.0 || (options_.smooth && width <= 1)) {
         // A scaled or smooth pen of one pixel keeps a flat end like the plain

@@ -76,17 +76,22 @@ public:
 
     // The pixels drawn on so far, pen width and antialiasing margin included,
     // clipped to the picture; empty when nothing was drawn.
-    QRect drawnBounds() const { return drawn_; }
+    QRect drawnBounds() const { return drawn_ ? QRect(QPoint(left_, top_), QPoint(right_, bottom_)) : QRect(); }
 
 private:
     void applyPen();
     void applyBrush();
-    void noteDrawn(QRect shape);
+    // A shape's corners, both inclusive. Called for every primitive, so kept
+    // to a few integer comparisons.
+    void noteDrawn(int left, int top, int right, int bottom);
 
     Bitmap& bitmap_;
     CanvasOptions options_;
     QPainter painter_;
-    QRect drawn_;
+    int width_, height_;  // the picture's, kept: QImage asks out of line
+    int margin_ = 0;      // how far the pen in use reaches beyond a shape
+    bool drawn_ = false;
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
 };
 
 }  // namespace kuvelo
