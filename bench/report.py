@@ -11,7 +11,9 @@ Every figure is a ratio against a baseline measured in the same run:
   gsettings set. At 1920 x 1080 and 3840 x 2160; the X server's cost after the
   first minute against the first on a 4096 x 4096 screen.
 - The bytes forced to the disk per minute for "Kuvelo.bmp" (strace counts the
-  sync calls on it) and the tick's wall time from the same trace.
+  sync calls on it, a nameless file named by the link it gets next, beside
+  those on the files that must be synced) and the tick's wall time from the
+  same trace.
 - Idle CPU per minute, the ticks included, against xclock and oclock, which
   also update once a minute; resident memory after start against a minimal
   Qt window in the same font.
