@@ -11,7 +11,9 @@ Every figure is a ratio against a baseline measured in the same run:
   gsettings set. At 1920 x 1080 and 3840 x 2160; the X server's cost after the
   first minute against the first on a 4096 x 4096 screen.
 - The bytes forced to the disk per minute for "Kuvelo.bmp" (strace counts the
-  sync calls on it) and the tick's wall time from the same trace.
+  sync calls on it, a nameless file named by the link it gets next, beside
+  those on the files that must be synced) and the tick's wall time from the
+  same trace.
 - Idle CPU per minute, the ticks included, against xclock and oclock, which
   also update once a minute; resident memory after start against a minimal
   Qt window in the same font.
@@ -26,12 +28,14 @@ time), so even --quick holds minute marks.
 """
 
 import argparse
+import ctypes
 import datetime
 import json
 import os
 import re
 import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -48,6 +52,17 @@ FAKE_START = (10, 7)     # the programs start at 10:07:(60 - LEAD)
 CONVERT = "/usr/bin/convert"  # ImageMagick itself, not a wrapper on the PATH
 SIZES = {"1080p": (1920, 1080), "4K": (3840, 2160)}
 BIG_SCREEN = (4096, 4096)
+
+
+def _die_with_parent():
+    # PR_SET_PDEATHSIG: a child this script started ends with it, even when
+    # the script itself is killed and cannot clean up.
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM, 0, 0, 0)
+
+
+def spawn(argv, **kwargs):
+    """Popen for every long-lived child of the run."""
+    return subprocess.Popen(argv, preexec_fn=_die_with_parent, **kwargs)
 
 
 def log(text):
@@ -151,15 +166,15 @@ class Display:
             try:
                 self._start()
                 return
-            except Exception:
+            except BaseException as e:
                 self.close()
-                if attempt == attempts - 1:
+                if attempt == attempts - 1 or not isinstance(e, Exception):
                     raise
 
     def _start(self):
         r, w = os.pipe()
         width, height = self.size
-        self.xvfb = subprocess.Popen(
+        self.xvfb = spawn(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
              "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(self.xvfb)
@@ -182,7 +197,7 @@ class Display:
                                                       capture_output=True).returncode == 0)
         config = self.home / f"bus-{number}.conf"
         config.write_text(PRIVATE_BUS.format(dir=dirs["XDG_RUNTIME_DIR"]))
-        bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+        bus = spawn(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.procs.append(bus)
         ready, _, _ = select.select([bus.stdout], [], [], 10)
@@ -190,7 +205,7 @@ class Display:
             raise RuntimeError("dbus-daemon did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         wm_log = open(self.home / f"openbox-{number}.log", "w")
-        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+        self.procs.append(spawn(["openbox", "--sm-disable"], env=self.env,
                                            stdout=wm_log, stderr=subprocess.STDOUT))
         self._wait_for("openbox", lambda: b"window" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True).stdout)
@@ -225,7 +240,7 @@ class Program:
         self.name = name
         self.display = display
         out = open(log_file, "w") if log_file else subprocess.DEVNULL
-        self.proc = subprocess.Popen(argv, cwd=cwd, env={**display.env, **(env or {})},
+        self.proc = spawn(argv, cwd=cwd, env={**display.env, **(env or {})},
                                      stdout=out, stderr=subprocess.STDOUT)
         self.samples = []  # (wall, program cpu, server cpu)
 
@@ -246,9 +261,12 @@ class Program:
         a, b = before[-1], after[0]
         return b[1] - a[1], b[2] - a[2], b[0] - a[0]
 
-    def stop(self):
+    def terminate(self):
         if self.proc.poll() is None:
             self.proc.terminate()
+
+    def stop(self):
+        self.terminate()
         try:
             self.proc.wait(10)
         except subprocess.TimeoutExpired:
@@ -325,8 +343,13 @@ def run_peer(display, picture, setter, work):
     x_before, start = display.x_cpu(), time.time()
     cpu = 0.0
     for argv in commands:
-        p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(p.pid, 0)
+        p = spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            _, status, usage = os.wait4(p.pid, 0)
+        except BaseException:
+            p.kill()
+            p.wait()
+            raise
         p.returncode = os.waitstatus_to_exitcode(status)
         if p.returncode != 0:
             raise RuntimeError(f"{argv[0]} failed with {p.returncode}")
@@ -338,7 +361,10 @@ def run_peer(display, picture, setter, work):
 
 # --- strace: syncs and the tick's wall time ---------------------------------
 
-SYNC_CALLS = ("fsync", "fdatasync", "sync_file_range", "syncfs", "msync")
+SYNC_CALLS = ("fsync", "fdatasync", "sync_file_range", "syncfs", "sync", "msync")
+# Calls that name a file written without a name (O_TMPFILE): its sync shows
+# only "#inode (deleted)", so the name comes from the link made for it.
+NAMING_CALLS = ("linkat",)
 LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?).*?(?:<(\d+\.\d+)>)?$")
 
 
@@ -365,8 +391,45 @@ def tick_walls(calls, marks, main_pid):
     return walls
 
 
-def syncs_on_clock_file(calls, start, end):
-    return [c for c in calls if c[2] in SYNC_CALLS and "Kuvelo" in c[3] and start <= c[1] <= end]
+CALL_START = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(\w+)\((.*)")
+FD_ARG = re.compile(r"^(\d+)<([^>]*)>")
+LINK_FROM_FD = re.compile(r'"/proc/self/fd/(\d+)",\s*[^,]+,\s*"([^"]+)"')
+TEMPORARY = re.compile(r"^\.(.+)\.[0-9a-f]{8}$")  # AtomicFile's hidden name beside the target
+
+
+def synced_files(path):
+    """The name of the file each sync call forced to the disk, in order: the
+    sync's own file, or for a file without a name the one it was linked to
+    next, with a temporary name taken back to its target's. A call that
+    syncs a whole file system gives "(everything)". Calls that did not
+    complete in the trace count too."""
+    starts = []
+    for line in Path(path).read_text(errors="replace").splitlines():
+        m = CALL_START.match(line)
+        if m and m[3] in SYNC_CALLS + NAMING_CALLS:
+            starts.append((float(m[2]), m[3], m[4]))
+    names = []
+    for i, (_, call, args) in enumerate(starts):
+        if call in NAMING_CALLS:
+            continue
+        fd = FD_ARG.match(args)
+        if call in ("syncfs", "sync") or not fd:
+            names.append("(everything)")
+            continue
+        name = os.path.basename(fd[2])
+        if name.startswith("#"):
+            name = "(a file without a name)"
+            for _, later, later_args in starts[i + 1:]:
+                link = LINK_FROM_FD.search(later_args) if later == "linkat" else None
+                if link and link[1] == fd[1]:
+                    name = os.path.basename(link[2])
+                    break
+        temporary = TEMPORARY.match(name)
+        names.append(temporary[1] if temporary else name)
+    return names
+
+
+CLOCK_FILES = ("Kuvelo.bmp", "Kuvelo-a.bmp", "Kuvelo-b.bmp", "(everything)", "(a file without a name)")
 
 
 # --- The run ----------------------------------------------------------------
@@ -391,90 +454,105 @@ def measure(build, quick, work):
         displays.append(d)
         return d
 
-    log("starting the X servers ...")
-    plan = []  # (key, display, kind, detail)
-    for label, size in SIZES.items():
-        controls[label] = display(f"control-{label}", size)
-        plan.append((f"x11 {label}", display(f"x11-{label}", size), "kuvelo", ("x11", label)))
-        plan.append((f"gsettings {label}", display(f"gsettings-{label}", size), "kuvelo", ("gsettings", label)))
-        plan.append((f"trace {label}", display(f"trace-{label}", size), "kuvelo", ("trace", label)))
-        for setter in ("feh", "hsetroot", "gsettings"):
-            peers[(setter, label)] = display(f"peer-{setter}-{label}", size)
-    controls["big"] = display("control-big", BIG_SCREEN)
-    plan.append(("x11 big", display("x11-big", BIG_SCREEN), "kuvelo", ("x11", "4K")))
-    for mode in (0, 1, 2):
-        plan.append((f"idle {mode}", display(f"idle-{mode}", SIZES["1080p"]), "idle", mode))
-    for other in ("xclock", "oclock", "minimal"):
-        plan.append((other, display(other, SIZES["1080p"]), "other", other))
+    try:
+        log("starting the X servers ...")
+        plan = []  # (key, display, kind, detail)
+        for label, size in SIZES.items():
+            controls[label] = display(f"control-{label}", size)
+            plan.append((f"x11 {label}", display(f"x11-{label}", size), "kuvelo", ("x11", label)))
+            plan.append((f"gsettings {label}", display(f"gsettings-{label}", size), "kuvelo", ("gsettings", label)))
+            plan.append((f"trace {label}", display(f"trace-{label}", size), "kuvelo", ("trace", label)))
+            for setter in ("feh", "hsetroot", "gsettings"):
+                peers[(setter, label)] = display(f"peer-{setter}-{label}", size)
+        controls["big"] = display("control-big", BIG_SCREEN)
+        plan.append(("x11 big", display("x11-big", BIG_SCREEN), "kuvelo", ("x11", "4K")))
+        for mode in (0, 1, 2):
+            plan.append((f"idle {mode}", display(f"idle-{mode}", SIZES["1080p"]), "idle", mode))
+        for other in ("xclock", "oclock", "minimal"):
+            plan.append((other, display(other, SIZES["1080p"]), "other", other))
 
-    started = time.time()
-    t0 = started + LEAD_SECONDS  # the first minute mark
-    log("starting the programs ...")
-    for key, d, kind, detail in plan:
-        if kind == "kuvelo":
-            backend, label = detail
-            ini = env_ini(1, pictures[label], schedule_to_wallpaper=True)
-            pdir = program_dir(work, key.replace(" ", "-"), kuvelo, ini)
-            env = fake_clock(faketime_lib, started)
-            argv = ["./kuvelo"]
-            if backend == "gsettings":
-                env.update(XDG_CURRENT_DESKTOP="GNOME", GSETTINGS_BACKEND="keyfile")
-            if backend == "trace":
-                traces[key] = pdir / "strace.log"
-                argv = ["strace", "-f", "--seccomp-bpf", "-ttt", "-T", "-y", "-o", str(traces[key]),
-                        "-e", "trace=" + ",".join(SYNC_CALLS + ("poll", "ppoll"))]
-                argv += [a for k, v in env.items() for a in ("-E", f"{k}={v}")] + ["./kuvelo"]
-                env = {}
-            programs[key] = Program(key, argv, pdir, d, env, pdir / "kuvelo.log")
-        elif kind == "idle":
-            pdir = program_dir(work, key.replace(" ", "-"), kuvelo, env_ini(detail))
-            programs[key] = Program(key, ["./kuvelo"], pdir, d, fake_clock(faketime_lib, started))
-        elif detail == "minimal":
-            programs[key] = Program(key, [str(minimal)], work, d)
-        else:
-            programs[key] = Program(key, [detail], work, d)
-    all_controls = list(controls.values())
+        started = time.time()
+        t0 = started + LEAD_SECONDS  # the first minute mark
+        log("starting the programs ...")
+        for key, d, kind, detail in plan:
+            if kind == "kuvelo":
+                backend, label = detail
+                ini = env_ini(1, pictures[label], schedule_to_wallpaper=True)
+                pdir = program_dir(work, key.replace(" ", "-"), kuvelo, ini)
+                env = fake_clock(faketime_lib, started)
+                argv = ["./kuvelo"]
+                if backend == "gsettings":
+                    env.update(XDG_CURRENT_DESKTOP="GNOME", GSETTINGS_BACKEND="keyfile")
+                if backend == "trace":
+                    traces[key] = pdir / "strace.log"
+                    argv = ["strace", "-f", "--seccomp-bpf", "-ttt", "-T", "-y", "-o", str(traces[key]),
+                            "-e", "trace=" + ",".join(SYNC_CALLS + NAMING_CALLS + ("poll", "ppoll"))]
+                    argv += [a for k, v in env.items() for a in ("-E", f"{k}={v}")] + ["./kuvelo"]
+                    env = {}
+                programs[key] = Program(key, argv, pdir, d, env, pdir / "kuvelo.log")
+            elif kind == "idle":
+                pdir = program_dir(work, key.replace(" ", "-"), kuvelo, env_ini(detail))
+                programs[key] = Program(key, ["./kuvelo"], pdir, d, fake_clock(faketime_lib, started))
+            elif detail == "minimal":
+                programs[key] = Program(key, [str(minimal)], work, d)
+            else:
+                programs[key] = Program(key, [detail], work, d)
+        all_controls = list(controls.values())
 
-    def sample_all():
-        for p in programs.values():
-            p.sample()
-        for c in all_controls:
-            c.samples = getattr(c, "samples", []) + [(time.time(), 0.0, c.x_cpu())]
+        def sample_all():
+            for p in programs.values():
+                p.sample()
+            for c in all_controls:
+                c.samples = getattr(c, "samples", []) + [(time.time(), 0.0, c.x_cpu())]
 
-    marks = [t0 + 60 * k for k in range(marks_wanted)]
-    end = marks[-1] + IDLE_TAIL + 1
-    rss = {}
-    peer_results = {}
-    peer_queue = [(setter, label) for _ in range(peer_runs) for setter in ("feh", "hsetroot", "gsettings")
-                  for label in SIZES]
-    log(f"measuring {marks_wanted} minute marks ({end - time.time():.0f} s) ...")
-    while time.time() < end:
-        now = time.time()
-        sample_all()
-        if not rss and now - started > 8:
-            rss = {k: resident_kib(p.pid) for k, p in programs.items()
-                   if k.startswith("idle") or k == "minimal"}
-        # The peers run between the marks, never next to a tick.
-        near_mark = any(m - 12 <= now <= m + MARK_WINDOW[1] for m in marks)
-        if peer_queue and not near_mark and now - started > 8:
+        marks = [t0 + 60 * k for k in range(marks_wanted)]
+        end = marks[-1] + IDLE_TAIL + 1
+        rss = {}
+        peer_results = {}
+        peer_queue = [(setter, label) for _ in range(peer_runs) for setter in ("feh", "hsetroot", "gsettings")
+                      for label in SIZES]
+        log(f"measuring {marks_wanted} minute marks ({end - time.time():.0f} s) ...")
+        while time.time() < end:
+            now = time.time()
+            sample_all()
+            if not rss and now - started > 8:
+                rss = {k: resident_kib(p.pid) for k, p in programs.items()
+                       if k.startswith("idle") or k == "minimal"}
+            # The peers run between the marks, never next to a tick.
+            near_mark = any(m - 12 <= now <= m + MARK_WINDOW[1] for m in marks)
+            if peer_queue and not near_mark and now - started > 8:
+                setter, label = peer_queue.pop(0)
+                peer_results.setdefault((setter, label), []).append(
+                    run_peer(peers[(setter, label)], pictures[label], setter, work))
+                continue
+            time.sleep(0.25)
+        # Between minutes, well after the last mark's tick.
+        between = {k: resident_kib(p.pid) for k, p in programs.items() if k.startswith("x11 ") or k == "idle 2"}
+        while peer_queue:  # what the gaps did not hold
             setter, label = peer_queue.pop(0)
             peer_results.setdefault((setter, label), []).append(
                 run_peer(peers[(setter, label)], pictures[label], setter, work))
-            continue
-        time.sleep(0.25)
-    # Between minutes, well after the last mark's tick.
-    between = {k: resident_kib(p.pid) for k, p in programs.items() if k.startswith("x11 ") or k == "idle 2"}
-    while peer_queue:  # what the gaps did not hold
-        setter, label = peer_queue.pop(0)
-        peer_results.setdefault((setter, label), []).append(
-            run_peer(peers[(setter, label)], pictures[label], setter, work))
-    sample_all()
-    for p in programs.values():
-        p.stop()
-    for d in displays:
-        d.close()
+        sample_all()
+    finally:
+        stop_all(programs.values(), displays)
     return dict(programs=programs, controls=controls, marks=marks, started=started, rss=rss, between=between,
                 peers=peer_results, traces=traces, pictures=pictures, plan=plan)
+
+
+def stop_all(programs, displays):
+    """Ends the programs, then their servers, each by its own process; a
+    second Ctrl-C or a SIGTERM cannot cut this short."""
+    held = {sig: signal.signal(sig, signal.SIG_IGN) for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)}
+    try:
+        for p in programs:
+            p.terminate()
+        for p in programs:
+            p.stop()
+        for d in displays:
+            d.close()
+    finally:
+        for sig, handler in held.items():
+            signal.signal(sig, handler)
 
 
 def control_rate(control, start, end):
@@ -503,6 +581,11 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--quick", action="store_true", help="two minute marks and fewer repetitions")
     args = parser.parse_args()
+    # Ended from outside, the run still ends everything it started; Ctrl-C
+    # too where the shell that started the run had it ignored.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda number, _: sys.exit(128 + number))
 
     b, figure_runs = run_benchmarks(args.build, args.quick)
     work = tempfile.mkdtemp(prefix="kuvelo-bench-")
@@ -548,9 +631,12 @@ def table(b, figure_runs, m):
         calls = read_trace(path)
         main_pid = min(c[0] for c in calls) if calls else 0
         walls[key.split()[1]] = tick_walls(calls, steady, main_pid)
-        syncs = syncs_on_clock_file(calls, marks[0] - 30, marks[-1] + MARK_WINDOW[1])
+        # The whole run, the start and the close included.
+        synced = synced_files(path)
+        on_clock = sum(name in CLOCK_FILES for name in synced)
         size = m["pictures"][key.split()[1]].stat().st_size
-        forced[key.split()[1]] = (len(syncs), len(syncs) * size / len(marks))
+        others = {name: synced.count(name) for name in sorted(set(synced)) if name not in CLOCK_FILES}
+        forced[key.split()[1]] = (on_clock, on_clock * size / len(marks), others)
 
     for label in ("4K", "1080p"):
         w, h = SIZES[label]
@@ -589,10 +675,12 @@ def table(b, figure_runs, m):
                  f"{fmt_ms(first)} (the first minute)", f"{r:.2f}×", "≤ 0.1×", verdict(r, 0.1)))
 
     for label in ("4K", "1080p"):
-        count, per_minute = forced.get(label, (0, 0))
+        count, per_minute, others = forced.get(label, (0, 0, {}))
+        # The files that must be synced show that the trace sees syncs at all.
+        seen = ", ".join(f"{name} {n}" for name, n in others.items()) or "none"
         rows.append((f"Disk bytes forced per minute for \"Kuvelo.bmp\", {label}", f"{per_minute:.0f} B",
-                     f"{count} sync calls on it in {len(marks)} minutes", "—", "0",
-                     "yes" if per_minute == 0 else "NO"))
+                     f"{count} sync calls on it in {len(marks)} minutes (synced: {seen})", "—", "0",
+                     ("yes" if per_minute == 0 else "NO") if others else "no syncs seen"))
 
     span_start, span_end = marks[0] - IDLE_HEAD, marks[-1] + IDLE_TAIL
     minutes = (span_end - span_start) / 60
@@ -648,4 +736,8 @@ def table(b, figure_runs, m):
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except KeyboardInterrupt:
+        log("interrupted: what the run started has ended")
+        sys.exit(130)

@@ -25,7 +25,8 @@ constexpr qreal kPixelCentre = 0.5;
 
 }  // namespace
 
-Canvas::Canvas(Bitmap& bitmap, CanvasOptions options) : bitmap_(bitmap), options_(options)
+Canvas::Canvas(Bitmap& bitmap, CanvasOptions options)
+    : bitmap_(bitmap), options_(options), width_(bitmap.image().width()), height_(bitmap.image().height())
 {
     if (bitmap_.isNull())
         throw Error(std::string(msg::kNotABitmap));
@@ -53,18 +54,25 @@ void Canvas::moveTo(Point16 p)
 void Canvas::lineTo(Point16 p)
 {
     painter_.drawLine(state().x, state().y, p.x, p.y);
-    noteDrawn(QRect(QPoint(state().x, state().y), QPoint(p.x, p.y)).normalized(), Corners::Ends);
+    noteDrawn(std::min<int>(state().x, p.x), std::min<int>(state().y, p.y), std::max<int>(state().x, p.x),
+              std::max<int>(state().y, p.y), endsMargin_);
     moveTo(p);
 }
 
 void Canvas::polygon(std::span<const Point16> points)
 {
+    if (points.empty())
+        return;
     QPolygon outline;
     outline.reserve(static_cast<qsizetype>(points.size()));
-    for (Point16 p : points)
+    int left = points[0].x, top = points[0].y, right = left, bottom = top;
+    for (Point16 p : points) {
         outline << QPoint(p.x, p.y);
+        left = std::min<int>(left, p.x), right = std::max<int>(right, p.x);
+        top = std::min<int>(top, p.y), bottom = std::max<int>(bottom, p.y);
+    }
     painter_.drawPolygon(outline, Qt::OddEvenFill);
-    noteDrawn(outline.boundingRect(), Corners::Joined);
+    noteDrawn(left, top, right, bottom, joinedMargin_);
 }
 
 void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
@@ -79,7 +87,7 @@ void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
     // Qt's outline covers x..x+w inclusive; right and bottom are exclusive here.
     const QRect box(l, t, r - l - 1, b - t - 1);
     painter_.drawEllipse(box);
-    noteDrawn(box.adjusted(0, 0, 1, 1), Corners::Joined);
+    noteDrawn(l, t, r - 1, b - 1, joinedMargin_);
 }
 
 void Canvas::setPenWidth(int width)
@@ -109,19 +117,24 @@ void Canvas::setBrushStyle(BrushStyle style)
     applyBrush();
 }
 
-void Canvas::noteDrawn(QRect shape, Corners corners)
+void Canvas::noteDrawn(int left, int top, int right, int bottom, int margin)
 {
-    const QPen pen = painter_.pen();
-    const qreal width = std::max<qreal>(1, pen.widthF());
-    // A mitred corner reaches out up to its limit in pen widths, where the
-    // sides meet at a sharp angle; round ends and joins half a width.
-    const qreal reach =
-        corners == Corners::Joined && pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : width / 2;
-    const int margin = static_cast<int>(std::ceil(reach)) + kRasterMargin + (options_.smooth ? kSmoothMargin : 0);
-    drawn_ |= shape.adjusted(-margin, -margin, margin, margin) & bitmap_.image().rect();
+    left = std::max(left - margin, 0);
+    top = std::max(top - margin, 0);
+    right = std::min(right + margin, width_ - 1);
+    bottom = std::min(bottom + margin, height_ - 1);
+    if (left > right || top > bottom)
+        return;
+    if (!drawn_) {
+        drawn_ = true;
+        left_ = left, top_ = top, right_ = right, bottom_ = bottom;
+        return;
+    }
+    left_ = std::min(left_, left), top_ = std::min(top_, top);
+    right_ = std::max(right_, right), bottom_ = std::max(bottom_, bottom);
 }
 
-void Canvas::applyPen()
+QPen Canvas::penInUse()
 {
     const int width = state().penWidth;
     const QColor colour = ResolveColour(state().penColour);
@@ -129,19 +142,30 @@ void Canvas::applyPen()
         // A scaled or smooth pen of one pixel keeps a flat end like the plain
         // one; wider pens are round.
         const bool thin = width <= 1;
-        painter_.setPen(QPen(colour, std::max(1, width) * options_.penScale, Qt::SolidLine,
-                             thin ? Qt::FlatCap : Qt::RoundCap, thin ? Qt::MiterJoin : Qt::RoundJoin));
-        return;
+        return QPen(colour, std::max(1, width) * options_.penScale, Qt::SolidLine, thin ? Qt::FlatCap : Qt::RoundCap,
+                    thin ? Qt::MiterJoin : Qt::RoundJoin);
     }
     if (width <= 1) {
         // One pixel wide; a line leaves out its last pixel, as the polylines of
         // hand figures expect (the next segment starts there).
-        painter_.setPen(QPen(ResolveColour(state().penColour), 0, Qt::SolidLine,
-                             Qt::FlatCap, Qt::MiterJoin));
-        return;
+        return QPen(colour, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     }
-    painter_.setPen(QPen(ResolveColour(state().penColour), width, Qt::SolidLine,
-                         Qt::RoundCap, Qt::RoundJoin));
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void Canvas::applyPen()
+{
+    const QPen pen = penInUse();
+    painter_.setPen(pen);
+    // Worked out here, not for every shape: how far this pen reaches beyond a
+    // shape's corners. A mitred corner reaches out up to its limit in pen
+    // widths, where the sides meet at a sharp angle; round ends and joins half
+    // a width.
+    const qreal width = std::max<qreal>(1, pen.widthF());
+    const int extra = kRasterMargin + (options_.smooth ? kSmoothMargin : 0);
+    endsMargin_ = static_cast<int>(std::ceil(width / 2)) + extra;
+    const qreal joinedReach = pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : width / 2;
+    joinedMargin_ = static_cast<int>(std::ceil(joinedReach)) + extra;
 }
 
 void Canvas::applyBrush()

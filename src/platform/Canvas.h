@@ -76,20 +76,25 @@ public:
 
     // The pixels drawn on so far, pen width and antialiasing margin included,
     // clipped to the picture; empty when nothing was drawn.
-    QRect drawnBounds() const { return drawn_; }
+    QRect drawnBounds() const { return drawn_ ? QRect(QPoint(left_, top_), QPoint(right_, bottom_)) : QRect(); }
 
 private:
+    QPen penInUse();
     void applyPen();
     void applyBrush();
-    // The outline of a polygon or an ellipse is joined (an ellipse is drawn
-    // as a path of short curves); a line has only its two ends.
-    enum class Corners { Ends, Joined };
-    void noteDrawn(QRect shape, Corners corners);
+    // A shape's corners, both inclusive, and how far the pen reaches beyond
+    // them. Called for every primitive, so kept to a few integer comparisons.
+    void noteDrawn(int left, int top, int right, int bottom, int margin);
 
     Bitmap& bitmap_;
     CanvasOptions options_;
     QPainter painter_;
-    QRect drawn_;
+    int width_, height_;  // the picture's, kept: QImage asks out of line
+    // How far the pen in use reaches beyond a line's two ends, and beyond the
+    // joined outline of a polygon or an ellipse (drawn as short curves).
+    int endsMargin_ = 0, joinedMargin_ = 0;
+    bool drawn_ = false;
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
 };
 
 }  // namespace kuvelo

@@ -41,6 +41,7 @@ open_boxes() {
             | grep -q _NET_WM_WINDOW_TYPE_DIALOG || continue
         xprop -id "$w" WM_STATE 2>/dev/null | grep -qE 'window state: (Normal|Iconic)' && echo "$w"
     done
+    return 0  # whatever the last window was: under pipefail a caller's $(...) would end the test
 }
 error_boxes() { open_boxes | wc -l; }
 boxes_are() { [ "$(error_boxes)" = "$1" ]; }

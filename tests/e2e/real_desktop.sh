@@ -31,7 +31,7 @@ close_minimised() {
     # The window itself, not Qt's leader window of the same name (it has no class).
     window=$(for w in $(xdotool search --classname '^kuvelo$'); do
         [ "$(xdotool getwindowname "$w")" = Kuvelo ] && echo "$w"
-    done | head -n 1)
+    done | head -n 1) || true  # the loop's status is its last test's; pipefail would end the test here
     [ -n "$window" ] || fail "no Kuvelo window"
     xdotool windowmap "$window" 2>/dev/null || true
     activate "$window"

@@ -119,6 +119,51 @@ TEST(ClockFaceTest, EveryMinuteEqualsAFullRedrawAndNamesWhatChanged)
     }
 }
 
+// As the tick draws on a screen of a given pixel ratio: the clean picture
+// scaled once and kept, the hands placed and drawn at the scale, smooth or not.
+TEST(ClockFaceTest, SmoothAndScaledHandsEqualAFullRedrawEveryMinute)
+{
+    struct Row {
+        const char* name;
+        Hands hands;
+    };
+    const Row rows[] = {
+        {"a late wide red pen", {kWideLate, kHourLine, 80, 60, 70, 50}},
+        {"the widest pen at the corners", {kWidestPen, kWidestPen, 0, 0, 159, 119}},
+        {"circles with pivots at the edges", {kCircles, kCircles, 2, 60, 157, 117}},
+        {"wide-pen polygons, pivots outside", {kPolygon, kPolygon, -5, 125, 170, -3}},
+        {"at 500 % and at 10 %", {kLong, kWideLate, 30, 30, 100, 90, 500, 10}},
+    };
+    const ClockStyle styles[] = {{true, 1.0}, {false, 2.0}, {true, 2.0}, {true, 1.5}};
+    const std::pair<int, int> times[] = {{10, 8}, {10, 9}, {3, 45}, {3, 45}, {6, 30}, {12, 0}, {23, 59}};
+    const Bitmap picture = Clean();
+    for (const ClockStyle& style : styles) {
+        const Bitmap clean = ScaledPicture(picture, style.scale);
+        for (const Row& row : rows) {
+            const Hands& hands = row.hands;
+            const ClockTheme theme{picture, hands.hour, hands.minute, hands.hx, hands.hy, hands.mx, hands.my,
+                                   hands.hourSize, hands.minuteSize};
+            ClockFace face;
+            Bitmap shown;
+            QImage before;
+            for (const auto& [h, m] : times) {
+                const std::string at = std::string(row.name) + (style.smooth ? ", smooth" : "") + " at scale " +
+                                       QString::number(style.scale).toStdString() + ", " + std::to_string(h) + ":" +
+                                       std::to_string(m);
+                face.clear(clean, shown);
+                const HandPlacements place = PlaceHands(theme, h, m, style.scale);
+                const QRegion changed = face.drawHands(shown, hands.minute, place.minute, hands.hour, place.hour,
+                                                       {style.smooth, style.scale});
+                ASSERT_EQ(shown.image(), DrawClock(theme, h, m, style).image()) << at;
+                if (!before.isNull()) {
+                    EXPECT_EQ(Uncovered(before, shown.image(), changed), "") << at << ": changed outside the region";
+                }
+                before = shown.image().copy();
+            }
+        }
+    }
+}
+
 TEST(ClockFaceTest, ChangesSinceInstallAddUpAndStartOverWhenTheDesktopForgets)
 {
     const Hands hands{kWideLate, kCircles, 80, 60, 40, 40};

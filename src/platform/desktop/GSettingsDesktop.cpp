@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QtGlobal>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,69 @@
 namespace kuvelo {
 
 namespace {
+
+// GIO is loaded only when a GSettings desktop is used: linked in, it and
+// what it pulls in (GObject, libmount, libselinux, libblkid, libffi) cost
+// every Kuvelo over a megabyte resident, on any desktop.
+#define KUVELO_GIO_FUNCTIONS(X) \
+    X(g_object_unref) \
+    X(g_settings_apply) \
+    X(g_settings_delay) \
+    X(g_settings_get_user_value) \
+    X(g_settings_new_full) \
+    X(g_settings_reset) \
+    X(g_settings_schema_get_key) \
+    X(g_settings_schema_has_key) \
+    X(g_settings_schema_key_get_value_type) \
+    X(g_settings_schema_key_range_check) \
+    X(g_settings_schema_key_unref) \
+    X(g_settings_schema_source_get_default) \
+    X(g_settings_schema_source_lookup) \
+    X(g_settings_schema_unref) \
+    X(g_settings_set_string) \
+    X(g_settings_sync) \
+    X(g_variant_get_string) \
+    X(g_variant_is_of_type) \
+    X(g_variant_new_string) \
+    X(g_variant_ref_sink) \
+    X(g_variant_unref)
+
+struct GioFunctions {
+#define KUVELO_GIO_POINTER(name) decltype(&::name) name = nullptr;
+    KUVELO_GIO_FUNCTIONS(KUVELO_GIO_POINTER)
+#undef KUVELO_GIO_POINTER
+};
+
+// The functions, or null where the library or one of them is missing.
+const GioFunctions* LoadGio()
+{
+    static const GioFunctions* const loaded = []() -> const GioFunctions* {
+        void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            qWarning("Kuvelo: cannot load GIO (%s)", dlerror());
+            return nullptr;
+        }
+        static GioFunctions functions;
+        bool complete = true;
+#define KUVELO_GIO_RESOLVE(name)                                                    \
+    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    complete = complete && functions.name != nullptr;
+        KUVELO_GIO_FUNCTIONS(KUVELO_GIO_RESOLVE)
+#undef KUVELO_GIO_RESOLVE
+        if (!complete) {
+            qWarning("Kuvelo: GIO lacks a function Kuvelo needs");
+            return nullptr;
+        }
+        return &functions;  // the library stays loaded for good
+    }();
+    return loaded;
+}
+
+// Only after Open() found GIO loaded.
+const GioFunctions& Gio()
+{
+    return *LoadGio();
+}
 
 struct FamilyKeys {
     const char* schema;
@@ -49,10 +114,10 @@ const StyleKey kStyleKeys[] = {{"picture-options", "centered"}, {"color-shading-
 const char* const kColourKey = "primary-color";
 
 struct SchemaDeleter {
-    void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+    void operator()(GSettingsSchema* schema) const { Gio().g_settings_schema_unref(schema); }
 };
 struct SettingsDeleter {
-    void operator()(GSettings* settings) const { g_object_unref(settings); }
+    void operator()(GSettings* settings) const { Gio().g_object_unref(settings); }
 };
 
 // The schema's settings with those of its keys that Kuvelo writes and
@@ -70,12 +135,12 @@ struct Store {
     // Whether value is one the key can hold (an enum's nick, say).
     bool accepts(const char* key, const std::string& value) const
     {
-        GSettingsSchemaKey* schemaKey = g_settings_schema_get_key(schema.get(), key);
-        GVariant* variant = g_variant_ref_sink(g_variant_new_string(value.c_str()));
-        const bool fits = g_variant_is_of_type(variant, g_settings_schema_key_get_value_type(schemaKey)) &&
-                          g_settings_schema_key_range_check(schemaKey, variant);
-        g_variant_unref(variant);
-        g_settings_schema_key_unref(schemaKey);
+        GSettingsSchemaKey* schemaKey = Gio().g_settings_schema_get_key(schema.get(), key);
+        GVariant* variant = Gio().g_variant_ref_sink(Gio().g_variant_new_string(value.c_str()));
+        const bool fits = Gio().g_variant_is_of_type(variant, Gio().g_settings_schema_key_get_value_type(schemaKey)) &&
+                          Gio().g_settings_schema_key_range_check(schemaKey, variant);
+        Gio().g_variant_unref(variant);
+        Gio().g_settings_schema_key_unref(schemaKey);
         return fits;
     }
 };
@@ -83,13 +148,15 @@ struct Store {
 Store Open(const FamilyKeys& family)
 {
     Store store;
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!LoadGio())
+        return store;
+    GSettingsSchemaSource* source = Gio().g_settings_schema_source_get_default();
     if (!source)
         return store;
-    store.schema.reset(g_settings_schema_source_lookup(source, family.schema, TRUE));
+    store.schema.reset(Gio().g_settings_schema_source_lookup(source, family.schema, TRUE));
     if (!store.schema)
         return store;
-    const auto has = [&](const char* key) { return g_settings_schema_has_key(store.schema.get(), key); };
+    const auto has = [&](const char* key) { return Gio().g_settings_schema_has_key(store.schema.get(), key); };
     for (const char* key : family.keys)
         if (has(key))
             store.pictureKeys.push_back(key);
@@ -101,18 +168,18 @@ Store Open(const FamilyKeys& family)
         store.recorded.push_back(style.key);
     if (has(kColourKey))
         store.recorded.push_back(kColourKey);
-    store.settings.reset(g_settings_new_full(store.schema.get(), nullptr, nullptr));
+    store.settings.reset(Gio().g_settings_new_full(store.schema.get(), nullptr, nullptr));
     return store;
 }
 
 std::optional<std::string> UserValueOf(GSettings* settings, const char* key)
 {
-    GVariant* user = g_settings_get_user_value(settings, key);
+    GVariant* user = Gio().g_settings_get_user_value(settings, key);
     std::optional<std::string> value;
-    if (user && g_variant_is_of_type(user, G_VARIANT_TYPE_STRING))
-        value = g_variant_get_string(user, nullptr);
+    if (user && Gio().g_variant_is_of_type(user, G_VARIANT_TYPE_STRING))
+        value = Gio().g_variant_get_string(user, nullptr);
     if (user)
-        g_variant_unref(user);
+        Gio().g_variant_unref(user);
     return value;
 }
 
@@ -154,18 +221,18 @@ void GSettingsDesktop::install(const ClockPicture& clock)
         const QByteArray value =
             family.uri ? QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded) : path.toUtf8();
         // One change, so the desktop never draws the clock in the user's style.
-        g_settings_delay(settings);
+        Gio().g_settings_delay(settings);
         for (const char* key : store.pictureKeys) {
-            g_settings_set_string(settings, key, value.constData());
+            Gio().g_settings_set_string(settings, key, value.constData());
             wrote_[key] = value.toStdString();
         }
         for (const StyleKey& style : store.styleKeys) {
-            g_settings_set_string(settings, style.key, style.clock);
+            Gio().g_settings_set_string(settings, style.key, style.clock);
             wrote_[style.key] = style.clock;
         }
-        g_settings_apply(settings);
+        Gio().g_settings_apply(settings);
         // The value must reach the store before the old name goes.
-        g_settings_sync();
+        Gio().g_settings_sync();
     });
 }
 
@@ -206,11 +273,11 @@ void GSettingsDesktop::restore(const std::string& wallpaper)
             if (target == now)
                 continue;
             if (!target)
-                g_settings_reset(settings, key);
+                Gio().g_settings_reset(settings, key);
             else if (store.accepts(key, *target))
-                g_settings_set_string(settings, key, target->c_str());
+                Gio().g_settings_set_string(settings, key, target->c_str());
         }
-        g_settings_sync();
+        Gio().g_settings_sync();
         for (const char* key : store.recorded)
             found_[key] = UserValueOf(settings, key);
     }
