@@ -362,7 +362,7 @@ void TForm1::setBorderStyle(BorderStyle style)
     if (style == borderStyle_)
         return;
     borderStyle_ = style;
-    recreateWindow();
+    restyle();
 }
 
 void TForm1::setFormStyle(FormStyle style)
@@ -370,7 +370,17 @@ void TForm1::setFormStyle(FormStyle style)
     if (style == formStyle_)
         return;
     formStyle_ = style;
-    recreateWindow();
+    restyle();
+}
+
+void TForm1::restyle()
+{
+    if (!arranging_) {
+        recreateWindow();
+        return;
+    }
+    applyFixedSize();  // the arrangement's sizes must take at once
+    restyled_ = true;
 }
 
 void TForm1::recreateWindow()

@@ -233,6 +233,7 @@ private:
     void createSchedulePage();
     void createMenu();
     void connectHandlers();
+    void restyle();
     void recreateWindow();
     void TakeRememberedPlace();
     void applyFixedSize();
@@ -241,6 +242,12 @@ private:
     Dispatcher dispatch_;
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormStyle formStyle_ = FormStyle::Normal;
+    // While an arrangement changes the frame and the stacking both, the
+    // window is re-created once at its end, not once for each: every
+    // re-creation maps a new window, which the user sees flicker and which a
+    // window manager may place anew.
+    bool arranging_ = false;
+    bool restyled_ = false;
     bool centred_ = false;
     bool placed_ = false;  // the remembered place was taken this run
     ClockFace face_;  // what the last tick drew, so the next redraws only the hands

@@ -14,6 +14,7 @@ namespace kuvelo {
 
 void TForm1::ArrangeWindow(int16_t mode)
 {
+    arranging_ = true;
     switch (mode) {
     case ModeSetup:
         setBorderStyle(BorderStyle::Sizeable);
@@ -40,7 +41,6 @@ void TForm1::ArrangeWindow(int16_t mode)
         setClientWidth(Image1->width());
         setClientHeight(Image1->height());
         setFormStyle(FormStyle::StayOnTop);
-        TakeRememberedPlace();
         break;
     case ModeWallpaper:
         minimize();
@@ -48,6 +48,11 @@ void TForm1::ArrangeWindow(int16_t mode)
     default:
         break;
     }
+    arranging_ = false;
+    if (std::exchange(restyled_, false))
+        recreateWindow();
+    if (mode == ModeNormal)
+        TakeRememberedPlace();
 }
 
 void TForm1::TakeRememberedPlace()

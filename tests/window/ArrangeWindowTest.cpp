@@ -69,6 +69,28 @@ TEST_F(ArrangeWindowTest, NormalShowsThePictureAloneAboveOtherWindows)
     EXPECT_NE(form.minimumSize(), form.maximumSize());
 }
 
+// Each native window the arrangement makes is mapped anew: two in a row
+// flicker, and the window manager may place the second where it likes.
+TEST_F(ArrangeWindowTest, ASwitchBetweenSetupAndTheClockAloneMakesOneNewWindow)
+{
+    struct Counter : QObject {
+        int windows = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            // Sent when the old one goes too, with no id then.
+            windows += e->type() == QEvent::WinIdChange && static_cast<QWidget*>(o)->internalWinId() != 0;
+            return false;
+        }
+    } counter;
+    form.installEventFilter(&counter);
+    for (int16_t mode : {ModeNormal, ModeSetup}) {
+        counter.windows = 0;
+        form.ArrangeWindow(mode);
+        EXPECT_EQ(counter.windows, 1) << "mode " << mode;
+        EXPECT_TRUE(form.isVisible());
+    }
+}
+
 TEST_F(ArrangeWindowTest, WallpaperOnlyMinimisesAndTheMinimisingAsksForATick)
 {
     form.ArrangeWindow(ModeWallpaper);
