@@ -18,7 +18,7 @@ if ! mount -t tmpfs -o "size=$(( binary_kib + 512 ))k" tmpfs "$MNT" 2>"$WORK/mou
     exit 77
 fi
 # Kuvelo must be gone before its directory can be unmounted.
-trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+trap 'end_processes
       umount "$MNT" 2>/dev/null || umount -l "$MNT" 2>/dev/null || true; cleanup' EXIT
 
 make_program_dir

@@ -6,10 +6,22 @@ KUVELO_BIN=${1:?usage: $0 path/to/kuvelo}
 WORK=$(mktemp -d)
 PIDS=()
 
-cleanup() {
-    local pid
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+# Ends every process the test started, and waits for them to be gone.
+end_processes() {
+    local pid children=()
+    # What runs under a wrapper of ours (kuvelo under faketime or timeout) is
+    # ours too; left running it would still write into $WORK while it goes.
+    for pid in "${PIDS[@]}"; do children+=($(pgrep -P "$pid" 2>/dev/null || true)); done
+    for pid in "${children[@]}" "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in "${children[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    done
+    PIDS=()
+}
+
+cleanup() {
+    end_processes
     [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
 trap cleanup EXIT

@@ -53,7 +53,7 @@ worker() {
     WORK="$WORK/worker$n"
     PIDS=()
     mkdir -p "$WORK"
-    trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+    trap end_processes EXIT
     make_program_dir
     start_x 320x240x24
     local old="$WORK/old.ini" new="$WORK/new.ini"
