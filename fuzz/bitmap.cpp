@@ -1,5 +1,6 @@
 // The theme-picture decoder over arbitrary bytes: it either gives a picture
-// within the size limit or raises the invalid-bitmap error, nothing else.
+// within the size limit or raises the invalid-bitmap error, or the too-large
+// one naming the size, nothing else.
 // A small picture it gives is saved, and the saved file is a whole 24-bit
 // bitmap that decodes to the same pixels.
 
@@ -20,6 +21,8 @@
 using namespace kuvelo;
 
 namespace {
+
+constexpr int64_t kMostDeclaredBytes = 64 << 20;
 
 std::string scratchFile()
 {
@@ -48,11 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size)
         std::memcpy(copy.get(), data, size);
 
+    // A few bytes of RLE may rightly declare a picture of gigabytes, which
+    // the program loads where the memory is there; the fuzzer's memory
+    // limit is not a fault of the decoder.
+    try {
+        if (DeclaredBitmapFileBytes(copy.get(), size) > kMostDeclaredBytes)
+            return 0;
+    } catch (const Error&) {
+        // The decoder must raise the same below.
+    }
+
     Bitmap picture;
     try {
         picture = DecodeBitmap(copy.get(), size);
     } catch (const Error& e) {
-        check(std::string_view(e.what()) == msg::kInvalidBitmap);
+        const std::string_view what = e.what();
+        const std::string_view tooLarge = msg::kBitmapTooLarge.substr(0, msg::kBitmapTooLarge.find("%s"));
+        check(what == msg::kInvalidBitmap || what.starts_with(tooLarge));
         return 0;
     }
     check(!picture.isNull());

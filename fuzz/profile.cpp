@@ -235,8 +235,10 @@ void checkFile(std::string_view original, std::string section, std::string key, 
         check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         check(f.write(original.data(), static_cast<qint64>(original.size())) == static_cast<qint64>(original.size()));
     }
-    // What the file holds is read converted when it is no UTF-8.
-    const std::string text = IsValidUtf8(original) ? std::string(original) : Cp932ToUtf8(original);
+    // What the file holds is read without a leading byte-order mark, and
+    // converted when it is no UTF-8.
+    const std::string_view bytes = WithoutByteOrderMark(original);
+    const std::string text = IsValidUtf8(bytes) ? std::string(bytes) : Cp932ToUtf8(bytes);
     ProfileText model(text);
     const bool changes = erase ? model.Erase(section) : model.Set(section, key, value);
 
