@@ -7,39 +7,10 @@
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
-unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
-AS=()
-if [ "$(id -u)" -eq 0 ]; then
-    chmod 755 "$WORK"
-    chown -R 65534:65534 "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
-    AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-cat >"$WORK/sway.conf" <<CONF
-xwayland disable
-output * bg #336699 solid_color
-output HEADLESS-1 resolution 800x600
-CONF
-chmod 644 "$WORK/sway.conf"
-(cd "$HOME" && exec "${AS[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$WORK/sway.conf") >"$WORK/sway.log" 2>&1 &
-PIDS+=($!)
-socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock"; }
-wait_for 10 "sway" socket
-export SWAYSOCK=$(socket) WAYLAND_DISPLAY=wayland-1
+source "$(dirname "$0")/sway.sh"
+start_sway 'output * bg #336699 solid_color'
+export SWAYSOCK=$SWAY_SOCKET
 
-screen() { "${AS[@]}" grim "$XDG_RUNTIME_DIR/shot.png" && cp "$XDG_RUNTIME_DIR/shot.png" "$1"; }
-screen_is() { screen "$WORK/now.png" && [ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$1" null: 2>&1)" = 0 ]; }
-corner_is() { screen "$WORK/now.png" && [ "$(pixel "$WORK/now.png" 5 5)" = "$1" ]; }
-# The window covers the output on sway: it goes to a workspace of its own, as
-# a user would move it, and the desktop is looked at on the empty one.
-window_away() { "${AS[@]}" swaymsg '[app_id="kuvelo"] move container to workspace 2' >/dev/null 2>&1 || true; }
-desktop_is() { window_away; screen_is "$1"; }
-clock_at_centre() {
-    window_away
-    screen "$WORK/up.png" || return 1
-    /usr/bin/convert "$WORK/up.png" -crop 128x128+336+236 +repage "$WORK/centre.png"
-    [ "$(/usr/bin/compare -metric AE "$WORK/centre.png" "$PROGRAM_DIR/Kuvelo.bmp" null: 2>&1)" = 0 ]
-}
 # sway's swaybg processes, known by the working directory they get from sway.
 swaybgs() {
     local pid count=0
@@ -47,18 +18,6 @@ swaybgs() {
         [ "$(readlink "/proc/$pid/cwd")" = "$HOME" ] && count=$((count + 1))
     done
     echo $count
-}
-# Each start a minute after the one before, so that no file of an earlier
-# start (its lock) seems to come from the future.
-STARTS=0
-start_kuvelo_here() {
-    STARTS=$((STARTS + 1))
-    printf '[Default]\r\nClockMode=%s\r\n' "$1" >"$PROGRAM_DIR/Env.ini"
-    [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
-    (cd "$PROGRAM_DIR" && exec "${AS[@]}" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "2026-12-22 10:1$STARTS:20" \
-        ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
-    KUVELO_PID=$!
-    PIDS+=($KUVELO_PID)
 }
 
 wait_for 10 "the configured background" corner_is 51,102,153
@@ -76,7 +35,7 @@ wait_for 10 "the background back after SIGTERM" screen_is "$WORK/before.png"
 # Closed as a user closes a window on sway.
 start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
-"${AS[@]}" swaymsg '[app_id="kuvelo"] kill' >/dev/null
+swaymsg_as_user '[app_id="kuvelo"] kill' >/dev/null
 ended_within 30 || fail "closing the window did not end the program"
 wait "$KUVELO_PID" || fail "the program ended with $?"
 wait_for 10 "the background back after the close" screen_is "$WORK/before.png"

@@ -8,43 +8,10 @@
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
-unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
-AS=()
-if [ "$(id -u)" -eq 0 ]; then
-    chmod 755 "$WORK"
-    chown -R 65534:65534 "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
-    AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+source "$(dirname "$0")/sway.sh"
 # No background line: sway starts no swaybg of its own.
-cat >"$WORK/sway.conf" <<CONF
-xwayland disable
-output HEADLESS-1 resolution 800x600
-CONF
-chmod 644 "$WORK/sway.conf"
-(cd "$HOME" && exec "${AS[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$WORK/sway.conf") >"$WORK/sway.log" 2>&1 &
-PIDS+=($!)
-socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock"; }
-wait_for 10 "sway" socket
-SWAY_SOCKET=$(socket)
-export WAYLAND_DISPLAY=wayland-1
-wait_for 10 "sway's Wayland socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+start_sway ''
 
-screen() { "${AS[@]}" grim "$XDG_RUNTIME_DIR/shot.png" && cp "$XDG_RUNTIME_DIR/shot.png" "$1"; }
-screen_is() { screen "$WORK/now.png" && [ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$1" null: 2>&1)" = 0 ]; }
-corner_is() { screen "$WORK/now.png" && [ "$(pixel "$WORK/now.png" 5 5)" = "$1" ]; }
-# The window covers the output: it goes to a workspace of its own, as a user
-# would move it, and the desktop is looked at on the empty one.
-window_away() {
-    "${AS[@]}" swaymsg -s "$SWAY_SOCKET" '[app_id="kuvelo"] move container to workspace 2' >/dev/null 2>&1 || true
-}
-desktop_is() { window_away; screen_is "$1"; }
-clock_at_centre() {
-    window_away
-    screen "$WORK/up.png" || return 1
-    /usr/bin/convert "$WORK/up.png" -crop 128x128+336+236 +repage "$WORK/centre.png"
-    [ "$(/usr/bin/compare -metric AE "$WORK/centre.png" "$PROGRAM_DIR/Kuvelo.bmp" null: 2>&1)" = 0 ]
-}
 # Every swaybg on the machine that runs in this test's runtime folder.
 swaybgs() {
     local pid
@@ -63,16 +30,6 @@ wait_for 10 "the other swaybg" bash -c "[ \"\$(pgrep -x swaybg | grep -x $OTHER_
 wait_for 10 "sway's first frame" corner_is 63,63,63
 screen "$WORK/before.png"
 
-STARTS=0
-start_kuvelo_here() {
-    STARTS=$((STARTS + 1))
-    printf '[Default]\r\nClockMode=%s\r\n' "$1" >"$PROGRAM_DIR/Env.ini"
-    [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
-    (cd "$PROGRAM_DIR" && exec "${AS[@]}" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "2026-12-22 10:1$STARTS:20" \
-        ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
-    KUVELO_PID=$!
-    PIDS+=($KUVELO_PID)
-}
 only_the_other_swaybg() { [ "$(swaybgs)" = "$OTHER_SWAYBG" ]; }
 
 start_kuvelo_here 2
@@ -88,7 +45,7 @@ only_the_other_swaybg || fail "swaybg processes after SIGTERM: $(swaybgs)"
 # Closed as a user closes a window on sway.
 start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
-"${AS[@]}" swaymsg -s "$SWAY_SOCKET" '[app_id="kuvelo"] kill' >/dev/null
+swaymsg_as_user '[app_id="kuvelo"] kill' >/dev/null
 ended_within 30 || fail "closing the window did not end the program"
 wait "$KUVELO_PID" || fail "the program ended with $?"
 wait_for 10 "the desktop back after the close" screen_is "$WORK/before.png"

@@ -1,0 +1,55 @@
+# A real headless sway for the end-to-end tests, with grim for the screen,
+# and the pieces both sway tests look through. sway refuses to run as root,
+# so as root sway, grim, swaymsg and Kuvelo run as the user nobody.
+# Source after lib.sh and make_program_dir.
+
+unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
+AS=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$WORK"
+    chown -R 65534:65534 "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
+    AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+
+# Starts sway on one 800 × 600 output with the configuration lines given;
+# SWAY_SOCKET names its IPC socket, WAYLAND_DISPLAY its display.
+start_sway() {
+    printf 'xwayland disable\n%s\noutput HEADLESS-1 resolution 800x600\n' "$1" >"$WORK/sway.conf"
+    chmod 644 "$WORK/sway.conf"
+    (cd "$HOME" && exec "${AS[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$WORK/sway.conf") >"$WORK/sway.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 10 "sway" sway_socket
+    SWAY_SOCKET=$(sway_socket)
+    export WAYLAND_DISPLAY=wayland-1
+    wait_for 10 "sway's Wayland socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+}
+sway_socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock"; }
+swaymsg_as_user() { "${AS[@]}" swaymsg -s "$SWAY_SOCKET" "$@"; }
+
+screen() { "${AS[@]}" grim "$XDG_RUNTIME_DIR/shot.png" && cp "$XDG_RUNTIME_DIR/shot.png" "$1"; }
+screen_is() { screen "$WORK/now.png" && [ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$1" null: 2>&1)" = 0 ]; }
+corner_is() { screen "$WORK/now.png" && [ "$(pixel "$WORK/now.png" 5 5)" = "$1" ]; }
+# The window covers the output on sway: it goes to a workspace of its own, as
+# a user would move it, and the desktop is looked at on the empty one.
+window_away() { swaymsg_as_user '[app_id="kuvelo"] move container to workspace 2' >/dev/null 2>&1 || true; }
+desktop_is() { window_away; screen_is "$1"; }
+clock_at_centre() {
+    window_away
+    screen "$WORK/up.png" || return 1
+    /usr/bin/convert "$WORK/up.png" -crop 128x128+336+236 +repage "$WORK/centre.png"
+    [ "$(/usr/bin/compare -metric AE "$WORK/centre.png" "$PROGRAM_DIR/Kuvelo.bmp" null: 2>&1)" = 0 ]
+}
+
+# Each start a minute after the one before, so that no file of an earlier
+# start (its lock) seems to come from the future.
+STARTS=0
+start_kuvelo_here() {
+    STARTS=$((STARTS + 1))
+    printf '[Default]\r\nClockMode=%s\r\n' "$1" >"$PROGRAM_DIR/Env.ini"
+    [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
+    (cd "$PROGRAM_DIR" && exec "${AS[@]}" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "2026-12-22 10:1$STARTS:20" \
+        ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
+    KUVELO_PID=$!
+    PIDS+=($KUVELO_PID)
+}
