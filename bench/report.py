@@ -137,19 +137,7 @@ def resident_kib(pid):
     return 0
 
 
-PRIVATE_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={dir}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
+PRIVATE_BUS = Path(__file__).resolve().parent.parent / "tests" / "support" / "private-session-bus.conf"
 
 
 class Display:
@@ -195,9 +183,8 @@ class Display:
         self.env.update(dirs, HOME=str(self.home), DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb")
         self._wait_for("Xvfb", lambda: subprocess.run(["xprop", "-root"], env=self.env,
                                                       capture_output=True).returncode == 0)
-        config = self.home / f"bus-{number}.conf"
-        config.write_text(PRIVATE_BUS.format(dir=dirs["XDG_RUNTIME_DIR"]))
-        bus = spawn(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+        bus = spawn(["dbus-daemon", f"--config-file={PRIVATE_BUS}", f"--address=unix:dir={dirs['XDG_RUNTIME_DIR']}",
+                     "--nofork", "--print-address=1"],
                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.procs.append(bus)
         ready, _, _ = select.select([bus.stdout], [], [], 10)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -77,35 +78,21 @@ private:
 // directory, so nothing is ever activated on it: a component the test needs
 // is started by the test, and a real service installed on the machine (with
 // the real user's settings behind it) is never reached.
-inline QByteArray PrivateBusConfiguration(const QString& socketDir)
+// dbus-daemon's arguments for a bus of the test's own, listening in
+// socketDir: no service directories, so nothing is activated on it.
+inline QStringList PrivateBusArguments(const QString& socketDir)
 {
-    // Plain literals: moc reads this header and trips over raw strings.
-    return QStringLiteral("<busconfig>\n"
-                          "  <type>session</type>\n"
-                          "  <listen>unix:dir=%1</listen>\n"
-                          "  <auth>EXTERNAL</auth>\n"
-                          "  <policy context=\"default\">\n"
-                          "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                          "    <allow eavesdrop=\"true\"/>\n"
-                          "    <allow own=\"*\"/>\n"
-                          "  </policy>\n"
-                          "</busconfig>\n")
-        .arg(socketDir.toHtmlEscaped())
-        .toUtf8();
+    return {QStringLiteral("--config-file=" KUVELO_PRIVATE_BUS_CONF),
+            QStringLiteral("--address=unix:dir=") + socketDir, QStringLiteral("--nofork"),
+            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")};
 }
 
 class PrivateBus {
 public:
     PrivateBus()
     {
-        const QString config = dir_.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (dir_.isValid() && file.open(QIODevice::WriteOnly))
-            file.write(PrivateBusConfiguration(dir_.path()));
-        file.close();
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                              QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+        daemon_.setArguments(PrivateBusArguments(dir_.path()));
         daemon_.start();
         if (daemon_.waitForStarted(5000))
             while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {

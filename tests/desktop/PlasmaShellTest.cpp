@@ -181,17 +181,7 @@ private:
     // on the bus that this session did not start itself.
     void StartBus()
     {
-        const std::string config = root_ + "/bus.conf";
-        test::WriteFile(config, QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-            "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-            .arg(QString::fromStdString(root_ + "/run")).toUtf8());
-        bus_.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + QString::fromStdString(config), QStringLiteral("--nofork"),
-                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+        bus_.start(QStringLiteral("dbus-daemon"), test::PrivateBusArguments(QString::fromStdString(root_ + "/run")));
         if (bus_.waitForStarted(kWaitMs))
             while (!bus_.canReadLine() && bus_.waitForReadyRead(kWaitMs)) {
             }

@@ -3,6 +3,7 @@
 set -euo pipefail
 
 KUVELO_BIN=${1:?usage: $0 path/to/kuvelo}
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 PIDS=()
 
@@ -66,21 +67,10 @@ start_x() {
 start_bus() {
     local dir="$WORK/bus"
     mkdir -p "$dir"
-    cat >"$dir/bus.conf" <<EOF
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$dir</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
     local busfd
     exec {busfd}<> <(:)
-    dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile --print-address="$busfd" \
+    dbus-daemon --config-file="$E2E_DIR/../support/private-session-bus.conf" --address="unix:dir=$dir" \
+        --nofork --nopidfile --print-address="$busfd" \
         >"$WORK/bus.log" 2>&1 &
     PIDS+=($!)
     local address=""
