@@ -44,7 +44,9 @@ void Picture::refresh(const QRegion& changed)
     } else if (changed.isEmpty()) {
         update();
     } else if (scale_ == 1.0) {
-        update(changed);
+        // One rectangle: under a clip of several, Qt blends the picture in
+        // spans, shared out to threads, where it otherwise copies rows.
+        update(changed.boundingRect());
     } else {
         // From picture pixels to the widget's, rounded outwards.
         QRegion shown;
@@ -52,7 +54,7 @@ void Picture::refresh(const QRegion& changed)
             shown += QRectF(r.x() / scale_, r.y() / scale_, r.width() / scale_, r.height() / scale_)
                          .toAlignedRect()
                          .adjusted(-1, -1, 1, 1);
-        update(shown);
+        update(shown.boundingRect());
     }
 }
 
