@@ -26,8 +26,9 @@ public:
     // character) is not sent.
     void install(const ClockPicture& clock) override;
     // Where the clock went up, gives every output its background of the
-    // configuration as sway reads it now (so a configuration changed and reloaded meanwhile wins), else
-    // as recorded; removes the alternating names.
+    // configuration as sway reads it now (so a configuration changed and
+    // reloaded meanwhile wins), else as recorded; removes the alternating
+    // names.
     void restore(const std::string& wallpaper) override;
     // While the clock is up: this sway's socket, since sway goes on showing
     // the clock after a Kuvelo that dies.
