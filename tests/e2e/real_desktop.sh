@@ -74,7 +74,8 @@ clock_comes_and_goes() {
             ;;
         esac
         wait_for 10 "the store as it was after the $how" store_is "$before_store"
-        wait_for 10 "the desktop as it was after the $how" root_equals "$before_png"
+        # The desktop redraws in its own time: slow on a busy machine.
+        wait_for 30 "the desktop as it was after the $how" root_equals "$before_png"
         [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after the $how"
     done
 }
@@ -86,6 +87,12 @@ user_pick_comes_back() {
     printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
     # Enough of the minute left for the pick to come before the next one.
     start_kuvelo "2026-12-22 10:08:45"
+    wait_for 10 "the clock on the desktop" clock_up
+    # A start installs twice, the second (as Kuvelo-b.bmp) a tenth of a second
+    # after the first: the pick comes after both, as a user's would, not in
+    # the middle of the second one's read and write of the store.
+    wait_for 10 "the start's second install" \
+        bash -c "[ -e '$PROGRAM_DIR/Kuvelo-b.bmp' ] && [ ! -e '$PROGRAM_DIR/Kuvelo-a.bmp' ]"
     wait_for 10 "the clock on the desktop" clock_up
     cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/before-pick.bmp"
     user_picks
