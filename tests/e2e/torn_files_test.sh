@@ -21,8 +21,15 @@ sleep_ms() {
 }
 
 kuvelo_child() {
-    local child
-    until child=$(pgrep -P "$KUVELO_PID" -x kuvelo); do sleep 0.002; done
+    local child t0
+    t0=$(ms)
+    until child=$(pgrep -P "$KUVELO_PID" -x kuvelo); do
+        if ! kill -0 "$KUVELO_PID" 2>/dev/null || (( $(ms) - t0 > 15000 )); then
+            echo "FAIL: no kuvelo under faketime: $(tail -n 3 "$WORK/kuvelo.log")" >&2
+            exit 1
+        fi
+        sleep 0.002
+    done
     echo "$child"
 }
 
