@@ -26,6 +26,9 @@ start_sway() {
 }
 sway_socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock"; }
 swaymsg_as_user() { "${AS[@]}" swaymsg -s "$SWAY_SOCKET" "$@"; }
+# Closes Kuvelo's window as a user closes a window on sway; sway refuses
+# while no window of that app_id is mapped yet, so it is asked until it takes.
+close_kuvelo_window() { wait_for 15 "Kuvelo's window to take the close" swaymsg_as_user '[app_id="kuvelo"] kill'; }
 
 screen() { "${AS[@]}" grim "$XDG_RUNTIME_DIR/shot.png" && cp "$XDG_RUNTIME_DIR/shot.png" "$1"; }
 screen_is() { screen "$WORK/now.png" && [ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$1" null: 2>&1)" = 0 ]; }

@@ -45,7 +45,7 @@ only_the_other_swaybg || fail "swaybg processes after SIGTERM: $(swaybgs)"
 # Closed as a user closes a window on sway.
 start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
-swaymsg_as_user '[app_id="kuvelo"] kill' >/dev/null
+close_kuvelo_window
 ended_within 30 || fail "closing the window did not end the program"
 wait "$KUVELO_PID" || fail "the program ended with $?"
 wait_for 10 "the desktop back after the close" screen_is "$WORK/before.png"
