@@ -4,9 +4,6 @@
 // A small picture it gives is saved, and the saved file is a whole 24-bit
 // bitmap that decodes to the same pixels.
 
-#include <unistd.h>
-
-#include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +14,7 @@
 #include "platform/Error.h"
 
 #include "Check.h"
+#include "Scratch.h"
 
 using namespace kuvelo;
 
@@ -24,15 +22,9 @@ namespace {
 
 constexpr int64_t kMostDeclaredBytes = 64 << 20;
 
-std::string scratchFile()
+const std::string& scratchFile()
 {
-    static const std::string path = [] {
-        const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
-        const std::string dir = base.toStdString() + "/kuvelo-fuzz-bitmap-" + std::to_string(getpid());
-        QDir().mkpath(QString::fromStdString(dir));
-        return dir + "/Kuvelo.bmp";
-    }();
-    return path;
+    return fuzz::ScratchFile("bitmap", "Kuvelo.bmp");
 }
 
 uint32_t u32(const QByteArray& b, int at)

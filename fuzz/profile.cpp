@@ -8,10 +8,8 @@
 // stands for one backslash), then bytes that choose the operations.
 
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "platform/TIniFile.h"
 
 #include "Check.h"
+#include "Scratch.h"
 
 using namespace kuvelo;
 
@@ -197,15 +196,9 @@ std::string keyName(std::string s)
 
 // --- the file wrapper --------------------------------------------------------
 
-std::string scratchFile()
+const std::string& scratchFile()
 {
-    static const std::string path = [] {
-        const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
-        const std::string dir = base.toStdString() + "/kuvelo-fuzz-profile-" + std::to_string(getpid());
-        QDir().mkpath(QString::fromStdString(dir));
-        return dir + "/Env.ini";
-    }();
-    return path;
+    return fuzz::ScratchFile("profile", "Env.ini");
 }
 
 std::string fileBytes(const std::string& path)

@@ -12,12 +12,17 @@ end_processes() {
     local pid children=()
     # What runs under a wrapper of ours (kuvelo under faketime or timeout) is
     # ours too; left running it would still write into $WORK while it goes.
+    # It ends first, so that the wrapper ends on its own: a faketime ended by
+    # a signal leaves its semaphore in /dev/shm, and a later faketime that
+    # gets the same process id cannot start.
     for pid in "${PIDS[@]}"; do children+=($(pgrep -P "$pid" 2>/dev/null || true)); done
-    for pid in "${children[@]}" "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${children[@]}"; do
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null || true  # one that waits on a box nobody answers
     done
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
     PIDS=()
 }
 

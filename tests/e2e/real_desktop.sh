@@ -88,11 +88,11 @@ user_pick_comes_back() {
     # Enough of the minute left for the pick to come before the next one.
     start_kuvelo "2026-12-22 10:08:45"
     wait_for 10 "the clock on the desktop" clock_up
-    # A start installs twice, the second (as Kuvelo-b.bmp) a tenth of a second
-    # after the first: the pick comes after both, as a user's would, not in
-    # the middle of the second one's read and write of the store.
-    wait_for 10 "the start's second install" \
-        bash -c "[ -e '$PROGRAM_DIR/Kuvelo-b.bmp' ] && [ ! -e '$PROGRAM_DIR/Kuvelo-a.bmp' ]"
+    # A start installs twice, the second a tenth of a second after the first
+    # (under the other alternate name, which depends on what an earlier run
+    # left): the pick comes after both, as a user's would, not in the middle
+    # of the second one's read and write of the store.
+    sleep 1
     wait_for 10 "the clock on the desktop" clock_up
     cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/before-pick.bmp"
     user_picks
