@@ -65,14 +65,11 @@ void Canvas::polygon(std::span<const Point16> points)
         return;
     QPolygon outline;
     outline.reserve(static_cast<qsizetype>(points.size()));
-    int left = points[0].x, top = points[0].y, right = left, bottom = top;
-    for (Point16 p : points) {
+    for (Point16 p : points)
         outline << QPoint(p.x, p.y);
-        left = std::min<int>(left, p.x), right = std::max<int>(right, p.x);
-        top = std::min<int>(top, p.y), bottom = std::max<int>(bottom, p.y);
-    }
     painter_.drawPolygon(outline, Qt::OddEvenFill);
-    noteDrawn(left, top, right, bottom, joinedMargin_);
+    const QRect box = outline.boundingRect();
+    noteDrawn(box.left(), box.top(), box.right(), box.bottom(), joinedMargin_);
 }
 
 void Canvas::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)

@@ -43,18 +43,16 @@ void Picture::refresh(const QRegion& changed)
         update();
     } else if (changed.isEmpty()) {
         update();
-    } else if (scale_ == 1.0) {
+    } else {
         // One rectangle: under a clip of several, Qt blends the picture in
         // spans, shared out to threads, where it otherwise copies rows.
-        update(changed.boundingRect());
-    } else {
-        // From picture pixels to the widget's, rounded outwards.
-        QRegion shown;
-        for (const QRect& r : changed)
-            shown += QRectF(r.x() / scale_, r.y() / scale_, r.width() / scale_, r.height() / scale_)
-                         .toAlignedRect()
-                         .adjusted(-1, -1, 1, 1);
-        update(shown.boundingRect());
+        const QRect r = changed.boundingRect();
+        if (scale_ == 1.0)
+            update(r);
+        else  // from picture pixels to the widget's, rounded outwards
+            update(QRectF(r.x() / scale_, r.y() / scale_, r.width() / scale_, r.height() / scale_)
+                       .toAlignedRect()
+                       .adjusted(-1, -1, 1, 1));
     }
 }
 
