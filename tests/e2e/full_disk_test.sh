@@ -47,7 +47,7 @@ error_boxes() { open_boxes | wc -l; }
 boxes_are() { [ "$(error_boxes)" = "$1" ]; }
 answer_box() {
     local w
-    w=$(open_boxes | head -n 1)
+    w=$(open_boxes | head -n 1) || true  # head may close the pipe on the loop: SIGPIPE, no fault
     [ -n "$w" ] || fail "no error box to answer"
     activate "$w"
     xdotool key Return 2>/dev/null || xdotool key --window "$w" Return

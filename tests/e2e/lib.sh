@@ -7,19 +7,29 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 PIDS=()
 
+# Whether a process of ours has ended (a child not yet waited for stays as a
+# zombie, which kill -0 still finds).
+ended_or_zombie() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || echo Z)" = Z ]; }
+
 # Ends every process the test started, and waits for them to be gone.
 end_processes() {
-    local pid children=()
+    local pid kids children=() parents=()
     # What runs under a wrapper of ours (kuvelo under faketime or timeout) is
     # ours too; left running it would still write into $WORK while it goes.
-    # It ends first, so that the wrapper ends on its own: a faketime ended by
-    # a signal leaves its semaphore in /dev/shm, and a later faketime that
-    # gets the same process id cannot start.
-    for pid in "${PIDS[@]}"; do children+=($(pgrep -P "$pid" 2>/dev/null || true)); done
+    # It ends first, and the wrapper is given the moment to end on its own: a
+    # faketime ended by a signal leaves its semaphore in /dev/shm, and a later
+    # faketime that gets the same process id cannot start.
+    for pid in "${PIDS[@]}"; do
+        kids=$(pgrep -P "$pid" 2>/dev/null || true)
+        [ -z "$kids" ] || { children+=($kids); parents+=("$pid"); }
+    done
     for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${children[@]}"; do
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -KILL "$pid" 2>/dev/null || true  # one that waits on a box nobody answers
+    done
+    for pid in "${parents[@]}"; do
+        for _ in $(seq 20); do ended_or_zombie "$pid" && break; sleep 0.1; done
     done
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
