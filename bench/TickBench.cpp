@@ -13,7 +13,7 @@
 #include "FakeEnvironment.h"
 #include "Figures.h"
 #include "Teardown.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
 

@@ -10,7 +10,7 @@
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
 #include "app/Environment.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/Autostart.h"
 #include "platform/Error.h"

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The platform layer knows nothing of the program built on it: no file under
 # src/platform includes the window or a subsystem, and no backend includes
-# the app. Above it, only the window's halves (Form*.cpp) include the window,
-# and only main.cpp picks a backend. An upward include fails here before it
-# can grow roots.
+# the app. Above it, the logic folders include no window, the window lives in
+# src/app/window alone, and only main.cpp picks a backend. An upward include
+# fails here before it can grow roots.
 set -euo pipefail
 src=${1:?usage: layers_test.sh SOURCE_DIR}/src
 status=0
-check() {  # check DIR REGEX WHAT [FILES_LEFT_OUT]
+check() {  # check DIR REGEX WHAT [FOLDER_LEFT_OUT]
     local hits
-    hits=$(grep -rnE --exclude="${4:-}" "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($2)/" "$src/$1" || true)
+    hits=$(grep -rnE --exclude-dir="${4:-}" "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($2)/" "$src/$1" || true)
     if [ -n "$hits" ]; then
         echo "$3:"
         echo "$hits"
@@ -19,8 +19,9 @@ check() {  # check DIR REGEX WHAT [FILES_LEFT_OUT]
 check platform 'app|clock|themes|schedule' "the platform layer includes the program above it"
 check platform/desktop 'app' "a wallpaper backend includes the app"
 for dir in clock themes schedule; do
-    check $dir 'app' "a subsystem includes the window" 'Form*.cpp'
+    check $dir 'app' "a logic folder includes the window or the app"
 done
+check app 'app/window' "the app below the window includes the window" window
 for dir in app clock themes schedule; do
     check $dir 'platform/desktop|platform/wake' "the window reaches past the desktop's interface"
 done

@@ -14,7 +14,7 @@
 
 #include "FakeEnvironment.h"
 #include "app/AboutBox.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "data/BuiltinPictures.h"
 #include "platform/widgets/Timer.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/Timer.h"
 

@@ -10,7 +10,7 @@
 
 #include "FakeEnvironment.h"
 #include "TestFiles.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"

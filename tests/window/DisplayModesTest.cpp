@@ -7,7 +7,7 @@
 
 #include "FakeEnvironment.h"
 #include "TestFiles.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/Timer.h"

@@ -16,7 +16,7 @@
 
 #include "FakeEnvironment.h"
 #include "TestFiles.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "data/BuiltinPictures.h"
 #include "platform/widgets/BrowserHelpViewer.h"
 

@@ -18,7 +18,7 @@
 #include "FakeEnvironment.h"
 #include "TestBitmaps.h"
 #include "TestFiles.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/TIniFile.h"
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/widgets/Picture.h"

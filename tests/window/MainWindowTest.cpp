@@ -13,7 +13,7 @@
 #include "FakeEnvironment.h"
 #include "KeyboardChain.h"
 #include "app/AboutBox.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "data/BuiltinPictures.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"

@@ -7,7 +7,7 @@
 #include "FakeEnvironment.h"
 #include "SampleProgramDir.h"
 #include "app/CommandLine.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/widgets/Picture.h"
 #include "themes/HandFile.h"
 

@@ -9,7 +9,7 @@
 #include "FakeEnvironment.h"
 #include "SampleProgramDir.h"
 #include "app/CommandLine.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/Error.h"
 #include "platform/widgets/Picture.h"

@@ -12,7 +12,7 @@
 
 #include "FakeEnvironment.h"
 #include "KeyboardChain.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/SpinEdit.h"
 

@@ -1,7 +1,7 @@
 // The help menu: TForm1's handlers of "目次" and "バージョン情報".
 #include <QDialog>
 
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 
 namespace kuvelo {
 

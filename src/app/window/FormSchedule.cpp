@@ -7,7 +7,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/widgets/SpinEdit.h"
 #include "schedule/Schedule.h"
 

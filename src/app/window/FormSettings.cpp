@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "data/BuiltinPictures.h"
 #include "platform/BitmapFile.h"
 #include "platform/Error.h"

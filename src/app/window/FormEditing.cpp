@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/Error.h"
 #include "platform/PathSplit.h"

@@ -2,7 +2,7 @@
 // deleting themes.
 #include <QLineEdit>
 
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/Codepage.h"
 #include "platform/TIniFile.h"
 #include "platform/widgets/ComboBox.h"

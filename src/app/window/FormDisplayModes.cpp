@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "clock/WindowPlace.h"
 #include "platform/widgets/Picture.h"
 

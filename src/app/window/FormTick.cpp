@@ -2,7 +2,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "clock/ClockHands.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
