@@ -9,7 +9,8 @@ namespace kuvelo {
 
 // Six times of day in minutes since midnight: three pairs of a normal start
 // and a wallpaper start.
-using ScheduleTimes = std::array<int16_t, 6>;
+inline constexpr int kScheduleTimeCount = 6;
+using ScheduleTimes = std::array<int16_t, kScheduleTimeCount>;
 
 // "HH:MM", each part at least two digits; negative and large values give
 // odd texts ("00:0-5", "100:00") and never fail.

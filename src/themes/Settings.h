@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "clock/ClockModes.h"
 #include "platform/TIniFile.h"
+#include "schedule/Schedule.h"
 
 namespace kuvelo {
-
-inline constexpr int kScheduleTimeCount = 6;
-
-// The values of ClockMode: the arrangement the window shows.
-inline constexpr int16_t ModeSetup = 0;
-inline constexpr int16_t ModeNormal = 1;
-inline constexpr int16_t ModeWallpaper = 2;
 
 // "Env.ini": its key names and the defaults of its reads, declared once.
 namespace envini {
@@ -66,10 +61,10 @@ struct Settings {
     std::string MinuteHandFile;
     int16_t HX = 64, HY = 64;
     int16_t MX = 64, MY = 64;
-    int16_t HHSize = 100, MHSize = 100;
+    int16_t HHSize = envini::kDefaultHandSize, MHSize = envini::kDefaultHandSize;
     int16_t ClockMode = ModeSetup;
     // In the order of their keys CheckTime00, 01, 10, 11, 20, 21.
-    std::array<int16_t, kScheduleTimeCount> ScheduleTimes{};
+    kuvelo::ScheduleTimes ScheduleTimes{};
     bool CheckOn = false;  // where a read puts the schedule switch
     bool SmoothHands = false;  // antialiased hands
     // Where the clock-alone window stood when the program last closed.

@@ -158,7 +158,7 @@ void TForm1::createHourHandGroup()
     Label1 = label(GroupBox1, "サイズ", 336, 25, 48, 16);
     Edit1 = edit(GroupBox1, 8, 16, 265, 24);
     Button1 = button(GroupBox1, "参照", 280, 16, 49, 25);
-    SpinEdit1 = spinEdit(GroupBox1, 10, 500, 100, 392, 16, 49, 26);
+    SpinEdit1 = spinEdit(GroupBox1, 10, 500, envini::kDefaultHandSize, 392, 16, 49, 26);
     tabOrder({Edit1, Button1, SpinEdit1});
 }
 
@@ -169,7 +169,7 @@ void TForm1::createMinuteHandGroup()
     Label2 = label(GroupBox2, "％", 449, 24, 16, 16);
     Edit2 = edit(GroupBox2, 8, 17, 265, 24);
     Button2 = button(GroupBox2, "参照", 280, 16, 49, 25);
-    SpinEdit2 = spinEdit(GroupBox2, 10, 500, 100, 392, 15, 49, 26);
+    SpinEdit2 = spinEdit(GroupBox2, 10, 500, envini::kDefaultHandSize, 392, 15, 49, 26);
     tabOrder({Edit2, Button2, SpinEdit2});
 }
 
