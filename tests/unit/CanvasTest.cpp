@@ -33,6 +33,19 @@ QRgb At(const Bitmap& b, int x, int y)
     return b.image().pixel(x, y);
 }
 
+// A pixel a drawing must have left in a given colour, and why.
+struct Probe {
+    int x, y;
+    QRgb expected;
+    const char* why;
+};
+
+void ExpectPixels(const Bitmap& bitmap, std::initializer_list<Probe> probes)
+{
+    for (const Probe& p : probes)
+        EXPECT_EQ(At(bitmap, p.x, p.y), p.expected) << p.why << " at " << p.x << "," << p.y;
+}
+
 TEST(Colour, ResolvesPlainAndSystemColours)
 {
     struct Row {
@@ -79,12 +92,14 @@ TEST(Canvas, FilledPolygonWithOutline)
         const std::array<Point16, 4> square = {{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
         canvas.polygon(square);
     }
-    EXPECT_EQ(At(bitmap, 20, 20), kWhitePixel);
-    EXPECT_EQ(At(bitmap, 10, 20), kBlackPixel);
-    EXPECT_EQ(At(bitmap, 30, 20), kBlackPixel);
-    EXPECT_EQ(At(bitmap, 20, 10), kBlackPixel);
-    EXPECT_EQ(At(bitmap, 5, 5), kGrey);
-    EXPECT_EQ(At(bitmap, 31, 20), kGrey);
+    ExpectPixels(bitmap, {
+        {20, 20, kWhitePixel, "the brush inside"},
+        {10, 20, kBlackPixel, "the pen on the left edge"},
+        {30, 20, kBlackPixel, "the pen on the right edge, which is drawn"},
+        {20, 10, kBlackPixel, "the pen on the top edge"},
+        {5, 5, kGrey, "outside"},
+        {31, 20, kGrey, "just past the right edge"},
+    });
 }
 
 TEST(Canvas, HollowBrushDrawsOutlineOnly)
@@ -98,10 +113,12 @@ TEST(Canvas, HollowBrushDrawsOutlineOnly)
         canvas.polygon(triangle);
         canvas.ellipse(20, 20, 38, 38);
     }
-    EXPECT_EQ(At(bitmap, 15, 15), kGrey);
-    EXPECT_EQ(At(bitmap, 29, 29), kGrey);
-    EXPECT_EQ(At(bitmap, 20, 10), kBlackPixel);
-    EXPECT_EQ(At(bitmap, 20, 29), kBlackPixel);  // leftmost point of the ellipse
+    ExpectPixels(bitmap, {
+        {15, 15, kGrey, "inside the triangle"},
+        {29, 29, kGrey, "inside the ellipse"},
+        {20, 10, kBlackPixel, "the triangle's outline"},
+        {20, 29, kBlackPixel, "the leftmost point of the ellipse"},
+    });
 }
 
 TEST(Canvas, SelfCrossingPolygonFillsOddEven)
@@ -126,13 +143,15 @@ TEST(Canvas, EllipseStaysInsideItsRectangle)
         canvas.ellipse(10, 10, 20, 20);
         canvas.ellipse(30, 30, 24, 24);  // given corners swapped
     }
-    EXPECT_EQ(At(bitmap, 15, 15), kRedPixel);
-    EXPECT_EQ(At(bitmap, 10, 15), kBlackPixel);
-    EXPECT_EQ(At(bitmap, 19, 15), kBlackPixel);
-    EXPECT_EQ(At(bitmap, 15, 19), kBlackPixel);
-    EXPECT_EQ(At(bitmap, 20, 15), kGrey);  // right and bottom are exclusive
-    EXPECT_EQ(At(bitmap, 15, 20), kGrey);
-    EXPECT_EQ(At(bitmap, 27, 27), kRedPixel);
+    ExpectPixels(bitmap, {
+        {15, 15, kRedPixel, "the brush inside"},
+        {10, 15, kBlackPixel, "the outline on the left"},
+        {19, 15, kBlackPixel, "the outline on the right, inside the rectangle"},
+        {15, 19, kBlackPixel, "the outline at the bottom, inside the rectangle"},
+        {20, 15, kGrey, "the right edge is exclusive"},
+        {15, 20, kGrey, "the bottom edge is exclusive"},
+        {27, 27, kRedPixel, "the ellipse given with its corners swapped"},
+    });
 }
 
 TEST(Canvas, LinesAndPenWidth)
@@ -151,16 +170,18 @@ TEST(Canvas, LinesAndPenWidth)
         canvas.moveTo({5, 30});
         canvas.lineTo({35, 30});
     }
-    EXPECT_EQ(At(bitmap, 5, 5), kRedPixel);
-    EXPECT_EQ(At(bitmap, 20, 5), kRedPixel);
-    EXPECT_EQ(At(bitmap, 20, 4), kGrey);
-    EXPECT_EQ(At(bitmap, 20, 6), kGrey);
-    EXPECT_EQ(At(bitmap, 20, 15), kRedPixel);  // width 0 is one pixel, like 1
-    EXPECT_EQ(At(bitmap, 20, 14), kGrey);
-    EXPECT_EQ(At(bitmap, 20, 16), kGrey);
-    EXPECT_EQ(At(bitmap, 20, 28), kRedPixel);
-    EXPECT_EQ(At(bitmap, 20, 32), kRedPixel);
-    EXPECT_EQ(At(bitmap, 20, 34), kGrey);
+    ExpectPixels(bitmap, {
+        {5, 5, kRedPixel, "width 1: the first point"},
+        {20, 5, kRedPixel, "width 1: along the line"},
+        {20, 4, kGrey, "width 1: one pixel high"},
+        {20, 6, kGrey, "width 1: one pixel high"},
+        {20, 15, kRedPixel, "width 0 is one pixel, like 1"},
+        {20, 14, kGrey, "width 0: one pixel high"},
+        {20, 16, kGrey, "width 0: one pixel high"},
+        {20, 28, kRedPixel, "width 5: two above"},
+        {20, 32, kRedPixel, "width 5: two below"},
+        {20, 34, kGrey, "width 5: not four below"},
+    });
 }
 
 TEST(Canvas, StateStaysWithTheBitmapAndNotItsCopy)

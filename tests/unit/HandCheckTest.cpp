@@ -1,6 +1,7 @@
 // The hand file checker: where each problem stands and what it says.
 #include "themes/HandCheck.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -13,6 +14,8 @@
 
 namespace kuvelo {
 namespace {
+
+using ::testing::Throws;
 
 std::vector<std::string> Problems(const std::string& bytes)
 {
@@ -68,13 +71,10 @@ TEST(HandCheckTest, ReportsEachProblemWhereItStands)
         for (const HandFileProblem& p : CheckHandFigureBytes(row.file))
             fails = fails || !p.loads;
         HandFigure figure{};
-        bool raises = false;
-        try {
-            LoadHandFigureFromBytes(row.file, figure);
-        } catch (const Error&) {
-            raises = true;
-        }
-        EXPECT_EQ(fails, raises) << row.name;
+        if (fails)
+            EXPECT_THAT([&] { LoadHandFigureFromBytes(row.file, figure); }, Throws<Error>()) << row.name;
+        else
+            EXPECT_NO_THROW(LoadHandFigureFromBytes(row.file, figure)) << row.name;
     }
 }
 

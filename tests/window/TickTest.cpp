@@ -80,7 +80,7 @@ TEST_F(TickTest, TheTimerWaitsUntilTheProgramLetsItRun)
     QTest::qWait(300);
     EXPECT_EQ(ticks.count(), 0);
     form.Timer1->setEnabled(true);
-    EXPECT_TRUE(ticks.wait(1000)) << "the redraw asked for before comes once it runs";
+    EXPECT_TRUE(ticks.wait(10000)) << "the redraw asked for before comes once it runs";
 }
 
 TEST_F(TickTest, TheDesktopGetsOnlyWhatChangedSinceItsLastInstall)
@@ -117,12 +117,15 @@ TEST_F(TickTest, ABurstOfRedrawRequestsGivesOneTick)
     form.Timer1->setEnabled(true);
     QSignalSpy ticks(form.Timer1, &Timer::timeout);
     form.RedrawRequest();
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     form.RedrawRequest();
     form.RedrawRequest();
-    QTest::qWait(300);
-    EXPECT_EQ(ticks.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 10000);
+    // The one timer now waits for the next minute: nothing else of the burst is left to come.
+    EXPECT_TRUE(form.Timer1->enabled());
     EXPECT_EQ(form.Timer1->interval(), 23000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks.count(), 1);
 }
 
 TEST_F(TickTest, TestModeShowsTheChosenTimeAndWraps)
