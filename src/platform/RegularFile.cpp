@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "platform/UniqueFd.h"
 
@@ -72,6 +73,26 @@ ReadStatus ReadRegularFile(const std::string& path, int64_t maxBytes, std::strin
         return ReadStatus::TooLarge;
     }
     return ReadStatus::Read;
+}
+
+std::string RefusalReason(const std::string& path, int64_t maxBytes)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return "ありません";
+        return errno == EACCES ? "フォルダーを開く権限がありません" : "調べられません";
+    }
+    if (S_ISDIR(st.st_mode))
+        return "フォルダーです";
+    if (!S_ISREG(st.st_mode))
+        return "普通のファイルではありません";
+    if (st.st_size > maxBytes)
+        return "大きすぎます (" + std::to_string(st.st_size) + " バイト、上限 " + std::to_string(maxBytes) + " バイト)";
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
+        return errno == EACCES ? "読む権限がありません" : "読めません";
+    return {};
 }
 
 ReadStatus ReadRegularFilePrefix(const std::string& path, int64_t maxBytes, std::string& bytes, int64_t* fileSize)
