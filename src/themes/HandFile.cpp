@@ -104,12 +104,15 @@ std::vector<std::string> ThemeNamesFromFile(const std::string& path)
     if (IsValidUtf8(bytes))
         return names;
     // A file from a Japanese Windows machine: scanned on the raw bytes, then
-    // converted. Bytes that are no character all become the same substitute,
-    // so converted names are checked for duplicates once more.
+    // converted. A file in neither code page is read line by line as the
+    // settings read it, so a name written there since in UTF-8 stays as it
+    // is. Bytes that are no character all become the same substitute, so
+    // converted names are checked for duplicates once more.
+    const bool wholly932 = Cp932ToUtf8Exactly(WithoutByteOrderMark(bytes)).has_value();
     std::vector<std::string> converted;
     std::unordered_set<std::string> seen;
     for (const auto& name : names) {
-        std::string text = CutToBytes(Cp932ToUtf8(name), kMaxTokenLength);
+        std::string text = CutToBytes(!wholly932 && IsValidUtf8(name) ? name : Cp932ToUtf8(name), kMaxTokenLength);
         if (seen.insert(text).second)
             converted.push_back(std::move(text));
     }
