@@ -10,6 +10,9 @@ command -v strace >/dev/null || { echo "no strace: skipped"; exit 77; }
 strace -o /dev/null true 2>/dev/null || { echo "strace cannot trace here: skipped"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The leak checker of a sanitizer build cannot run under a tracer; the
+# untraced run of the same test checks for leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 TMPDIR=$scratch strace -f -y -qq -e trace=rename,renameat,renameat2,fsync,fdatasync -o "$scratch/trace" \
     "$1" --gtest_filter='*SyncedAndRenamedWrites*' >"$scratch/out" || { cat "$scratch/out"; exit 1; }
 fail() { echo "FAIL: $*"; cat "$scratch/trace"; exit 1; }
