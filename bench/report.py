@@ -100,7 +100,7 @@ def ms_of(b):
 def run_benchmarks(build, quick):
     log("in process: ticks and growth ...")
     results = {}
-    for b in run_kuvelo_bench(build, ["--benchmark_filter=BM_Tick"], "tick"):
+    for b in run_kuvelo_bench(build, ["--benchmark_filter=BM_Tick|BM_StartWithThemes"], "tick"):
         results[bench_name(b)] = b
     reps = 5 if quick else 15
     log(f"in process: the interpreter, {reps} repetitions randomly interleaved ...")
@@ -653,6 +653,11 @@ def table(b, figure_runs, m):
     r = ms_of(t4096) / ms_of(t256)
     rows.append(("Window tick, 4096 × 4096 picture (same hands)", fmt_ms(ms_of(t4096) / 1000),
                  f"{fmt_ms(ms_of(t256) / 1000)} (256 × 256 picture)", f"{r:.2f}×", "≤ 2×", verdict(r, 2)))
+
+    few, many = b["BM_StartWithThemes/2000"], b["BM_StartWithThemes/20000"]
+    r = ms_of(many) / ms_of(few)
+    rows.append(("Window start, 20 000 themes in Env.ini", fmt_ms(ms_of(many) / 1000),
+                 f"{fmt_ms(ms_of(few) / 1000)} (2 000 themes)", f"{r:.2f}×", "≤ 10×", verdict(r, 10)))
 
     big = m["controls"]["big"]
     first = minute_cost(m, "x11 big", big, marks[0])[1]

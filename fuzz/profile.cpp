@@ -1,8 +1,9 @@
 // ProfileText and TIniFile over arbitrary text: the text reads back byte for
 // byte, lookups agree with a plain reading of the line rules, and a run of
 // writes and erases drawn from the input changes only the lines it must, after
-// which what was written reads back (cut and trimmed as the rules say), also
-// from the file.
+// which what was written reads back (cut, trimmed and unquoted as the rules
+// say), also from the file, and a file in neither code page keeps the bytes of
+// every line a write does not change.
 //
 // Input: the profile text up to the first lone backslash (a doubled one
 // stands for one backslash), then bytes that choose the operations.
@@ -58,6 +59,14 @@ std::string cut(std::string s, size_t max)
     return s.substr(0, at);
 }
 
+// A matching pair of double or single quotes around a value is not part of it.
+std::string unquote(std::string s)
+{
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
 std::string firstLine(std::string_view s)
 {
     const size_t end = s.find_first_of(std::string_view("\0\r\n", 3));
@@ -99,7 +108,7 @@ std::vector<RefLine> refLines(std::string_view bytes)
         } else if (!body.empty() && body[0] != ';' && body.find('=') != std::string::npos) {
             l.key = true;
             l.name = trim(std::string_view(body).substr(0, body.find('=')));
-            l.value = trim(std::string_view(body).substr(body.find('=') + 1));
+            l.value = unquote(trim(std::string_view(body).substr(body.find('=') + 1)));
         }
         lines.push_back(std::move(l));
     }
@@ -230,9 +239,7 @@ void checkFile(std::string_view original, std::string section, std::string key, 
     }
     // What the file holds is read without a leading byte-order mark, and
     // converted when it is no UTF-8.
-    const std::string_view bytes = WithoutByteOrderMark(original);
-    const std::string text = IsValidUtf8(bytes) ? std::string(bytes) : Cp932ToUtf8(bytes);
-    ProfileText model(text);
+    ProfileText model = ProfileText::FromFileBytes(original);
     const bool changes = erase ? model.Erase(section) : model.Set(section, key, value);
 
     TIniFile ini(path);
@@ -245,6 +252,21 @@ void checkFile(std::string_view original, std::string section, std::string key, 
         check(false);  // a scratch file on tmpfs can always be written
     }
     check(fileBytes(path) == (changes ? model.Bytes() : std::string(original)));
+    // A file in neither code page (a byte no code page 932 character holds)
+    // keeps every line that a write does not replace or put in.
+    const bool neither = !IsValidUtf8(original) && Cp932ToUtf8(original).find("\xEF\xBF\xBD") != std::string::npos &&
+                         WithoutByteOrderMark(original).size() == original.size();
+    if (neither && !erase) {
+        const std::vector<RefLine> before = refLines(original), after = refLines(fileBytes(path));
+        if (after.size() == before.size()) {
+            size_t differing = 0;
+            for (size_t i = 0; i < after.size(); ++i)
+                differing += sameLine(before[i], after[i]) ? 0 : 1;
+            check(differing <= 1);
+        } else {
+            check(isInsertion(before, after, 1) || isInsertion(before, after, 2));
+        }
+    }
 
     // The same change in a batch: nothing on disk until the commit, then the
     // same bytes.
@@ -271,7 +293,7 @@ void checkFile(std::string_view original, std::string section, std::string key, 
     if (erase)
         check(again == fallback);
     else
-        check(again == cut(trim(cut(firstLine(value), 255)), 255));
+        check(again == cut(unquote(trim(cut(firstLine(value), 255))), 255));
 }
 
 }  // namespace
@@ -325,7 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         const bool changed = text.Set(section, key, value);
         std::vector<RefLine> now = refLines(text.Bytes());
-        const std::string expected = cut(trim(cut(firstLine(value), 255)), 255);
+        const std::string expected = cut(unquote(trim(cut(firstLine(value), 255))), 255);
         check(text.Find(section, key) == expected);
         check(ProfileText(text.Bytes()).Find(section, key) == expected);
         check(refFind(now, section, key) == expected);

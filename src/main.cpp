@@ -82,6 +82,9 @@ int main(int argc, char* argv[])
     Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
                             ExecutableFile().value_or(std::string())};
 
+    // Caught before the window is built: a logout during a long start (a
+    // list of many themes) closes the window once it stands, as at any time.
+    TerminationSignals termination;
     TForm1 form(environment);
     // Parented, so it stays above the clock when the clock is on top.
     TAboutBox aboutBox(&form);
@@ -98,7 +101,6 @@ int main(int argc, char* argv[])
         // steps run without closing; a signal closes the window properly.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                          [&form](QSessionManager&) { form.QueryEndSession(); });
-        TerminationSignals termination;
         QObject::connect(&termination, &TerminationSignals::received, &form, [&form] { form.close(); });
         CursorBlink blink;
         SleepWatcher sleep;

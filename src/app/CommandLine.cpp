@@ -5,13 +5,17 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <cstdio>
+#include <limits>
+#include <new>
 
 #include "data/BuiltinPictures.h"
 #include "platform/AtomicFile.h"
 #include "platform/BitmapFile.h"
+#include "platform/Codepage.h"
 #include "platform/Error.h"
 #include "platform/LocalTime.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/RegularFile.h"
 #include "platform/TIniFile.h"
 #include "themes/HandCheck.h"
 #include "themes/HandFile.h"
@@ -59,6 +63,41 @@ std::string Utf8(const QString& text)
     return text.toStdString();
 }
 
+// A word of the command line as text for the parser, without losing a byte:
+// in a word that is no UTF-8 (a name in another code page), every byte above
+// ASCII stands as a lone low surrogate U+DC80..U+DCFF, which no UTF-8 text
+// holds, so that WordBytes gives the exact bytes back.
+constexpr char16_t kEscapedByte = 0xDC00;
+
+QString WordText(const std::string& word)
+{
+    if (IsValidUtf8(word))
+        return QString::fromStdString(word);
+    QString text;
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += QChar(byte < 0x80 ? char16_t{byte} : char16_t(kEscapedByte + byte));
+    }
+    return text;
+}
+
+std::string WordBytes(const QString& text)
+{
+    std::string bytes;
+    qsizetype run = 0;  // start of the text not yet given back
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool escaped = i < text.size() && text[i].unicode() >= kEscapedByte + 0x80 &&
+                             text[i].unicode() <= kEscapedByte + 0xFF;
+        if (!escaped && i < text.size())
+            continue;
+        bytes += Utf8(text.mid(run, i - run));
+        if (escaped)
+            bytes += static_cast<char>(text[i].unicode() - kEscapedByte);
+        run = i + 1;
+    }
+    return bytes;
+}
+
 // "H:MM" or "HH:MM", 0:00 to 23:59.
 bool ParseTime(const QString& text, RenderRequest& request)
 {
@@ -85,6 +124,30 @@ bool IsThemeOf(const std::string& envIni, const std::string& name)
     if (SameProfileName(name, envini::kDefaultSection))
         return true;
     return !IsUnseenName(ThemeNamesFromFile(envIni), name);
+}
+
+// On the command line a refused file is named with the reason, where the
+// window keeps its one message.
+template <typename Load>
+auto WithReason(const std::string& path, int64_t maxBytes, Load load)
+{
+    try {
+        return load();
+    } catch (const Error& error) {
+        const std::string reason = RefusalReason(path, maxBytes);
+        if (std::string_view(error.what()) != Error::format(msg::kCannotOpen, path).what() || reason.empty())
+            throw;
+        throw Error(std::string(error.what()) + ": " + reason);
+    }
+}
+
+// A picture that fits no memory left is a null one after drawing; without
+// this it would be reported as a picture that cannot be written.
+void RequireDrawn(const QImage& image, QSize size)
+{
+    if (image.isNull())
+        throw Error::format("時計の絵 (%s) を描くメモリが足りません",
+                            std::to_string(size.width()) + " × " + std::to_string(size.height()));
 }
 
 void Print(FILE* to, const std::string& text)
@@ -142,7 +205,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
     QStringList words{QStringLiteral("kuvelo")};
     for (const std::string& word : arguments)
-        words << QString::fromStdString(word);
+        words << WordText(word);
     if (!parser.parse(words))
         return Mistake(Utf8(parser.errorText()));
 
@@ -164,7 +227,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             return Mistake("--check には調べる針のファイルを指定してください");
         line.action = CommandLine::Action::Check;
         for (const QString& file : positional)
-            line.files.push_back(Utf8(file));
+            line.files.push_back(WordBytes(file));
         return line;
     }
     if (!parser.isSet(render)) {
@@ -177,10 +240,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         return Mistake(Utf8(QStringLiteral("余分な引数です: ") + Quoted(positional.front())));
 
     RenderRequest& request = line.render;
-    request.file = Utf8(parser.value(render));
+    request.file = WordBytes(parser.value(render));
     if (!EndsWith(request.file, ".bmp") && !EndsWith(request.file, ".png"))
         return Mistake("--render のファイル名は .bmp か .png で終わるものにしてください: '" + request.file + "'");
-    request.theme = Utf8(parser.value(theme));
+    request.theme = WordBytes(parser.value(theme));
     if (parser.isSet(theme) && request.theme.empty())
         return Mistake("--theme にテーマの名前を指定してください");
     if (parser.isSet(time) && !ParseTime(parser.value(time), request))
@@ -214,16 +277,23 @@ Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, 
         s.SectName = request.theme;
         ReadTheme(ini, s, ThemeRead::Switch, builtinSize, programDir);
     }
-    const Bitmap picture = s.PictureFile.empty() ? builtin : LoadBitmapFile(s.PictureFile);
+    const Bitmap picture = s.PictureFile.empty()
+                               ? builtin
+                               : WithReason(s.PictureFile, std::numeric_limits<int64_t>::max(),
+                                            [&] { return LoadBitmapFile(s.PictureFile); });
     HandFigure hourFigure{};
     HandFigure minuteFigure{};
-    LoadHandFigure(s.HourHandFile, kBuiltinHourFigure, hourFigure);
-    LoadHandFigure(s.MinuteHandFile, kBuiltinMinuteFigure, minuteFigure);
+    WithReason(s.HourHandFile, kMaxHandFileBytes,
+               [&] { LoadHandFigure(s.HourHandFile, kBuiltinHourFigure, hourFigure); });
+    WithReason(s.MinuteHandFile, kMaxHandFileBytes,
+               [&] { LoadHandFigure(s.MinuteHandFile, kBuiltinMinuteFigure, minuteFigure); });
 
     ClockStyle style = request.style;
     style.smooth = style.smooth || s.SmoothHands;
     const ClockTheme face{picture, hourFigure, minuteFigure, s.HX, s.HY, s.MX, s.MY, s.HHSize, s.MHSize};
-    return DrawClock(face, request.hour.value_or(nowHour), request.minute.value_or(nowMinute), style);
+    Bitmap clock = DrawClock(face, request.hour.value_or(nowHour), request.minute.value_or(nowMinute), style);
+    RequireDrawn(clock.image(), picture.size() * ClockScale(style));
+    return clock;
 }
 
 void SaveClockPicture(const Bitmap& clock, const std::string& file)
@@ -233,6 +303,7 @@ void SaveClockPicture(const Bitmap& clock, const std::string& file)
         return;
     }
     QImage image = clock.image().convertToFormat(QImage::Format_RGB888);
+    RequireDrawn(image, clock.size());
     image.setDevicePixelRatio(1.0);  // no physical size: the picture's own pixels
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -277,6 +348,9 @@ int RunCommandLine(int argc, char* argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Kuvelo"));
     try {
         return line.action == CommandLine::Action::Render ? Render(line.render) : Check(line.files);
+    } catch (const std::bad_alloc&) {
+        Print(stderr, "kuvelo: メモリが足りません\n");
+        return kFailed;
     } catch (const std::exception& error) {
         Print(stderr, std::string("kuvelo: ") + error.what() + "\n");
         return kFailed;

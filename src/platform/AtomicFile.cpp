@@ -11,8 +11,11 @@
 #include <cerrno>
 #include <ctime>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <utility>
+
+#include "platform/UniqueFd.h"
 
 namespace kuvelo {
 
@@ -38,6 +41,17 @@ std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A rename is a change of the folder: synced too, a power loss just after it
+// cannot bring the old file back. Some file systems refuse to sync a folder;
+// the file itself is in place by then, so that is no failed write.
+void syncFolderOf(const std::string& path)
+{
+    const std::string folder = folderOf(path);
+    const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        (void)fsync(fd.get());
 }
 
 }  // namespace
@@ -66,17 +80,20 @@ bool AtomicFile::open()
     const std::string folder = folderOf(target_);
     // It is named later through /proc, so only where /proc is there.
     if (access("/proc/self/fd", X_OK) == 0)
-        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ < 0 && !makeTemporaryName())
+        fd_.reset(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    // Where unnamed files are not supported: a temporary name, created
+    // exclusively with the usual permissions.
+    if (!fd_.valid() && !takeTemporaryName([this](const std::string& name) {
+            fd_.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            return fd_.valid();
+        }))
         return false;
     if (replaces)
-        (void)fchmod(fd_, existing.st_mode & 07777);
+        (void)fchmod(fd_.get(), existing.st_mode & 07777);
     return true;
 }
 
-// Where unnamed files are not supported: a hidden name of our own beside the
-// target, created exclusively with the usual permissions.
-bool AtomicFile::makeTemporaryName()
+bool AtomicFile::takeTemporaryName(const std::function<bool(const std::string&)>& make)
 {
     const std::string folder = folderOf(target_);
     const std::string base = target_.substr(folder.size());
@@ -85,8 +102,7 @@ bool AtomicFile::makeTemporaryName()
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
         const std::string name = folder + "." + base + suffix;
-        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
+        if (make(name)) {
             temporary_ = name;
             return true;
         }
@@ -100,7 +116,7 @@ bool AtomicFile::makeTemporaryName()
 bool AtomicFile::linkAs(const std::string& name)
 {
     char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.get());
     return linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
@@ -108,7 +124,7 @@ bool AtomicFile::write(const void* data, size_t size)
 {
     const char* at = static_cast<const char*>(data);
     while (!failed_ && size > 0) {
-        const ssize_t written = fd_ < 0 ? -1 : ::write(fd_, at, size);
+        const ssize_t written = fd_.valid() ? ::write(fd_.get(), at, size) : -1;
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -123,7 +139,7 @@ bool AtomicFile::write(const void* data, size_t size)
 
 bool AtomicFile::finish()
 {
-    if (fd_ < 0 || failed_ || (durability_ == Durability::Synced && fsync(fd_) != 0)) {
+    if (!fd_.valid() || failed_ || (durability_ == Durability::Synced && fsync(fd_.get()) != 0)) {
         abandon();
         return false;
     }
@@ -132,9 +148,7 @@ bool AtomicFile::finish()
 
 bool AtomicFile::closeNamed()
 {
-    // close() reports a write-back failure on some file systems (NFS).
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) == 0)
+    if (fd_.close())
         return true;
     abandon();
     return false;
@@ -144,23 +158,10 @@ bool AtomicFile::commit()
 {
     if (!finish())
         return false;
-    if (temporary_.empty()) {
-        // Named only for the moment of the rename.
-        std::random_device random;
-        const std::string folder = folderOf(target_);
-        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-            const std::string name = folder + "." + target_.substr(folder.size()) + suffix;
-            if (linkAs(name))
-                temporary_ = name;
-            else if (errno != EEXIST)
-                break;
-        }
-        if (temporary_.empty()) {
-            abandon();
-            return false;
-        }
+    // An unnamed file is named only for the moment of the rename.
+    if (temporary_.empty() && !takeTemporaryName([this](const std::string& name) { return linkAs(name); })) {
+        abandon();
+        return false;
     }
     if (!closeNamed())
         return false;
@@ -168,6 +169,8 @@ bool AtomicFile::commit()
     if (!renamed)
         unlink(temporary_.c_str());
     temporary_.clear();
+    if (renamed && durability_ == Durability::Synced)
+        syncFolderOf(target_);
     return renamed;
 }
 
@@ -179,6 +182,8 @@ bool AtomicFile::commitIfAbsent()
         // A link refuses a name that is taken, even by a link.
         const bool placed = linkAs(target_);
         abandon();
+        if (placed && durability_ == Durability::Synced)
+            syncFolderOf(target_);
         return placed;
     }
     if (!closeNamed())
@@ -190,14 +195,14 @@ bool AtomicFile::commitIfAbsent()
         placed = link(temporary_.c_str(), target_.c_str()) == 0;
     unlink(temporary_.c_str());
     temporary_.clear();
+    if (placed && durability_ == Durability::Synced)
+        syncFolderOf(target_);
     return placed;
 }
 
 void AtomicFile::abandon()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (!temporary_.empty())
         unlink(temporary_.c_str());
     temporary_.clear();
@@ -205,15 +210,15 @@ void AtomicFile::abandon()
 
 bool CopyFileAtomically(const std::string& from, const std::string& to, bool ifAbsent)
 {
-    const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (source < 0)
+    const UniqueFd source(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!source.valid())
         return false;
     struct stat st;
     AtomicFile file(to, AtomicFile::AtLink::Replace, AtomicFile::Durability::Renamed);
-    bool copied = fstat(source, &st) == 0 && S_ISREG(st.st_mode) && file.open();
+    bool copied = fstat(source.get(), &st) == 0 && S_ISREG(st.st_mode) && file.open();
     char buffer[64 * 1024];
     while (copied) {
-        const ssize_t got = ::read(source, buffer, sizeof buffer);
+        const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -222,7 +227,6 @@ bool CopyFileAtomically(const std::string& from, const std::string& to, bool ifA
         }
         copied = file.write(buffer, static_cast<size_t>(got));
     }
-    ::close(source);
     return copied && (ifAbsent ? file.commitIfAbsent() : file.commit());
 }
 
@@ -238,7 +242,7 @@ bool endsWith(const std::string& text, std::string_view ending)
 }
 
 // The name of a temporary of one of Kuvelo's own files: "." + name + "." and
-// eight hex digits, as makeTemporaryName and commit make them.
+// eight hex digits, as takeTemporaryName makes them.
 bool isOwnTemporaryName(const std::string& name)
 {
     if (name.size() < 2 + kSuffixDigits + 1 || name.front() != '.')

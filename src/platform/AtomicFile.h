@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/UniqueFd.h"
 
 namespace kuvelo {
 
@@ -17,7 +20,7 @@ public:
     };
     enum class Durability {
         Renamed,  // on the disk when the system gets to it
-        Synced,   // on the disk before the rename
+        Synced,   // on the disk before the rename, and the rename with it
     };
 
     AtomicFile(std::string path, AtLink atLink, Durability durability);
@@ -38,7 +41,9 @@ public:
     bool commitIfAbsent();
 
 private:
-    bool makeTemporaryName();
+    // Tries hidden names beside the target (".Env.ini.1a2b3c4d") until make
+    // takes one; false when make fails other than for a name that is taken.
+    bool takeTemporaryName(const std::function<bool(const std::string&)>& make);
     bool linkAs(const std::string& name);
     bool finish();
     bool closeNamed();
@@ -47,7 +52,7 @@ private:
     std::string target_;
     std::string temporary_;  // empty while the file has no name
     Durability durability_;
-    int fd_ = -1;
+    UniqueFd fd_;
     bool failed_ = false;
 };
 

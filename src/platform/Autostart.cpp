@@ -19,6 +19,18 @@ namespace {
 constexpr const char* kEntryName = "autostart/kuvelo.desktop";
 constexpr std::string_view kProgramPathNotUtf8 =
     "プログラムのパス %s は UTF-8 ではないため、ログイン時に起動するよう登録できません";
+constexpr std::string_view kProgramPathPercentAndEquals =
+    "プログラムのパス %s には % と = があるため、ログイン時に起動するよう登録できません";
+// GLib looks the program of an Exec line up before it expands "%%", so it
+// finds no program at a path that holds "%" and skips the entry. Such a path
+// is started through env, which GLib finds; env would take a path that also
+// holds "=" for a variable.
+constexpr const char* kEnvProgram = "/usr/bin/env";
+
+bool StartsThroughEnv(const std::string& programFile)
+{
+    return programFile.find('%') != std::string::npos;
+}
 
 // One argument of an Exec line: quoted, with the characters the quoting
 // reserves escaped; then escaped once more as a string value is, and "%"
@@ -69,7 +81,8 @@ std::string AutostartEntryText(const std::string& programFile)
            "Name[ja]=Kuvelo 時計\n"
            "Comment=An analogue clock on a picture, in its own window or on the desktop\n"
            "Comment[ja]=絵の上のアナログ時計。ウィンドウにもデスクトップにも\n"
-           "Exec=" + ExecArgument(programFile) + "\n"
+           "Exec=" + std::string(StartsThroughEnv(programFile) ? kEnvProgram + std::string(" ") : "") +
+               ExecArgument(programFile) + "\n"
            "Icon=kuvelo\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
@@ -81,6 +94,8 @@ void WriteAutostartEntry(const std::string& entryFile, const std::string& progra
     // over a path in another code page, so that is said rather than written.
     if (!IsValidUtf8(programFile))
         throw Error::format(kProgramPathNotUtf8, programFile);
+    if (StartsThroughEnv(programFile) && programFile.find('=') != std::string::npos)
+        throw Error::format(kProgramPathPercentAndEquals, programFile);
     std::error_code error;
     fs::create_directories(fs::path(entryFile).parent_path(), error);
     // The temporary has no name until it replaces the entry's (a link

@@ -49,16 +49,40 @@ bool IsValidUtf8(std::string_view bytes)
     return true;
 }
 
-std::string Cp932ToUtf8(std::string_view bytes)
+namespace {
+
+QStringDecoder cp932Decoder()
 {
     // "windows-31j" is the registered name of code page 932; ICU also maps the
     // plain "Shift_JIS" name to the same table.
-    QStringDecoder decoder("windows-31j");
+    QStringDecoder decoder("windows-31j", QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
-        decoder = QStringDecoder("Shift_JIS");
+        decoder = QStringDecoder("Shift_JIS", QStringDecoder::Flag::Stateless);
+    return decoder;
+}
+
+std::string decodeWith(QStringDecoder& decoder, std::string_view bytes)
+{
     const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     const QByteArray utf8 = text.toUtf8();
     return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view bytes)
+{
+    QStringDecoder decoder = cp932Decoder();
+    return decodeWith(decoder, bytes);
+}
+
+std::optional<std::string> Cp932ToUtf8Exactly(std::string_view bytes)
+{
+    QStringDecoder decoder = cp932Decoder();
+    std::string text = decodeWith(decoder, bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 std::string CutToBytes(std::string text, size_t max)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ constexpr std::string_view WithoutByteOrderMark(std::string_view bytes)
 // The bytes read as code page 932, returned as UTF-8. Bytes that are no
 // character of the code page come out as a substitute character; never raises.
 std::string Cp932ToUtf8(std::string_view bytes);
+// The same, or nothing when any of the bytes is no character of the code page.
+std::optional<std::string> Cp932ToUtf8Exactly(std::string_view bytes);
 
 // The UTF-8 text cut to at most max bytes, never inside a character; a text
 // that fits is returned as it is.

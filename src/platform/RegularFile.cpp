@@ -6,26 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+
+#include "platform/UniqueFd.h"
 
 namespace kuvelo {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads up to limit bytes; false on a read error.
 bool readUpTo(int fd, int64_t limit, std::string& bytes)
@@ -49,15 +36,15 @@ bool readUpTo(int fd, int64_t limit, std::string& bytes)
     return true;
 }
 
-ReadStatus openRegular(const std::string& path, int& fd, int64_t& size)
+ReadStatus openRegular(const std::string& path, UniqueFd& fd, int64_t& size)
 {
     // Non-blocking, so that opening a FIFO returns at once; the fstat then
     // refuses it before any read.
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
         return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Refused;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return ReadStatus::Refused;
     size = st.st_size;
     return ReadStatus::Read;
@@ -68,10 +55,9 @@ ReadStatus openRegular(const std::string& path, int& fd, int64_t& size)
 ReadStatus ReadRegularFile(const std::string& path, int64_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    int rawFd = -1;
+    UniqueFd fd;
     int64_t size = 0;
-    const ReadStatus opened = openRegular(path, rawFd, size);
-    const Descriptor fd(rawFd);
+    const ReadStatus opened = openRegular(path, fd, size);
     if (opened != ReadStatus::Read)
         return opened;
     if (size > maxBytes)
@@ -89,13 +75,32 @@ ReadStatus ReadRegularFile(const std::string& path, int64_t maxBytes, std::strin
     return ReadStatus::Read;
 }
 
+std::string RefusalReason(const std::string& path, int64_t maxBytes)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return "ありません";
+        return errno == EACCES ? "フォルダーを開く権限がありません" : "調べられません";
+    }
+    if (S_ISDIR(st.st_mode))
+        return "フォルダーです";
+    if (!S_ISREG(st.st_mode))
+        return "普通のファイルではありません";
+    if (st.st_size > maxBytes)
+        return "大きすぎます (" + std::to_string(st.st_size) + " バイト、上限 " + std::to_string(maxBytes) + " バイト)";
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
+        return errno == EACCES ? "読む権限がありません" : "読めません";
+    return {};
+}
+
 ReadStatus ReadRegularFilePrefix(const std::string& path, int64_t maxBytes, std::string& bytes, int64_t* fileSize)
 {
     bytes.clear();
-    int rawFd = -1;
+    UniqueFd fd;
     int64_t size = 0;
-    const ReadStatus opened = openRegular(path, rawFd, size);
-    const Descriptor fd(rawFd);
+    const ReadStatus opened = openRegular(path, fd, size);
     if (opened != ReadStatus::Read)
         return opened;
     if (fileSize)

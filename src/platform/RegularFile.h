@@ -26,6 +26,11 @@ inline constexpr int64_t kMaxRecordBytes = int64_t{1} * 1024 * 1024;
 // maxBytes; bytes is left empty otherwise. Never blocks on a FIFO.
 ReadStatus ReadRegularFile(const std::string& path, int64_t maxBytes, std::string& bytes);
 
+// Why a read of the file within maxBytes is refused, as words that follow
+// its message ("フォルダーです", "大きすぎます (...)"); empty when nothing is
+// seen wrong with it now. For messages only: the file may have changed since.
+std::string RefusalReason(const std::string& path, int64_t maxBytes);
+
 // The same for the first bytes of a file: at most maxBytes of it, however
 // long it is. Returns Read for a regular file, whatever its length.
 ReadStatus ReadRegularFilePrefix(const std::string& path, int64_t maxBytes, std::string& bytes,

@@ -6,6 +6,8 @@
 #include "platform/RegularFile.h"
 #include "platform/StrToInt.h"
 
+#include <functional>
+
 namespace kuvelo {
 
 namespace {
@@ -45,6 +47,15 @@ std::string_view singleLine(std::string_view text)
     return text.substr(0, text.find_first_of(std::string_view("\0\r\n", 3)));
 }
 
+// A value in a matching pair of double or single quotes reads without them,
+// as the Windows profile functions read it: "a"b" gives a"b.
+std::string_view unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 std::string normalName(std::string_view name)
 {
     return std::string(trim(CutToBytes(std::string(trim(singleLine(name))), kMaxProfileNameBytes)));
@@ -62,30 +73,49 @@ bool SameProfileName(std::string_view a, std::string_view b)
     return sameName(normalName(a), normalName(b));
 }
 
-ProfileText::ProfileText(std::string_view bytes)
+ProfileText::ProfileText(std::string_view bytes) : ProfileText(bytes, [](const std::string& line) { return line; }) {}
+
+ProfileText::ProfileText(std::string_view bytes, const std::function<std::string(const std::string&)>& decode)
 {
     size_t start = 0;
     while (start < bytes.size()) {
         const size_t lf = bytes.find('\n', start);
-        if (lf == std::string_view::npos) {
-            lines_.push_back(parseLine(std::string(bytes.substr(start)), ""));
-            break;
-        }
-        size_t textEnd = lf;
-        if (textEnd > start && bytes[textEnd - 1] == '\r')
+        const size_t next = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        size_t textEnd = lf == std::string_view::npos ? bytes.size() : lf;
+        if (textEnd > start && bytes[textEnd - 1] == '\r' && lf != std::string_view::npos)
             --textEnd;
-        lines_.push_back(parseLine(std::string(bytes.substr(start, textEnd - start)),
-                                   std::string(bytes.substr(textEnd, lf + 1 - textEnd))));
-        start = lf + 1;
+        std::string text(bytes.substr(start, textEnd - start));
+        const std::string decoded = decode(text);
+        lines_.push_back(parseLine(std::move(text), std::string(bytes.substr(textEnd, next - textEnd)), decoded));
+        start = next;
     }
+}
+
+ProfileText ProfileText::FromFileBytes(std::string_view raw)
+{
+    // A byte-order mark would hide the first section; it is not written back.
+    const std::string_view bytes = WithoutByteOrderMark(raw);
+    if (IsValidUtf8(bytes))
+        return ProfileText(bytes);
+    if (const auto converted = Cp932ToUtf8Exactly(bytes))
+        return ProfileText(*converted);
+    // A stray byte or a file in yet another code page: each line is read as
+    // best it can be, and only the lines a write changes are rewritten.
+    return ProfileText(bytes, [](const std::string& line) { return IsValidUtf8(line) ? line : Cp932ToUtf8(line); });
 }
 
 ProfileText::Line ProfileText::parseLine(std::string text, std::string end)
 {
+    std::string decoded = text;
+    return parseLine(std::move(text), std::move(end), decoded);
+}
+
+ProfileText::Line ProfileText::parseLine(std::string text, std::string end, std::string_view decoded)
+{
     Line line;
     line.text = std::move(text);
     line.end = std::move(end);
-    const std::string_view body = trim(line.text);
+    const std::string_view body = trim(decoded);
     if (body.empty() || body.front() == ';')
         return line;
     if (body.front() == '[') {
@@ -98,7 +128,7 @@ ProfileText::Line ProfileText::parseLine(std::string text, std::string end)
     if (const size_t eq = body.find('='); eq != std::string_view::npos) {
         line.kind = Kind::Key;
         line.name = trim(body.substr(0, eq));
-        line.value = trim(body.substr(eq + 1));
+        line.value = unquoted(trim(body.substr(eq + 1)));
     }
     return line;
 }
@@ -159,10 +189,11 @@ bool ProfileText::Set(std::string_view section, std::string_view key, std::strin
     if (header) {
         if (const auto at = findKey(*header, keyName)) {
             Line& line = lines_[*at];
-            if (line.value == trim(stored))
-                return false;
             // The key keeps the spelling the file gave it.
-            line = parseLine(line.name + "=" + stored, std::string(kLineEnd));
+            Line next = parseLine(line.name + "=" + stored, std::string(kLineEnd));
+            if (next.value == line.value)
+                return false;
+            line = std::move(next);
             return true;
         }
         // After the section's last non-blank line, so that blank lines that
@@ -223,9 +254,7 @@ void TIniFile::load() const
         state_ = State::Unreadable;
         return;
     }
-    // A byte-order mark would hide the first section; it is not written back.
-    const std::string_view bytes = WithoutByteOrderMark(raw);
-    text_ = IsValidUtf8(bytes) ? ProfileText(bytes) : ProfileText(Cp932ToUtf8(bytes));
+    text_ = ProfileText::FromFileBytes(raw);
     state_ = State::Loaded;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,13 +35,22 @@ public:
     ProfileText() = default;
     explicit ProfileText(std::string_view bytes);
 
-    // The value with the blanks around it trimmed, cut to 255 bytes;
-    // nothing when the section or the key is missing.
+    // The text of a file as the program reads it: UTF-8 as it stands, without
+    // a byte-order mark; a file wholly in code page 932 converted (a write then
+    // stores UTF-8); a file in neither read line by line, each line that is no
+    // UTF-8 converted for reading only, so that every line a write does not
+    // change keeps its bytes.
+    static ProfileText FromFileBytes(std::string_view bytes);
+
+    // The value with the blanks around it trimmed, then without a matching
+    // pair of double or single quotes around it, cut to 255 bytes; nothing
+    // when the section or the key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
     // Replaces the key's value where it stands, or adds the key after the last
     // non-blank line of its section, or adds the section at the end of the
-    // text. Returns false, changing nothing, when the key already reads so.
+    // text. The value is written as given, quotes included. Returns false,
+    // changing nothing, when the key already reads so.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
     // Removes every section of that name: its header and all lines up to the
@@ -56,10 +66,14 @@ private:
         std::string end;   // "\r\n", "\n", or "" for a last line without one
         Kind kind = Kind::Other;
         std::string name;   // section or key name, trimmed
-        std::string value;  // key value, trimmed
+        std::string value;  // key value, trimmed and unquoted
     };
 
+    ProfileText(std::string_view bytes, const std::function<std::string(const std::string&)>& decode);
     static Line parseLine(std::string text, std::string end);
+    // The line's bytes kept as they stand, its name and value read from the
+    // decoded text.
+    static Line parseLine(std::string text, std::string end, std::string_view decoded);
     std::optional<size_t> findSection(std::string_view name, size_t from = 0) const;
     size_t sectionEnd(size_t header) const;
     std::optional<size_t> findKey(size_t header, std::string_view key) const;
@@ -71,8 +85,7 @@ private:
 // The profile-file object: a ProfileText read from a file on first use and
 // kept for the object's life (one object per batch of reads or writes).
 // Opening does not touch the file. A missing or unreadable file reads as empty,
-// so every read gives its default. A file that is not valid UTF-8 is taken as
-// code page 932 and read converted; the next write stores UTF-8.
+// so every read gives its default. The text is read as FromFileBytes says.
 // Every write or erase has reached the file when it returns, atomically: the
 // new text goes to a temporary file in the same directory that then replaces
 // the file. A write that fails raises Error "%s に書き込めません" with the

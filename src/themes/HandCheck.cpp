@@ -147,7 +147,8 @@ std::vector<std::string> CheckHandFigureFile(const std::string& path, bool& load
     std::string bytes;
     if (!ReadWholeFile(path, kMaxHandFileBytes, bytes)) {
         loads = false;
-        // The load's own words for why it refuses the file.
+        // The load's own words for why it refuses the file, and what is
+        // wrong with it.
         std::string message = Filled(msg::kCannotOpen, path);
         try {
             HandFigure figure{};
@@ -155,6 +156,8 @@ std::vector<std::string> CheckHandFigureFile(const std::string& path, bool& load
         } catch (const Error& error) {
             message = error.what();
         }
+        if (const std::string reason = RefusalReason(path, kMaxHandFileBytes); !reason.empty())
+            message += ": " + reason;
         return {path + ": " + message};
     }
     // Whether it loads is the loader's own answer; the scan says where.

@@ -26,7 +26,8 @@ struct HandFileProblem {
 std::vector<HandFileProblem> CheckHandFigureBytes(std::string_view bytes);
 
 // The problems of the file at path, each as "PATH:LINE:COLUMN: message"; a file
-// that cannot be opened gives one line "PATH: ファイル PATH は開けません". Sets
+// that cannot be opened gives one line "PATH: ファイル PATH は開けません: REASON"
+// (a folder, no regular file, larger than a hand file can be). Sets
 // loads to whether the program would load the file.
 std::vector<std::string> CheckHandFigureFile(const std::string& path, bool& loads);
 

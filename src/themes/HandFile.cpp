@@ -1,6 +1,7 @@
 #include "themes/HandFile.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/Codepage.h"
 #include "platform/Error.h"
@@ -80,6 +81,7 @@ void LoadHandFigure(const std::string& path, const std::array<int8_t, 6>& builti
 std::vector<std::string> ThemeNamesFromBytes(std::string_view bytes)
 {
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     ByteSource source(bytes);
     std::string token;
     while (ReadToken(source, token)) {
@@ -87,7 +89,7 @@ std::vector<std::string> ThemeNamesFromBytes(std::string_view bytes)
             continue;
         // The last byte goes whatever it is, so "[Bird] " keeps its bracket.
         std::string name = token.substr(1, token.size() > 1 ? token.size() - 2 : 0);
-        if (name != envini::kDefaultSection && IsUnseenName(names, name))
+        if (name != envini::kDefaultSection && seen.insert(name).second)
             names.push_back(std::move(name));
     }
     return names;
@@ -102,12 +104,16 @@ std::vector<std::string> ThemeNamesFromFile(const std::string& path)
     if (IsValidUtf8(bytes))
         return names;
     // A file from a Japanese Windows machine: scanned on the raw bytes, then
-    // converted. Bytes that are no character all become the same substitute,
-    // so converted names are checked for duplicates once more.
+    // converted. A file in neither code page is read line by line as the
+    // settings read it, so a name written there since in UTF-8 stays as it
+    // is. Bytes that are no character all become the same substitute, so
+    // converted names are checked for duplicates once more.
+    const bool wholly932 = Cp932ToUtf8Exactly(WithoutByteOrderMark(bytes)).has_value();
     std::vector<std::string> converted;
+    std::unordered_set<std::string> seen;
     for (const auto& name : names) {
-        std::string text = CutToBytes(Cp932ToUtf8(name), kMaxTokenLength);
-        if (IsUnseenName(converted, text))
+        std::string text = CutToBytes(!wholly932 && IsValidUtf8(name) ? name : Cp932ToUtf8(name), kMaxTokenLength);
+        if (seen.insert(text).second)
             converted.push_back(std::move(text));
     }
     return converted;

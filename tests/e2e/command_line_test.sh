@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program as a command: --render with no display at all, --check's report
-# and exit status, mistakes in the words; then a window at twice the pixel
+# and exit status, mistakes in the words, names in any code page, the reason
+# a file is refused; then a window at twice the pixel
 # ratio under Xvfb shows exactly what --render --scale 2 draws.
 source "$(dirname "$0")/lib.sh"
 
@@ -43,6 +44,51 @@ kuvelo --check "$PROGRAM_DIR/rabbit-hour.hnd" "$WORK/broken.hnd" >"$WORK/out"; s
 set -e
 [ $status -eq 1 ] || fail "--check of a broken file gave $status"
 [ "$(cat "$WORK/out")" = "$WORK/broken.hnd:1:13: '' は整数ではありません" ] || fail "--check said: $(cat "$WORK/out")"
+
+# Names on the command line are the names used, in any code page: Latin-1
+# "é", and a folder named in code page 932 ("表", second byte '\').
+kuvelo --render "$WORK/o"$'\xe9'".bmp" --time 10:08 || fail "--render to a Latin-1 name failed"
+[ -f "$WORK/o"$'\xe9'".bmp" ] || fail "--render did not write the name it was given: $(ls -b "$WORK")"
+cp "$PROGRAM_DIR/rabbit-hour.hnd" "$WORK/h"$'\xe9'".hnd"
+kuvelo --check "$WORK/h"$'\xe9'".hnd" >"$WORK/out" || fail "--check of a Latin-1 name said: $(cat "$WORK/out")"
+sjis="$WORK/"$'\x95\x5c'
+mkdir "$sjis"
+kuvelo --render "$sjis/r.bmp" --time 10:08 || fail "--render into a code page 932 folder failed"
+[ -f "$sjis/r.bmp" ] || fail "--render did not write into the code page 932 folder"
+
+# A file refused is refused with its reason.
+mkdir "$WORK/folder.hnd"
+head -c 1048577 /dev/zero | tr '\0' ',' >"$WORK/huge.hnd"
+set +e
+kuvelo --check "$WORK/folder.hnd" /dev/null "$WORK/huge.hnd" "$WORK/none.hnd" >"$WORK/out"; status=$?
+set -e
+[ $status -eq 1 ] || fail "--check of refused files gave $status"
+for reason in "folder.hnd は開けません: フォルダーです" "/dev/null は開けません: 普通のファイルではありません" \
+              "huge.hnd は開けません: 大きすぎます (1048577 バイト、上限 1048576 バイト)" "none.hnd は開けません: ありません"; do
+    grep -qF "$reason" "$WORK/out" || fail "--check did not say '$reason': $(cat "$WORK/out")"
+done
+# A picture that declares 32768 x 32768 in a few bytes, under a memory limit
+# that holds the picture but not the clock drawn from it: the message names
+# the memory (or the size), never the file written.
+python3 - "$PROGRAM_DIR/huge.bmp" <<'PY'
+import struct, sys
+palette = b"\0\0\0\0" * 256
+rle = b"\0\x01"  # the end of the picture at once
+offset = 14 + 40 + len(palette)
+head = b"BM" + struct.pack("<IHHI", offset + len(rle), 0, 0, offset)
+info = struct.pack("<IiiHHIIiiII", 40, 32768, 32768, 1, 8, 1, len(rle), 0, 0, 256, 0)
+open(sys.argv[1], "wb").write(head + info + palette + rle)
+PY
+cp "$PROGRAM_DIR/Env.ini" "$WORK/Env.kept"
+printf '[Default]\r\nSectName=Default\r\nPaName=huge.bmp\r\nPicPath=%s/\r\n' "$PROGRAM_DIR" >"$PROGRAM_DIR/Env.ini"
+set +e
+(ulimit -v 6000000; kuvelo --render "$WORK/o-x.png" --time 10:08) 2>"$WORK/err"; status=$?
+set -e
+cp "$WORK/Env.kept" "$PROGRAM_DIR/Env.ini"
+rm -f "$PROGRAM_DIR/huge.bmp"
+[ $status -eq 1 ] || fail "--render of a picture too large for the memory gave $status: $(cat "$WORK/err")"
+grep -q "書き込めません" "$WORK/err" && fail "a picture too large for the memory was reported as a write: $(cat "$WORK/err")"
+grep -q "メモリが足りません\|大きすぎます" "$WORK/err" || fail "--render did not name the memory: $(cat "$WORK/err")"
 
 # Twice the pixel ratio: the clock-alone window shows the picture drawn at scale 2.
 sed -i 's/^ClockMode=0/ClockMode=1/' "$PROGRAM_DIR/Env.ini"

@@ -135,7 +135,8 @@ wait "$KUVELO_PID" || fail "a sparse Env.ini: the program ended with $?: $(cat "
 passed=$((passed + 1))
 
 # 5. Hand files that stand for something else, read by the command line under
-# the same limit: a FIFO and a link to /dev/zero are refused at once, named.
+# the same limit: a FIFO and a link to /dev/zero are refused at once, named
+# with the reason.
 mkfifo "$PROGRAM_DIR/fifo.hnd"
 ln -s /dev/zero "$PROGRAM_DIR/zero.hnd"
 limited() { (cd "$PROGRAM_DIR" && exec timeout 20 prlimit --as=$((1536 * 1024 * 1024)) ./kuvelo "$@") 2>&1; }
@@ -143,12 +144,12 @@ for hand in fifo.hnd zero.hnd; do
     status=0
     out=$(limited --check "$hand") || status=$?
     [ "$status" = 1 ] || fail "--check $hand ended with $status: $out"
-    [ "$out" = "$hand: ファイル $hand は開けません" ] || fail "--check $hand said: $out"
+    [ "$out" = "$hand: ファイル $hand は開けません: 普通のファイルではありません" ] || fail "--check $hand said: $out"
     printf '[Default]\r\nHHPath=\r\nHHName=%s\r\n' "$hand" >"$PROGRAM_DIR/Env.ini"
     status=0
     out=$(limited --render "$WORK/clock.png") || status=$?
     [ "$status" = 1 ] || fail "--render with $hand ended with $status: $out"
-    [ "$out" = "kuvelo: ファイル $PROGRAM_DIR/$hand は開けません" ] || fail "--render with $hand said: $out"
+    [ "$out" = "kuvelo: ファイル $PROGRAM_DIR/$hand は開けません: 普通のファイルではありません" ] || fail "--render with $hand said: $out"
     [ ! -e "$WORK/clock.png" ] || fail "--render with $hand wrote a picture"
 done
 passed=$((passed + 1))

@@ -29,6 +29,31 @@ protected:
     std::string dir_ = scratch_.path().toStdString() + "/";
 };
 
+// traced_folder_sync.sh runs this under strace and finds the folder synced
+// after each rename of a Synced write, and not after the picture's.
+TEST_F(AtomicFileTest, SyncedAndRenamedWritesEachPutTheirFileInPlace)
+{
+    const struct {
+        const char* folder;
+        const char* name;
+        Durability durability;
+    } rows[] = {
+        {"sync-picture", "Kuvelo.bmp", Durability::Renamed},
+        {"sync-settings", "Env.ini", Durability::Synced},
+        {"sync-record", "Kuvelo.restore", Durability::Synced},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = dir_ + row.folder;
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string path = folder + "/" + row.name;
+        ASSERT_TRUE(WriteFileAtomically(path, "old", AtLink::Replace, row.durability));
+        ASSERT_TRUE(WriteFileAtomically(path, "new", AtLink::Replace, row.durability));
+        EXPECT_EQ(test::ReadFile(path), "new");
+        EXPECT_EQ(FilesIn(folder), std::set<std::string>{row.name});
+    }
+}
+
 TEST_F(AtomicFileTest, ALinkIsReplacedOrWrittenThroughAsAsked)
 {
     fs::create_directories(dir_ + "elsewhere");

@@ -48,12 +48,45 @@ TEST_F(AutostartTest, TheEntryIsValidAndNamesTheProgramWhateverItsPath)
     for (const Row& row : {Row{"/usr/bin/kuvelo", R"(Exec="/usr/bin/kuvelo")"},
                            Row{"/home/a b/時計/kuvelo", R"(Exec="/home/a b/時計/kuvelo")"},
                            Row{R"p(/opt/it's "$(x)" `y` 100%\z/kuvelo)p",
-                               R"p(Exec="/opt/it's \\"\\$(x)\\" \\`y\\` 100%%\\\\z/kuvelo")p"}}) {
+                               R"p(Exec=/usr/bin/env "/opt/it's \\"\\$(x)\\" \\`y\\` 100%%\\\\z/kuvelo")p"}}) {
         WriteAutostartEntry(entry, row.program);
         const std::string text = test::ReadFile(entry);
         EXPECT_NE(text.find("\n" + row.exec + "\n"), std::string::npos) << text;
         EXPECT_EQ(Output("desktop-file-validate '" + entry + "'"), "") << row.program;
     }
+}
+
+TEST_F(AutostartTest, GLibStartsTheProgramTheEntryNamesWhateverItsPath)
+{
+    // Each program writes the name it was started by; GLib (as GNOME, MATE,
+    // Cinnamon and Xfce sessions use it) must load the entry and start it.
+    const std::string launched = dir.filePath("launched").toStdString();
+    for (const std::string folder : {"plain", "a b/時計", R"p(it's "$(x)" `y` \z)p", "100%", "%f %u"}) {
+        const std::string program = dir.filePath(QString::fromStdString(folder)).toStdString() + "/kuvelo";
+        SCOPED_TRACE(program);
+        fs::create_directories(fs::path(program).parent_path());
+        test::WriteFile(program, "#!/bin/sh\nprintf %s \"$0\" >'" + launched + ".new' && mv '" + launched +
+                                     ".new' '" + launched + "'\n");
+        fs::permissions(program, fs::perms::owner_all);
+        fs::remove(launched);
+
+        WriteAutostartEntry(entry, program);
+        EXPECT_EQ(Output("desktop-file-validate '" + entry + "'"), "");
+        EXPECT_EQ(Output("gio launch '" + entry + "'"), "");
+        // gio returns once the program is started, not when it has written.
+        for (int i = 0; i < 600 && !fs::exists(launched); ++i)
+            ::usleep(50 * 1000);
+        EXPECT_EQ(fs::exists(launched) ? test::ReadFile(launched) : "<not started>", program);
+    }
+}
+
+TEST_F(AutostartTest, AProgramPathWithPercentAndEqualsIsRefusedAndTheOldEntryStays)
+{
+    WriteAutostartEntry(entry, "/usr/bin/kuvelo");
+    const std::string before = test::ReadFile(entry);
+    EXPECT_THAT([&] { WriteAutostartEntry(entry, "/opt/50%=half/kuvelo"); },
+                ThrowsMessage<Error>(HasSubstr("ログイン時に起動するよう登録できません")));
+    EXPECT_EQ(test::ReadFile(entry), before);
 }
 
 TEST_F(AutostartTest, WritingReplacesALinkAndRemovingLeavesNoEntry)

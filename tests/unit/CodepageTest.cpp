@@ -42,6 +42,16 @@ TEST(CodepageTest, ConvertsCodepage932WithItsWindowsExtensions)
     EXPECT_EQ(Cp932ToUtf8("\\\x87\x40\xfa\x40\x81\x60"), "\\①ⅰ～");
 }
 
+TEST(CodepageTest, ExactConversionRefusesBytesThatAreNoCharacter)
+{
+    EXPECT_EQ(Cp932ToUtf8Exactly("\x95\x5c\x8e\x9e\x8c\x76"), "表時計");
+    EXPECT_EQ(Cp932ToUtf8Exactly(""), "");
+    for (const char* bytes : {"a\xa0" "b", "\x95", "x\x81\x7f", "\xfd"}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(Cp932ToUtf8Exactly(bytes), std::nullopt);
+    }
+}
+
 TEST(CodepageTest, CutsUtf8AtACharacterBoundary)
 {
     const std::string kanji = "時計";  // three bytes each

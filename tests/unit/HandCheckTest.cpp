@@ -10,6 +10,7 @@
 
 #include "TestFiles.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 #include "themes/HandFile.h"
 
 namespace kuvelo {
@@ -85,6 +86,9 @@ TEST(HandCheckTest, AFileReportsWithItsPathAndWhetherItLoads)
     const std::string warned = dir.filePath("warned.hnd").toStdString();
     const std::string bad = dir.filePath("bad.hnd").toStdString();
     const std::string missing = dir.filePath("missing.hnd").toStdString();
+    const std::string folder = dir.path().toStdString();
+    const std::string huge = dir.filePath("huge.hnd").toStdString();
+    test::WriteFile(huge, std::string(static_cast<size_t>(kMaxHandFileBytes) + 1, ','));
     test::WriteFile(good, "66,0,0,43,0,127");
     test::WriteFile(warned, "64,127");
     test::WriteFile(bad, "66,0,\r\n127");
@@ -97,7 +101,11 @@ TEST(HandCheckTest, AFileReportsWithItsPathAndWhetherItLoads)
                            Row{warned, true, {warned + ":1:4: 警告: 終了コード 127 が引数の位置にあります: "
                                                        "図形はこのファイルにない値で描かれます"}},
                            Row{bad, false, {bad + ":1:6: '' は整数ではありません"}},
-                           Row{missing, false, {missing + ": ファイル " + missing + " は開けません"}}}) {
+                           Row{missing, false, {missing + ": ファイル " + missing + " は開けません: ありません"}},
+                           Row{folder, false, {folder + ": ファイル " + folder + " は開けません: フォルダーです"}},
+                           Row{"/dev/null", false, {"/dev/null: ファイル /dev/null は開けません: 普通のファイルではありません"}},
+                           Row{huge, false,
+                               {huge + ": ファイル " + huge + " は開けません: 大きすぎます (1048577 バイト、上限 1048576 バイト)"}}}) {
         bool loads = !row.loads;
         EXPECT_EQ(CheckHandFigureFile(row.path, loads), row.lines) << row.path;
         EXPECT_EQ(loads, row.loads) << row.path;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/Error.h"
+#include "platform/TIniFile.h"
 
 namespace kuvelo {
 namespace {
@@ -276,6 +277,19 @@ TEST(ThemeNames, TakesAFileThatIsNoUtf8AsCodePage932)
     // 時計表 in code page 932; its last byte 0x5C is a backslash on its own.
     const std::string path = writeFile(dir, "Env.ini", "[Default]\r\n[\x8e\x9e\x8c\x76\x95\x5c]\r\n[Bird]\r\n");
     EXPECT_EQ(ThemeNamesFromFile(path), (std::vector<std::string>{"時計表", "Bird"}));
+}
+
+TEST(ThemeNames, AFileInNeitherCodePageReadsEachNameAsTheSettingsDo)
+{
+    // A stray byte, a code page 932 name, and one written since in UTF-8.
+    QTemporaryDir dir;
+    const std::string path = writeFile(dir, "Env.ini", "; \xff\r\n[\x8e\x9e\x8c\x76]\r\nk=1\r\n[猫]\r\nk=2\r\n");
+    const std::vector<std::string> names = ThemeNamesFromFile(path);
+    EXPECT_EQ(names, (std::vector<std::string>{"時計", "猫"}));
+    // Each name listed finds its section.
+    const TIniFile ini(path);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ini.ReadString(names[i], "k", ""), std::to_string(i + 1)) << names[i];
 }
 
 TEST(ThemeNames, AFileThatCannotBeOpenedGivesNoNames)

@@ -94,6 +94,44 @@ TEST(ProfileTextTest, FindsKeysByTheWindowsProfileRules)
     }
 }
 
+TEST(ProfileTextTest, AMatchingPairOfQuotesAroundAValueIsDropped)
+{
+    const struct {
+        const char* line;
+        const char* value;
+    } rows[] = {
+        {"k=\"Neko\"", "Neko"},
+        {"k='single'", "single"},
+        {"k = \"spaced\"  ", "spaced"},  // blanks around the value go first
+        {"k=\" inner \"", " inner "},    // blanks inside the quotes stay
+        {"k=\"unbalanced", "\"unbalanced"},
+        {"k=unbalanced'", "unbalanced'"},
+        {"k=\"mixed'", "\"mixed'"},
+        {"k=\"\"", ""},
+        {"k=\"", "\""},  // one quote is no pair
+        {"k=\"a\"b\"", "a\"b"},
+        {"k=''''", "''"},  // one pair only
+        {"k=a\"b\"", "a\"b\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(ProfileText(std::string("[S]\r\n") + row.line + "\r\n").Find("S", "k"), row.value);
+    }
+}
+
+TEST(ProfileTextTest, AQuotedValueIsKeptWhileItReadsAsTheValueWritten)
+{
+    const std::string quoted = "[Default]\r\nPaName = \"white.bmp\"\r\n";
+    ProfileText text(quoted);
+    EXPECT_FALSE(text.Set("Default", "PaName", "white.bmp"));
+    EXPECT_EQ(text.Bytes(), quoted);
+    EXPECT_TRUE(text.Set("Default", "PaName", "black.bmp"));
+    EXPECT_EQ(text.Bytes(), "[Default]\r\nPaName=black.bmp\r\n");
+    EXPECT_TRUE(text.Set("Default", "PaName", "'q'"));
+    EXPECT_EQ(text.Bytes(), "[Default]\r\nPaName='q'\r\n") << "a value is written as given";
+    EXPECT_EQ(text.Find("Default", "PaName"), "q");
+}
+
 TEST(ProfileTextTest, LongNamesAndValuesAreCutNeverInsideACharacter)
 {
     const std::string longKey = repeated("k", 130);
@@ -261,6 +299,30 @@ TEST_F(TIniFileTest, Codepage932FileReadsConvertedAndIsWrittenBackAsUtf8)
     ini.WriteInteger("Default", "ClockMode", 2);
     EXPECT_EQ(test::ReadFile(path()),
               "[Default]\r\nSectName=時計\r\nClockMode=2\r\n[時計]\r\nPicPath=C:\\表\\\r\nPaName=表.bmp\r\n");
+}
+
+TEST_F(TIniFileTest, AFileInNeitherCodePageKeepsTheBytesOfEveryLineAWriteDoesNotChange)
+{
+    // Code page 932 theme names beside bytes that are no character of it.
+    const std::string original =
+        "; caf\xe9\r\n"
+        "[Default]\r\nSectName=\x8e\x9e\x8c\x76\r\nClockMode=0\r\n"
+        "[\x8e\x9e\x8c\x76]\r\nPaName=\x95\x5c.bmp\r\nNote=\x81\x7f\xff\n";
+    ASSERT_FALSE(IsValidUtf8(original));
+    test::WriteFile(path(), original);
+    TIniFile ini(path().string());
+    EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "時計");
+    EXPECT_EQ(ini.ReadString("時計", "PaName", ""), "表.bmp");
+
+    ini.WriteInteger("Default", "ClockMode", 2);
+    ini.WriteString("時計", "HHName", "猫.hnd");
+    std::string expected = original;
+    expected.replace(expected.find("ClockMode=0"), 11, "ClockMode=2");
+    expected += "HHName=猫.hnd\r\n";
+    EXPECT_EQ(test::ReadFile(path()), expected);
+    const TIniFile again(path().string());
+    EXPECT_EQ(again.ReadString("時計", "HHName", ""), "猫.hnd") << "a written line reads back";
+    EXPECT_EQ(again.ReadString("時計", "PaName", ""), "表.bmp");
 }
 
 void expectCannotWrite(const std::function<void()>& operation, const std::string& fullPath)

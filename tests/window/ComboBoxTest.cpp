@@ -72,6 +72,26 @@ TEST_F(ComboBoxTest, TheListIsSortedAndAddingLeavesTheTextAndReportsNothing)
     EXPECT_EQ(empty.text(), "Default") << "the first entry of an empty list does not become the text";
 }
 
+TEST_F(ComboBoxTest, ManyEntriesAddedAtOnceStandAsAddedOneByOne)
+{
+    // Entries that sort alike ("cat", "Cat") among those already there, in
+    // the order that adding them one by one gives.
+    const QStringList added{"cat", "Ant", "CAT", "zebra", "bird", "Ant"};
+    ComboBox oneByOne;
+    for (const QString& entry : QStringList{"Sea", "Cat", "rabbit", "Bird"} + added)
+        oneByOne.addSorted(entry);
+    box.addSorted(added);
+    QStringList expected;
+    for (int i = 0; i < oneByOne.count(); ++i)
+        expected << oneByOne.itemText(i);
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(box.text(), "Cat");
+    EXPECT_TRUE(log.empty()) << "adding reports nothing";
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(log.back(), "change " + expected[expected.indexOf("Cat") + 1].toStdString())
+        << "the list's place is at the text's entry";
+}
+
 TEST_F(ComboBoxTest, ArrowKeysOnTheClosedBoxPickFromWhereTheTextStands)
 {
     QTest::keyClick(&box, Qt::Key_Down);

@@ -44,6 +44,22 @@ TEST(CommandLineTest, ReadsEachRequest)
     EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
 }
 
+TEST(CommandLineTest, NamesKeepTheirBytesWhateverTheirCodePage)
+{
+    // Latin-1 "é", a code page 932 folder ("表", whose second byte is '\\'),
+    // and a byte that no code page reads, beside UTF-8.
+    for (const std::string name : {"o\xe9.bmp", "/tmp/\x95\x5c/r.bmp", "a\xff\xfe.png", "時計.bmp"}) {
+        SCOPED_TRACE(name);
+        const CommandLine render = ParseCommandLine({"--render", name, "--theme", "t\xe9"});
+        ASSERT_EQ(render.action, Action::Render) << render.error;
+        EXPECT_EQ(render.render.file, name);
+        EXPECT_EQ(render.render.theme, "t\xe9");
+        EXPECT_EQ(ParseCommandLine({"--render=" + name}).render.file, name);
+        EXPECT_EQ(ParseCommandLine({"--check", name, "h\xe9.hnd"}).files,
+                  (std::vector<std::string>{name, "h\xe9.hnd"}));
+    }
+}
+
 TEST(CommandLineTest, MistakesAreUsageErrorsThatSayWhatIsWrong)
 {
     struct Row {

@@ -1,6 +1,8 @@
 // The theme catalogue: TForm1's theme list, and switching, saving and
 // deleting themes.
 #include <QLineEdit>
+#include <QSet>
+#include <QStringList>
 
 #include "app/window/MainWindow.h"
 #include "platform/Codepage.h"
@@ -44,9 +46,18 @@ void ShowReadTheme(TForm1& form)
 
 void TForm1::FillThemeList()
 {
-    for (const std::string& name : ThemeNamesFromFile(EnvIniFile()))
-        if (IsNewThemeName(name))
-            ComboBox1->addSorted(QString::fromStdString(name));
+    QSet<QString> listed;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        listed.insert(ComboBox1->itemText(i));
+    QStringList added;
+    for (const std::string& name : ThemeNamesFromFile(EnvIniFile())) {
+        const QString entry = QString::fromStdString(name);
+        if (!listed.contains(entry)) {
+            listed.insert(entry);
+            added.append(entry);
+        }
+    }
+    ComboBox1->addSorted(added);
 }
 
 bool TForm1::IsNewThemeName(const std::string& name) const

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/UniqueFd.h"
+
 namespace kuvelo {
 
 namespace {
@@ -39,33 +41,25 @@ public:
         if (path.empty() || path.size() >= sizeof(address.sun_path))
             return;
         std::memcpy(address.sun_path, path.data(), path.size());
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+        fd_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (fd_.valid() && ::connect(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+            fd_.reset();
     }
-    ~Socket()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
 
-    bool connected() const { return fd_ >= 0; }
+    bool connected() const { return fd_.valid(); }
 
     // Moves all of data one way or the other before the deadline.
     bool transfer(char* data, std::size_t size, bool sending, const QDeadlineTimer& deadline)
     {
         while (size > 0) {
-            pollfd entry{fd_, short(sending ? POLLOUT : POLLIN), 0};
+            pollfd entry{fd_.get(), short(sending ? POLLOUT : POLLIN), 0};
             const int ready = ::poll(&entry, 1, int(deadline.remainingTime()));
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0)
                 return false;
-            const ssize_t done = sending ? ::send(fd_, data, size, MSG_NOSIGNAL) : ::recv(fd_, data, size, 0);
+            const ssize_t done = sending ? ::send(fd_.get(), data, size, MSG_NOSIGNAL)
+                                       : ::recv(fd_.get(), data, size, 0);
             if (done < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (done <= 0)
@@ -77,7 +71,7 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 QByteArray Header(quint32 length, quint32 type)

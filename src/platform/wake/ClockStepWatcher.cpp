@@ -12,19 +12,18 @@ namespace kuvelo {
 
 ClockStepWatcher::ClockStepWatcher(QObject* parent) : QObject(parent)
 {
-    fd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd_ < 0)
+    fd_.reset(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (!fd_.valid())
         return;
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ClockStepWatcher::readable);
     arm();
 }
 
 ClockStepWatcher::~ClockStepWatcher()
 {
+    // The notifier goes before the descriptor it watches.
     delete notifier_;
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 // A timer at the end of time that never expires: the kernel cancels it, and
@@ -33,7 +32,7 @@ void ClockStepWatcher::arm()
 {
     itimerspec never{};
     never.it_value.tv_sec = sizeof(time_t) >= 8 ? time_t{INT64_MAX / 2} : time_t{INT32_MAX};
-    if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) != 0) {
+    if (timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) != 0) {
         notifier_->setEnabled(false);
     }
 }
@@ -41,7 +40,7 @@ void ClockStepWatcher::arm()
 void ClockStepWatcher::readable()
 {
     uint64_t expirations = 0;
-    const ssize_t got = ::read(fd_, &expirations, sizeof expirations);
+    const ssize_t got = ::read(fd_.get(), &expirations, sizeof expirations);
     if (got < 0 && errno == ECANCELED) {
         arm();
         emit stepped();

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "platform/UniqueFd.h"
+
 class QSocketNotifier;
 
 namespace kuvelo {
@@ -24,7 +26,7 @@ private:
     void arm();
     void readable();
 
-    int fd_ = -1;
+    UniqueFd fd_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace kuvelo {
 
@@ -48,6 +49,27 @@ void ComboBox::addSorted(const QString& entry)
         insertItem(at, entry);
     }
     // The first entry of an empty list would otherwise become the text.
+    showText(text);
+}
+
+void ComboBox::addSorted(const QStringList& entries)
+{
+    if (entries.isEmpty())
+        return;
+    // Each entry added alone goes before the entries that sort as it does,
+    // so a stable sort of the new ones, last first, ahead of the list there.
+    QStringList all(entries.crbegin(), entries.crend());
+    for (int i = 0; i < count(); ++i)
+        all.append(itemText(i));
+    std::stable_sort(all.begin(), all.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    const QString text = currentText();
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+        addItems(all);
+    }
     showText(text);
 }
 

@@ -21,6 +21,9 @@ public:
     void setText(const QString& text);
     // Adds an entry at its sorted place; the text stays.
     void addSorted(const QString& entry);
+    // Adds the entries as one by one in their order, sorted once: thousands
+    // of themes fill the list in proportion to their number.
+    void addSorted(const QStringList& entries);
     // Empties the list and the text; reports changed() when the text was not empty.
     void clearAll();
 

@@ -1,0 +1,44 @@
+// The window's start with many themes in "Env.ini": the whole creation, the
+// theme list included, at two sizes of the list, so that report.py can show
+// that the start grows in proportion to the themes.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "FakeEnvironment.h"
+#include "app/MainWindow.h"
+#include "platform/widgets/ComboBox.h"
+
+using namespace kuvelo;
+
+namespace {
+
+// Themes named as users name them, in no order, each with the keys a saved
+// theme has.
+void WriteThemes(const std::string& envIni, int count)
+{
+    std::ofstream out(envIni, std::ios::binary);
+    out << "[Default]\r\nSectName=Default\r\nClockMode=0\r\n";
+    for (int i = 0; i < count; ++i) {
+        const int shuffled = static_cast<int>((static_cast<long long>(i) * 7919) % count);
+        out << "[テーマ " << shuffled << (i % 3 ? " cat" : " Cat") << "]\r\nHHSize=100\r\nMHSize=100\r\n"
+            << "HX=80\r\nHY=96\r\nMX=80\r\nMY=96\r\n";
+    }
+}
+
+void BM_StartWithThemes(benchmark::State& state)
+{
+    test::FakeEnvironment fake;
+    WriteThemes(fake.programDir() + "Env.ini", static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const auto form = std::make_unique<TForm1>(fake.environment);
+        benchmark::DoNotOptimize(form->ComboBox1->count());
+    }
+    state.counters["themes"] = static_cast<double>(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_StartWithThemes)->Arg(2000)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
