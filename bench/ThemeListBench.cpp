@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FakeEnvironment.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "platform/widgets/ComboBox.h"
 
 using namespace kuvelo;
