@@ -90,7 +90,9 @@ void TForm1::TakeRememberedPlace()
 
 void TForm1::RememberWindowPlace()
 {
-    if (ClockMode != ModeNormal || !isVisible() || isMinimized())
+    // Only the clock alone has a place to keep, not the window that shows the
+    // controls for a while (before the first tick, or for the schedule page).
+    if (ClockMode != ModeNormal || borderStyle_ != BorderStyle::Dialog || !isVisible() || isMinimized())
         return;
     HasWindowPlace = true;
     WindowLeft = static_cast<int16_t>(x());
