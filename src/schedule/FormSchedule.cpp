@@ -56,8 +56,8 @@ void Fill(TForm1& form, QLineEdit* edit)
 
 void TForm1::SpecialClick()
 {
-    // The clock alone has no room for the page: the setup arrangement comes
-    // for the while it is open, and the mode stays, so a running schedule
+    // The clock alone has no room for the page: the setup arrangement shows
+    // as long as the page is open, and the mode stays, so a running schedule
     // keeps switching and the clock alone comes back when the page closes.
     ScheduleFromClockAlone = ClockMode == ModeNormal && !SetupPending;
     if (ScheduleFromClockAlone)
@@ -86,8 +86,8 @@ void TForm1::Button7Click()
 void TForm1::CloseSchedulePage()
 {
     ShowSchedulePage(*this, false);
-    // Only while nothing else has chosen a mode meanwhile: a double click,
-    // the menu or the schedule's own switch stands.
+    // Unless a mode was chosen meanwhile: a double click on the clock or the
+    // schedule's own switch stands.
     if (std::exchange(ScheduleFromClockAlone, false) && ClockMode == ModeNormal && !SetupPending)
         ArrangeWindow(ModeNormal);
 }
