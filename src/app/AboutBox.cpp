@@ -1,6 +1,7 @@
 #include "app/AboutBox.h"
 
 #include <qdrawutil.h>
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -104,13 +105,33 @@ QImage OkGlyph()
     return glyph;
 }
 
-// List rows of a fixed height whatever the font's line spacing.
+// List rows of a fixed height whatever the font's line spacing, each text
+// standing on the row's top: centred, a font one pixel taller than its rows
+// would lose the top of its glyphs.
 class FixedRowDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), kListRowHeight};
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QString text = row.text;
+        row.text.clear();
+        const QStyle* style = row.widget ? row.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, row.widget);
+        // Where the style would begin the text.
+        const int left = row.rect.left() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, row.widget) + 1;
+        painter->save();
+        painter->setClipRect(row.rect);
+        painter->setFont(row.font);
+        painter->setPen(row.palette.color(row.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                               : QPalette::Text));
+        painter->drawText(QPoint(left, row.rect.top() + row.fontMetrics.ascent()), text);
+        painter->restore();
     }
 };
 

@@ -230,7 +230,11 @@ TEST_F(SampleThemesTest, EveryThemeDrawsHandsThatStayOnItsPicture)
                 << "minute hand at " << hour << ":" << minute;
             EXPECT_GT(changedAlong(HourHandAngle(hour, minute), s.HX, s.HY, hourReach.right), 0)
                 << "hour hand at " << hour << ":" << minute;
-            EXPECT_GT(minuteReach.right, hourReach.right) << "the minute hand is the longer one";
+            // The hour hand clearly the shorter, out from the pivot and end to end.
+            constexpr double kHourToMinute = 0.7;
+            EXPECT_LT(hourReach.right, kHourToMinute * minuteReach.right) << "reach from the pivot";
+            EXPECT_LT(hourReach.right - hourReach.left, kHourToMinute * (minuteReach.right - minuteReach.left))
+                << "length end to end";
             if (const char* dump = std::getenv("KUVELO_DUMP_DIR")) {
                 const std::string file = fs::path(theme.settings.PictureFile).stem().string() + "-"
                                          + std::to_string(hour * 100 + minute) + ".png";

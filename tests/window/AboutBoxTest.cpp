@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -131,6 +132,38 @@ TEST_F(AboutBoxTest, ListHoldsTheNineLinesInOrderWithRowsThirteenPixelsHigh)
         EXPECT_EQ(box.ListBox1->sizeHintForRow(i), 13) << i;
 }
 
+// The rows are a pixel shorter than the font's line: every glyph of a line
+// must still show whole, which the same text drawn with room to spare shows.
+TEST_F(AboutBoxTest, ListRowsShowTheirGlyphsWhole)
+{
+    box.show();
+    const QImage shot = box.ListBox1->viewport()->grab().toImage();
+    const QFontMetrics metrics(box.ListBox1->font());
+    auto inkRows = [](const QImage& image, QRect area) {
+        int top = area.bottom() + 1, bottom = area.top() - 1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(image.pixel(x, y)).lightness() < 160) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    for (const int row : {0, 3}) {
+        const QString text = box.ListBox1->item(row)->text();
+        QImage alone(metrics.horizontalAdvance(text) + 8, metrics.height() + 8, QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        QPainter painter(&alone);
+        painter.setFont(box.ListBox1->font());
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(4, 4 + metrics.ascent()), text);
+        painter.end();
+        const QRect rowRect = box.ListBox1->visualItemRect(box.ListBox1->item(row));
+        EXPECT_EQ(inkRows(shot, rowRect.intersected(shot.rect())), std::min(inkRows(alone, alone.rect()), 13))
+            << text.toStdString();
+    }
+}
+
 TEST_F(AboutBoxTest, LooksAsDesigned)
 {
     box.show();
@@ -214,6 +247,24 @@ TEST_F(AboutBoxTest, VerClickShowsItModallyAndEveryWayOfClosingEndsIt)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(box.ListBox1->count(), 9);
     }
+}
+
+// A window manager may offer to minimise any window; with no taskbar the box
+// would be out of reach, and the window with it while the box is modal.
+TEST_F(AboutBoxTest, AMinimisedBoxComesBackWhenTheWindowIsRestored)
+{
+    EXPECT_EQ(box.windowType(), Qt::Dialog);
+    EXPECT_EQ(box.parentWidget(), &form);
+    EXPECT_EQ(box.minimumSize(), box.maximumSize());
+    bool restored = false;
+    verClickWhileOpen([&] {
+        box.showMinimized();
+        form.showMinimized();
+        form.showNormal();
+        restored = !box.isMinimized() && box.isVisible();
+        box.accept();
+    });
+    EXPECT_TRUE(restored);
 }
 
 TEST_F(AboutBoxTest, MainWindowTakesNoInputWhileItIsOpen)

@@ -113,6 +113,71 @@ TEST_F(MainWindowTest, ControlsStandWhereTheyWereDesigned)
     }
 }
 
+// The frame's lines as drawn: the top line through the caption's middle and
+// every control placed in the box inside all four lines.
+TEST_F(MainWindowTest, GroupBoxFramesHoldTheirControlsWithTheCaptionOnTheTopLine)
+{
+    form.show();
+    for (QGroupBox* box : {form.GroupBox1, form.GroupBox2, form.GroupBox3, form.GroupBox4, form.GroupBox5}) {
+        SCOPED_TRACE(box->title().toStdString());
+        const QImage shot = box->grab().toImage();
+        if (const QString dir = qEnvironmentVariable("KUVELO_DUMP_DIR"); !dir.isEmpty())
+            shot.save(dir + "/" + box->objectName() + box->title() + ".png");
+        const int background = QColor(shot.pixel(shot.width() - 6, shot.height() - 6)).lightness();
+        auto dark = [&](int x, int y) { return QColor(shot.pixel(x, y)).lightness() < background - 30; };
+        // A line is a row (or column) dark over most of the box's length,
+        // away from the caption.
+        auto rowIsLine = [&](int y) {
+            int n = 0;
+            for (int x = shot.width() / 2; x < shot.width() - 4; ++x)
+                n += dark(x, y);
+            return n > (shot.width() / 2 - 4) * 9 / 10;
+        };
+        auto columnIsLine = [&](int x) {
+            int n = 0;
+            for (int y = shot.height() / 2; y < shot.height() - 4; ++y)
+                n += dark(x, y);
+            return n > (shot.height() / 2 - 4) * 9 / 10;
+        };
+        int top = -1, bottom = -1, left = -1, right = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            if (rowIsLine(y)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        for (int x = 0; x < shot.width(); ++x)
+            if (columnIsLine(x)) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        ASSERT_GE(top, 0) << "no top line";
+        ASSERT_GE(left, 0) << "no left line";
+
+        int firstControl = shot.height();
+        for (QWidget* control : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            firstControl = std::min(firstControl, control->y());
+        int captionTop = shot.height(), captionBottom = -1;
+        for (int y = 0; y < firstControl; ++y)
+            for (int x = left + 2; x < shot.width() / 2; ++x)
+                if (dark(x, y) && !rowIsLine(y)) {
+                    captionTop = std::min(captionTop, y);
+                    captionBottom = std::max(captionBottom, y);
+                }
+        ASSERT_GE(captionBottom, 0) << "no caption";
+        EXPECT_NEAR(top, (captionTop + captionBottom) / 2, 3) << "caption " << captionTop << ".." << captionBottom;
+
+        for (QWidget* control : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect r = control->geometry();
+            EXPECT_TRUE(r.top() > top && r.left() > left && r.right() < right && r.bottom() < bottom)
+                << control->metaObject()->className() << " at " << r.left() << "," << r.top() << " "
+                << r.width() << "x" << r.height() << " against the frame " << left << "," << top << " to "
+                << right << "," << bottom;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, SettingsOfTheControlsAreAsDesigned)
 {
     for (QLineEdit* e : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Edit6, form.Edit7,

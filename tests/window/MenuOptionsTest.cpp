@@ -124,4 +124,25 @@ TEST_F(MenuOptionsTest, TheSetupWindowStillComesUpCentredAndStoresNoPlace)
     EXPECT_NE(test::ReadFile(envIni()).find("WindowLeft=3\r\nWindowTop=4\r\n"), std::string::npos);
 }
 
+// The place stored is the clock-alone window's: not the designed window's
+// before the first tick, nor the setup window's while the schedule page
+// opened from the clock alone is open.
+TEST_F(MenuOptionsTest, ClosedWhileTheClockIsNotAloneStoresNoPlace)
+{
+    for (const bool openPage : {false, true}) {
+        SCOPED_TRACE(openPage ? "schedule page open" : "before the first tick");
+        putSettings("ClockMode=1\r\nWindowLeft=3\r\nWindowTop=4\r\n");
+        TForm1 form(fake.environment);
+        form.show();
+        if (openPage) {
+            form.Timer1Timer();
+            form.SpecialClick();
+            ASSERT_EQ(form.borderStyle(), BorderStyle::Sizeable);
+        }
+        form.move(500, 400);
+        form.close();
+        EXPECT_NE(test::ReadFile(envIni()).find("WindowLeft=3\r\nWindowTop=4\r\n"), std::string::npos);
+    }
+}
+
 }  // namespace

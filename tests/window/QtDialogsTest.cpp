@@ -87,4 +87,24 @@ TEST_F(QtDialogsTest, TheErrorBoxOfAWindowNotYetShownStandsInTheMiddleOfTheScree
     });
 }
 
+// A window manager that honours the hints offers neither maximise nor minimise
+// on a fixed-size dialog, and keeps one transient for its window above it;
+// the clock's window is minimised on the desktop, and its boxes still belong to it.
+TEST_F(QtDialogsTest, TheErrorBoxIsAFixedSizeDialogOfItsWindow)
+{
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised window" : "shown window");
+        QWidget owner;
+        owner.show();
+        if (minimised)
+            owner.showMinimized();
+        WhileModal([&] { dialogs.errorBox(&owner, "ファイル x は開けません"); }, [&](QWidget* box) {
+            EXPECT_EQ(box->windowType(), Qt::Dialog);
+            EXPECT_EQ(box->parentWidget(), &owner);
+            EXPECT_EQ(box->minimumSize(), box->maximumSize());
+            EXPECT_FALSE(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        });
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "KeyboardChain.h"
 #include "app/window/MainWindow.h"
 #include "platform/widgets/ComboBox.h"
+#include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
 
 using namespace kuvelo;
@@ -141,7 +142,7 @@ TEST_F(ScheduleEditorTest, ThePageHidesWhatItCovers)
     form.CheckBox1->setChecked(false);
     EXPECT_EQ(form.centralWidget()->grab(page).toImage(), bare) << "what lies under the page shows through";
     // Under Edit1, where the page has nothing of its own, none of its white.
-    const QRgb editBase = form.Edit1->palette().color(QPalette::Base).rgb();
+    const QRgb editBase = form.Edit1->palette().color(QPalette::Active, QPalette::Base).rgb();
     for (int y = 91 - page.y(); y < 100 - page.y(); ++y)
         for (int x = 16 - page.x(); x < 280 - page.x(); ++x)
             ASSERT_NE(bare.pixel(x, y), editBase) << x << "," << y;
@@ -171,21 +172,63 @@ TEST_F(ScheduleEditorTest, WhileThePageIsOpenOnlyThePageTakesTheKeyboard)
     EXPECT_EQ(test::TabChain(form, 2), (std::vector<QWidget*>{form.Edit1, form.Button1})) << "all back after cancel";
 }
 
-TEST_F(ScheduleEditorTest, FromTheClockAloneThePageComesInTheSetupArrangement)
+TEST_F(ScheduleEditorTest, FromTheClockAloneThePageComesInTheSetupArrangementAndGoesBackToIt)
 {
     const QSize setup = form.clientSize();
+    for (QPushButton* closing : {form.Button6, form.Button7}) {
+        SCOPED_TRACE(closing->text().toStdString());
+        form.NormalClick();
+        const QSize alone = form.clientSize();
+        form.Special->trigger();
+        EXPECT_TRUE(form.GroupBox5->isVisible());
+        EXPECT_EQ(form.borderStyle(), BorderStyle::Sizeable);
+        EXPECT_EQ(form.formStyle(), FormStyle::Normal);
+        EXPECT_EQ(form.clientSize(), setup);
+        for (QWidget* b : {form.Button6, form.Button7})
+            EXPECT_TRUE(
+                form.centralWidget()->rect().contains(QRect(b->mapTo(form.centralWidget(), QPoint()), b->size())))
+                << "out of reach: " << b->objectName().toStdString();
+        form.Timer1Timer();
+        EXPECT_EQ(form.ClockMode, ModeNormal) << "the page changes no mode";
+
+        closing->click();
+        EXPECT_FALSE(form.GroupBox5->isVisible());
+        EXPECT_EQ(form.borderStyle(), BorderStyle::Dialog);
+        EXPECT_EQ(form.formStyle(), FormStyle::StayOnTop);
+        EXPECT_EQ(form.clientSize(), alone);
+        form.Timer1Timer();
+        EXPECT_EQ(form.ClockMode, ModeNormal) << "what the close stores";
+    }
+}
+
+// A mode chosen while the page was open stands when it closes.
+TEST_F(ScheduleEditorTest, ClosingThePageKeepsAModeChosenMeanwhile)
+{
     form.NormalClick();
     form.Special->trigger();
-    EXPECT_TRUE(form.GroupBox5->isVisible());
-    EXPECT_EQ(form.borderStyle(), BorderStyle::Sizeable);
-    EXPECT_EQ(form.formStyle(), FormStyle::Normal);
-    EXPECT_EQ(form.clientSize(), setup);
-    for (QWidget* b : {form.Button6, form.Button7})
-        EXPECT_TRUE(form.centralWidget()->rect().contains(QRect(b->mapTo(form.centralWidget(), QPoint()), b->size())))
-            << "out of reach: " << b->objectName().toStdString();
+    QTest::mouseDClick(form.Image1, Qt::LeftButton, {}, QPoint(20, 20));
     form.Button7->click();
+    EXPECT_EQ(form.borderStyle(), BorderStyle::Sizeable);
     form.Timer1Timer();
-    EXPECT_EQ(form.ClockMode, ModeSetup) << "the mode follows the arrangement, as after a double click";
+    EXPECT_EQ(form.ClockMode, ModeSetup);
+}
+
+// With the schedule on, the page opened from the clock alone leaves the
+// switching to the schedule: a wallpaper period takes the clock to the desktop.
+TEST_F(ScheduleEditorTest, TheScheduleKeepsSwitchingAfterThePageFromTheClockAlone)
+{
+    form.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
+    form.CheckBox4->setChecked(true);
+    fake.time.time = {10, 0, 0};
+    form.NormalClick();
+    form.Special->trigger();
+    form.Button6->click();
+    form.Timer1Timer();
+    EXPECT_EQ(form.ClockMode, ModeNormal);
+    fake.time.time = {18, 0, 0};
+    form.Timer1Timer();
+    EXPECT_EQ(form.ClockMode, ModeWallpaper);
+    EXPECT_TRUE(form.isMinimized());
 }
 
 TEST_F(ScheduleEditorTest, SetThenApplyStoresTheTime)

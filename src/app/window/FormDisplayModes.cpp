@@ -14,6 +14,13 @@ namespace kuvelo {
 
 void TForm1::ArrangeWindow(int16_t mode)
 {
+    // A maximised window would keep the window manager's size, and take it
+    // again at the next arrangement with a sizeable frame.
+    if ((mode == ModeSetup || mode == ModeNormal) && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
     arranging_ = true;
     switch (mode) {
     case ModeSetup:
@@ -53,6 +60,21 @@ void TForm1::ArrangeWindow(int16_t mode)
         recreateWindow();
     if (mode == ModeNormal)
         TakeRememberedPlace();
+    if (mode == ModeSetup || mode == ModeNormal)
+        KeepOnScreen(frame);
+}
+
+void TForm1::KeepOnScreen(QMargins frame)
+{
+    // The frame as it is about to be, from the margins it had: the window
+    // manager may not have framed a re-created window yet.
+    const QRect outer = geometry().marginsAdded(frame);
+    std::vector<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.push_back(s->availableGeometry());
+    const QPoint inside = KeepInside(outer.topLeft(), outer.size(), areas);
+    if (inside != outer.topLeft())
+        setGeometry(QRect(inside + QPoint(frame.left(), frame.top()), size()));
 }
 
 void TForm1::TakeRememberedPlace()
@@ -68,7 +90,9 @@ void TForm1::TakeRememberedPlace()
 
 void TForm1::RememberWindowPlace()
 {
-    if (ClockMode != ModeNormal || !isVisible() || isMinimized())
+    // Only the clock alone has a place to keep, not the window that shows the
+    // controls for a while (before the first tick, or for the schedule page).
+    if (ClockMode != ModeNormal || borderStyle_ != BorderStyle::Dialog || !isVisible() || isMinimized())
         return;
     HasWindowPlace = true;
     WindowLeft = static_cast<int16_t>(x());

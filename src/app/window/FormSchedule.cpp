@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "app/window/MainWindow.h"
 #include "platform/widgets/SpinEdit.h"
@@ -55,10 +56,12 @@ void Fill(TForm1& form, QLineEdit* edit)
 
 void TForm1::SpecialClick()
 {
-    // The clock alone has no room for the page: the setup arrangement comes
-    // first, as a double click on the clock brings it.
-    if (ClockMode == ModeNormal)
-        Image1DblClick();
+    // The clock alone has no room for the page: the setup arrangement shows
+    // as long as the page is open, and the mode stays, so a running schedule
+    // keeps switching and the clock alone comes back when the page closes.
+    ScheduleFromClockAlone = ClockMode == ModeNormal && !SetupPending;
+    if (ScheduleFromClockAlone)
+        ArrangeWindow(ModeSetup);
     const auto edits = TimeEdits(*this);
     for (size_t i = 0; i < edits.size(); ++i)
         edits[i]->setText(QString::fromStdString(FormatScheduleTime(ScheduleTimes[i])));
@@ -72,12 +75,21 @@ void TForm1::Button6Click()
     const auto edits = TimeEdits(*this);
     for (size_t i = 0; i < edits.size(); ++i)
         ScheduleTimes[i] = ParseScheduleTime(edits[i]->text().toStdString());
-    ShowSchedulePage(*this, false);
+    CloseSchedulePage();
 }
 
 void TForm1::Button7Click()
 {
+    CloseSchedulePage();
+}
+
+void TForm1::CloseSchedulePage()
+{
     ShowSchedulePage(*this, false);
+    // Unless a mode was chosen meanwhile: a double click on the clock or the
+    // schedule's own switch stands.
+    if (std::exchange(ScheduleFromClockAlone, false) && ClockMode == ModeNormal && !SetupPending)
+        ArrangeWindow(ModeNormal);
 }
 
 // The hour runs from -1 to 24 and the minute from -1 to 60: the values one

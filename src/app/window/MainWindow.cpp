@@ -9,11 +9,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <utility>
 
 #include "app/DesignedFont.h"
 #include "data/BuiltinPictures.h"
 #include "platform/Autostart.h"
 #include "platform/widgets/ComboBox.h"
+#include "platform/widgets/GroupBox.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/PushButton.h"
 #include "platform/widgets/SpinEdit.h"
@@ -49,7 +51,7 @@ QLabel* label(QWidget* parent, const char* caption, int left, int top, int width
 
 QGroupBox* groupBox(QWidget* parent, const char* caption, int left, int top, int width, int height)
 {
-    return place(new QGroupBox(QString::fromUtf8(caption), parent), left, top, width, height);
+    return place(new GroupBox(QString::fromUtf8(caption), parent), left, top, width, height);
 }
 
 QLineEdit* edit(QWidget* parent, int left, int top, int width, int height)
@@ -458,20 +460,50 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        dispatch_.run([this] { FormResize(); });
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized())
+        RestoreMinimisedDialogs();
+    dispatch_.run([this] { FormResize(); });
+}
+
+void TForm1::RestoreMinimisedDialogs()
+{
+    // A box minimised on its own (a window manager may offer that on any
+    // window) would otherwise stay out of sight with no taskbar to bring it
+    // back, and a modal one keeps the window from taking input.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->parentWidget() == this && w->windowType() == Qt::Dialog && w->isVisible()
+            && w->isMinimized())
+            w->showNormal();
 }
 
 void TForm1::showEvent(QShowEvent* event)
 {
     if (!centred_) {
         centred_ = true;
-        if (QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
+        centreOnScreen();
+        // The window manager's frame is known only once it has framed the
+        // window, by its first paint: the frame is centred again then.
+        centreFramePending_ = true;
     }
     QMainWindow::showEvent(event);
+}
+
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    if (std::exchange(centreFramePending_, false) && frameGeometry() != geometry())
+        centreOnScreen();
+    QMainWindow::paintEvent(event);
+}
+
+void TForm1::centreOnScreen()
+{
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        const QSize frame = frameGeometry().size();
+        move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
 }
 
 }  // namespace kuvelo

@@ -81,6 +81,7 @@ public:
     void SpecialClick();
     void Button6Click();
     void Button7Click();
+    void CloseSchedulePage();
     void SpinEdit5Change();
     void SpinEdit6Change();
     void Button8Click();
@@ -134,6 +135,8 @@ public:
     // and what lies below the groups (kSetupMargin or kThemeSwitchMargin).
     QSize SetupClientSize(int pictureHeight, int margin) const;
     void minimize();
+    // The boxes of the window that were minimised come back with it.
+    void RestoreMinimisedDialogs();
 
     Environment& environment() { return env_; }
     Dispatcher& dispatcher() { return dispatch_; }
@@ -143,6 +146,9 @@ public:
     bool LayoutPending = false;
     bool SetupPending = false;
     bool ThemeClickPending = false;
+    // The schedule page was opened from the clock alone, which comes back
+    // when the page closes.
+    bool ScheduleFromClockAlone = false;
     // The files chosen last in the two file dialogs, on which they open next.
     std::string OpenDialog1File;
     std::string OpenDialog2File;
@@ -222,6 +228,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void createPictures();
@@ -236,7 +243,12 @@ private:
     void restyle();
     void recreateWindow();
     void TakeRememberedPlace();
+    // A window that grew is moved into the visible area of its monitor; the
+    // frame's margins are those it had before the arrangement.
+    void KeepOnScreen(QMargins frame);
     void applyFixedSize();
+    // The window's frame to the centre of its screen's available area.
+    void centreOnScreen();
 
     Environment& env_;
     Dispatcher dispatch_;
@@ -249,6 +261,7 @@ private:
     bool arranging_ = false;
     bool restyled_ = false;
     bool centred_ = false;
+    bool centreFramePending_ = false;
     bool placed_ = false;  // the remembered place was taken this run
     ClockFace face_;  // what the last tick drew, so the next redraws only the hands
     // The clean picture at the screen's pixel ratio, and what it was made from.
