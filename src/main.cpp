@@ -94,6 +94,10 @@ int main(int argc, char* argv[])
     if (!instance.anotherIsRunning()) {
         // What a kill mid-write left: only the clock that runs sweeps it up.
         RemoveStaleTemporaries(programDir);
+        // A clock a dead run left up shows the wrong time: down at once,
+        // unless this run's first tick puts its own clock there.
+        if (!form.ClockGoesUpAtStart())
+            desktop.giveBackLeftClock();
         // A logout or shutdown: the session manager asks first and the close
         // steps run without closing; a signal closes the window properly.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
