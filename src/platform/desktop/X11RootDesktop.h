@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class X11RootDesktop final : public Desktop {
 public:
     // display: an X display name; empty takes $DISPLAY.
     explicit X11RootDesktop(std::string display = {});
+    ~X11RootDesktop() override;
 
     // {"pixmap": id} for the user's root pixmap shown now; {"pixmap": id,
     // "clock": file[, "user": id]} where it is a clock a Kuvelo left or still
@@ -44,7 +46,10 @@ public:
     // anything else is left exactly as it is.
     void restore(const std::string& wallpaper) override;
 
+    struct Server;
+
 private:
+    struct Disconnect;
     // The clock pixmap this desktop put up last and what it was made for.
     struct Shown {
         std::uint32_t pixmap = 0;
@@ -52,7 +57,11 @@ private:
         std::vector<QRect> monitors;
     };
 
+    // The one connection, kept while it lasts; made again where it has gone.
+    Server* server();
+
     std::string display_;
+    std::unique_ptr<Server> server_;
     Shown shown_;
 };
 
