@@ -76,7 +76,8 @@ int main(int argc, char* argv[])
     const auto& [sharedDataDir, programDir] = *dirs;
     ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
-    CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
+    const DesktopChoice desktopChoice = ChooseDesktopKind(DesktopContext::fromSystem());
+    CrashSafeDesktop desktop(MakeDesktop(desktopChoice), programDir);
     QtDialogs dialogs;
     BrowserHelpViewer help(sharedDataDir + "Kuvelo.html");
     Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
@@ -120,6 +121,10 @@ int main(int argc, char* argv[])
         // Told now, not at the close that would lose the session's changes.
         if (!IsWritableDirectory(programDir))
             dialogs.errorBox(nullptr, Error::format(msg::kCannotWrite, programDir).what());
+        // In the box, as the folder's other problems are: started from a
+        // menu, Kuvelo has no terminal to say it in.
+        if (const std::string problem = DesktopPathProblem(desktopChoice.kind, programDir); !problem.empty())
+            dialogs.errorBox(nullptr, problem);
         form.show();
         // Only now: a second start that gives way never ticks, so it draws,
         // writes and installs nothing.
