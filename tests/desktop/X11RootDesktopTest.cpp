@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -451,6 +452,30 @@ TEST_F(X11RootDesktopTest, ToolThatFreesTheClockItReplacesLeavesTheNextMinuteWor
     desktop.restore(startup);
     EXPECT_EQ(Property("_XROOTPMAP_ID"), chosen);
     EXPECT_EQ(Pixel(0, 0), kBlue);
+}
+
+TEST_F(X11RootDesktopTest, AClockLeftByARunThatDiedIsGivenBackOnlyWhereOneWasLeft)
+{
+    const std::uint32_t users = ForeignWallpaper(kMagenta);
+    {
+        CrashSafeDesktop died(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
+        died.currentWallpaper();
+        died.install(SmallBitmap());
+    }
+    ASSERT_NE(Property("_XROOTPMAP_ID"), users);
+    CrashSafeDesktop next(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
+    next.currentWallpaper();
+    next.giveBackLeftClock();
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), users);
+    EXPECT_EQ(Pixel(150, 115), kMagenta);
+    EXPECT_FALSE(std::filesystem::exists(next.recordFile())) << "the crash record stayed";
+
+    // A start that found no clock of a dead run leaves the root alone.
+    const QByteArray before = RootDump();
+    CrashSafeDesktop clean(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
+    clean.currentWallpaper();
+    clean.giveBackLeftClock();
+    EXPECT_TRUE(RootDump() == before);
 }
 
 // Two copies of Kuvelo on one display, each with its own program folder (and
