@@ -172,7 +172,8 @@ TEST_F(PlasmaDesktopTest, AFolderNameThatIsNoUtf8LeavesEveryScreenAlone)
     {
         QMutexLocker lock(&shell->mutex);
         for (qsizetype i = 0; i < startup.size(); ++i)
-            EXPECT_EQ(AsJson(shell->screens[i]), AsJson(startup[i])) << "Plasma was given a path that names another file";
+            EXPECT_EQ(AsJson(shell->screens[i]), AsJson(startup[i]))
+                << "Plasma was given a path that names another file";
     }
     desktop.restore(record);
 }

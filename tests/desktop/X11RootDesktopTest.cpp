@@ -69,8 +69,8 @@ public:
         while (server_.waitForReadyRead(100))
             log_ += server_.readAllStandardError();
         log_ += server_.readAllStandardError();
-        return int(log_.count(QByteArrayLiteral("connected from local host ") +
-                              QStringLiteral("( uid=%1 gid=%2 pid=%3 )").arg(getuid()).arg(getgid()).arg(getpid()).toUtf8()));
+        const QString client = QStringLiteral("( uid=%1 gid=%2 pid=%3 )").arg(getuid()).arg(getgid()).arg(getpid());
+        return int(log_.count("connected from local host " + client.toUtf8()));
     }
 
 private:
