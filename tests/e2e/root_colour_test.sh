@@ -20,6 +20,7 @@ corner_is 0,255,0 || fail "xsetroot did not colour the root"
 
 wait_for 25 "the next minute" bash -c "! cmp -s '$PROGRAM_DIR/Kuvelo.bmp' '$WORK/before-colour.bmp'"
 wait_for 10 "the clock back on the desktop" root_shows_clock
+cp "$WORK/root.png" "$WORK/clock-back.png"
 corner_is 0,0,0 || fail "the field around the clock is not the clock's"
 
 signal_kuvelo TERM
@@ -29,4 +30,5 @@ capture_root "$WORK/after.png"
 [ "$(pixel "$WORK/after.png" 5 5)" = 0,255,0 ] || fail "the colour set while the clock was up was lost"
 [ "$(pixel "$WORK/after.png" 320 240)" = 0,255,0 ] || fail "the clock stayed at the centre"
 root_pixmap_is none || fail "the root still names pixmap $(root_pixmap)"
+[ -z "${SCREENSHOTS:-}" ] || cp -f "$WORK"/clock-back.png "$WORK"/after.png "$SCREENSHOTS"/ 2>/dev/null || true
 echo "root_colour_test: 1 passed, 0 failed"
