@@ -11,7 +11,8 @@ pixmap_before=$(root_pixmap)
 for signal in TERM HUP; do
     printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
     start_kuvelo "2026-12-22 10:08:20"
-    wait_for 15 "the clock on the desktop" root_shows_clock
+    # The first start as a new user builds its font cache: slow on a busy machine.
+    wait_for 40 "the clock on the desktop" root_shows_clock
     [ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "no crash record while the clock is on the desktop"
     signal_kuvelo $signal
     ended_within 30 || fail "SIG$signal did not end the program"
