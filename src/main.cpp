@@ -76,7 +76,8 @@ int main(int argc, char* argv[])
     const auto& [sharedDataDir, programDir] = *dirs;
     ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
-    CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);
+    const DesktopChoice desktopChoice = ChooseDesktopKind(DesktopContext::fromSystem());
+    CrashSafeDesktop desktop(MakeDesktop(desktopChoice), programDir);
     QtDialogs dialogs;
     BrowserHelpViewer help(sharedDataDir + "Kuvelo.html");
     Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
@@ -97,6 +98,10 @@ int main(int argc, char* argv[])
     if (!instance.anotherIsRunning()) {
         // What a kill mid-write left: only the clock that runs sweeps it up.
         RemoveStaleTemporaries(programDir);
+        // A clock a dead run left up shows the wrong time: down at once,
+        // unless this run's first tick puts its own clock there.
+        if (!form.ClockGoesUpAtStart())
+            desktop.giveBackLeftClock();
         // A logout or shutdown: the session manager asks first and the close
         // steps run without closing; a signal closes the window properly.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
@@ -118,6 +123,10 @@ int main(int argc, char* argv[])
         // Told now, not at the close that would lose the session's changes.
         if (!IsWritableDirectory(programDir))
             dialogs.errorBox(nullptr, Error::format(msg::kCannotWrite, programDir).what());
+        // In the box, as the folder's other problems are: started from a
+        // menu, Kuvelo has no terminal to say it in.
+        if (const std::string problem = DesktopPathProblem(desktopChoice.kind, programDir); !problem.empty())
+            dialogs.errorBox(nullptr, problem);
         form.show();
         // Only now: a second start that gives way never ticks, so it draws,
         // writes and installs nothing.

@@ -83,5 +83,26 @@ TEST(DesktopSelection, NoDesktopWhenNothingFits)
     EXPECT_NE(dynamic_cast<NoDesktop*>(desktop.get()), nullptr);
 }
 
+TEST(DesktopSelection, AFolderNameThatIsNoUtf8IsSaidOfTheDesktopsThatTakeOnlyText)
+{
+    const std::string latin1 = "/home/u/caf\xe9/";
+    const std::string said =
+        "プログラムのフォルダ " + latin1 + " の名前は UTF-8 ではないため、このデスクトップには時計を表示できません"
+        " (Kuvelo.bmp は毎分書き込まれます)";
+    const struct {
+        DesktopKind kind;
+        bool textOnly;
+    } rows[] = {{DesktopKind::Plasma, true},           {DesktopKind::Xfce, true},
+                {DesktopKind::MateSettings, true},     {DesktopKind::GnomeSettings, false},
+                {DesktopKind::CinnamonSettings, false}, {DesktopKind::Sway, false},
+                {DesktopKind::Swaybg, false},          {DesktopKind::X11Root, false},
+                {DesktopKind::None, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.kind));
+        EXPECT_EQ(DesktopPathProblem(row.kind, latin1), row.textOnly ? said : "");
+        EXPECT_EQ(DesktopPathProblem(row.kind, "/home/u/時計/"), "");
+    }
+}
+
 }  // namespace
 }  // namespace kuvelo

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,21 @@ public:
 
 private:
     QTemporaryDir root_;
+};
+
+// A folder named by bytes that need not be UTF-8, made now and removed
+// afterwards with all it holds (QTemporaryDir cannot remove a name Qt cannot
+// decode).
+struct BytesFolder {
+    explicit BytesFolder(std::string name) : path(std::move(name)) { std::filesystem::create_directories(path); }
+    ~BytesFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    BytesFolder(const BytesFolder&) = delete;
+    BytesFolder& operator=(const BytesFolder&) = delete;
+    std::string path;  // ends with '/'
 };
 
 // A session bus of the test's own. Its configuration names no service

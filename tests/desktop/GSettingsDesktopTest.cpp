@@ -203,6 +203,36 @@ TEST_F(GSettingsDesktopTest, InstallsInEveryKeyAndRestoresExactly)
     }
 }
 
+TEST_F(GSettingsDesktopTest, AFolderNamedInAnotherEncodingIsNamedByItsBytesWhereTheKeyTakesAUri)
+{
+    // "café" in Latin-1: no UTF-8 text names it.
+    const test::BytesFolder latin1(scratch.path() + "/caf\xe9/");
+    std::filesystem::copy_file(bitmap, latin1.path + "Kuvelo.bmp");
+    const Family families[] = {
+        {"gnome", GSettingsDesktop::Family::Gnome, "org.gnome.desktop.background",
+         {"picture-uri", "picture-uri-dark"}, true, "file:///home/u/sea.jpg"},
+        {"cinnamon", GSettingsDesktop::Family::Cinnamon, "org.cinnamon.desktop.background", {"picture-uri"}, true,
+         "file:///home/u/sea.jpg"},
+        // A plain path must be UTF-8 here: the key is left alone.
+        {"mate", GSettingsDesktop::Family::Mate, "org.mate.background", {"picture-filename"}, false,
+         "/home/u/sea.jpg"},
+    };
+    for (const Family& row : families) {
+        SCOPED_TRACE(row.name);
+        for (const char* key : row.keys)
+            Set(row.schema, key, row.startup);
+        GSettingsDesktop desktop(row.family);
+        const std::string startup = desktop.currentWallpaper();
+        desktop.install(latin1.path + "Kuvelo.bmp");
+        for (const char* key : row.keys)
+            EXPECT_EQ(Get(row.schema, key), row.uri ? "file://" + scratch.path() + "/caf%E9/Kuvelo-a.bmp" : row.startup)
+                << key;
+        desktop.restore(startup);
+        for (const char* key : row.keys)
+            EXPECT_EQ(Get(row.schema, key), row.startup) << key;
+    }
+}
+
 TEST_F(GSettingsDesktopTest, KeyWithoutValueOfItsOwnIsResetOnRestore)
 {
     Reset("org.gnome.desktop.background", "picture-uri-dark");

@@ -158,6 +158,26 @@ TEST_F(PlasmaDesktopTest, Plasma6SetsEveryScreenAndRestoresPluginAndParameters)
     EXPECT_FALSE(fs::exists(alternateA));
 }
 
+TEST_F(PlasmaDesktopTest, AFolderNameThatIsNoUtf8LeavesEveryScreenAlone)
+{
+    auto* shell = new Plasma6Shell;
+    const QList<ScreenWallpaper> startup = shell->screens;
+    Serve(shell);
+    const test::BytesFolder latin1(scratch.path() + "/caf\xe9/");
+    test::WriteFile(bitmap, "BM");
+    fs::copy_file(bitmap, latin1.path + "Kuvelo.bmp");
+    PlasmaDesktop desktop(bus.client());
+    const std::string record = desktop.currentWallpaper();
+    desktop.install(latin1.path + "Kuvelo.bmp");
+    {
+        QMutexLocker lock(&shell->mutex);
+        for (qsizetype i = 0; i < startup.size(); ++i)
+            EXPECT_EQ(AsJson(shell->screens[i]), AsJson(startup[i]))
+                << "Plasma was given a path that names another file";
+    }
+    desktop.restore(record);
+}
+
 TEST_F(PlasmaDesktopTest, AWallpaperTheUserChoosesWhileTheClockIsUpIsTheOneGivenBack)
 {
     auto* shell = new Plasma6Shell;

@@ -69,9 +69,9 @@ TEST(SwayBackgroundCommands, GiveBackWhatTheConfigurationSets)
 
 TEST(SwayFileArgument, ControlCharactersAreNotSent)
 {
-    EXPECT_EQ(SwayFileArgument(QStringLiteral("/a\nb/K.bmp")), QString());
-    EXPECT_EQ(SwayFileArgument(QStringLiteral("/a\tb/K.bmp")), QString());
-    EXPECT_EQ(SwayFileArgument(QStringLiteral("/a/K-a.bmp")), QStringLiteral("\"/a/K-a.bmp\""));
+    EXPECT_EQ(SwayFileArgument("/a\nb/K.bmp"), QByteArray());
+    EXPECT_EQ(SwayFileArgument("/a\tb/K.bmp"), QByteArray());
+    EXPECT_EQ(SwayFileArgument("/a/K-a.bmp"), "\"/a/K-a.bmp\"");
 }
 
 // A headless sway of its own, as nobody where the tests run as root, with a
@@ -283,6 +283,21 @@ TEST_F(SwayDesktopTest, ClockCentredWhileUpAndTheUsersBackgroundBackAfter)
     EXPECT_FALSE(fs::exists(programDir + "Kuvelo-a.bmp"));
     EXPECT_FALSE(fs::exists(sway.home() + "/pwned"));
     EXPECT_EQ(SwaybgCount(sway.home()), 1);
+}
+
+TEST_F(SwayDesktopTest, AFolderNamedInAnotherEncodingReachesSwayAsItsBytes)
+{
+    // By its bytes throughout: Qt's names for it would be another folder's.
+    const test::BytesFolder latin1(scratch.path() + "/sway/caf\xe9 d\xe9j\xe0/");
+    const std::string& latin1Dir = latin1.path;
+    fs::copy_file(bitmap, latin1Dir + "Kuvelo.bmp");
+    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
+    ASSERT_FALSE(sway.socket().empty());
+    SwayDesktop desktop(sway.socket());
+    const std::string wallpaper = desktop.currentWallpaper();
+    desktop.install(latin1Dir + "Kuvelo.bmp");
+    EXPECT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
+    desktop.restore(wallpaper);
 }
 
 TEST_F(SwayDesktopTest, TheNextStartTakesDownAClockLeftUpByAKuveloThatDied)

@@ -135,6 +135,18 @@ TEST_F(SwaybgDesktopTest, StartsWithAnArgumentVectorAndEndsOnlyItsOwn)
     users.waitForFinished(kWaitMs);
 }
 
+TEST_F(SwaybgDesktopTest, AFolderNamedInAnotherEncodingIsPassedAsItsBytes)
+{
+    const test::BytesFolder latin1(scratch.path() + "/caf\xe9/");
+    fs::copy_file(bitmap, latin1.path + "Kuvelo.bmp");
+    SwaybgDesktop desktop(program);
+    desktop.install(latin1.path + "Kuvelo.bmp");
+    const std::vector<qint64> pids = Started(1);
+    ASSERT_EQ(pids.size(), 1u);
+    EXPECT_EQ(Arguments(pids[0])[1].toStdString(), latin1.path + "Kuvelo-a.bmp");
+    desktop.restore("");
+}
+
 TEST_F(SwaybgDesktopTest, OneThatDoesNotStartLeavesThePreviousOne)
 {
     SwaybgDesktop desktop(program);

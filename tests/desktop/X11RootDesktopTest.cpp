@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include "DesktopTestSupport.h"
 #include "platform/desktop/AlternatingFile.h"
@@ -41,7 +44,9 @@ public:
     {
         const QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                     QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(width).arg(height).arg(depth),
-                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr")};
+                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr"),
+                                    // Each connection said on stderr, with the client's process id.
+                                    QStringLiteral("-audit"), QStringLiteral("4")};
         server_.setProcessChannelMode(QProcess::SeparateChannels);
         server_.start(QStringLiteral("Xvfb"), arguments);
         if (server_.waitForStarted(kWaitMs))
@@ -58,7 +63,18 @@ public:
     }
     const std::string& display() const { return display_; }
 
+    // How many connections this process has opened to the server so far.
+    int ConnectionsOfThisProcess()
+    {
+        while (server_.waitForReadyRead(100))
+            log_ += server_.readAllStandardError();
+        log_ += server_.readAllStandardError();
+        const QString client = QStringLiteral("( uid=%1 gid=%2 pid=%3 )").arg(getuid()).arg(getgid()).arg(getpid());
+        return int(log_.count("connected from local host " + client.toUtf8()));
+    }
+
 private:
+    QByteArray log_;
     QProcess server_;
     std::string display_;
 };
@@ -354,6 +370,114 @@ TEST_F(X11RootDesktopTest, WallpaperChosenWhileTheClockIsUpIsKeptAtClose)
     EXPECT_EQ(Property("_KUVELO_PMAP_ID"), 0u);
 }
 
+// A picture of many colours, so that every channel bit shows.
+QImage Picture(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 5 + seed) % 256, (x * y + seed) % 256));
+    return image;
+}
+
+// xsetroot -solid sets the root's background to a colour and names no pixmap.
+void SetSolidRoot(const std::string& display, const char* colour)
+{
+    QProcess xsetroot;
+    xsetroot.start(QStringLiteral("xsetroot"), {QStringLiteral("-display"), QString::fromStdString(display),
+                                                 QStringLiteral("-solid"), QString::fromLatin1(colour)});
+    ASSERT_TRUE(xsetroot.waitForFinished(kWaitMs));
+    ASSERT_EQ(xsetroot.exitCode(), 0);
+}
+
+TEST_F(X11RootDesktopTest, ColourSetWhileTheClockIsUpIsReplacedByTheClockAndComesBackAtClose)
+{
+    const std::uint32_t startupWallpaper = ForeignWallpaper(kMagenta);
+    X11RootDesktop desktop(display());
+    const std::string startup = desktop.currentWallpaper();
+    const std::string file = scratch.programDir() + "never-written.bmp";
+    const QImage a = Picture(40, 20, 0), b = Picture(40, 20, 50);
+    desktop.install(ClockPicture(file, a));
+    SetSolidRoot(display(), "#00ff00");
+    ASSERT_EQ(Pixel(0, 0), kGreen);
+
+    // The next minute changes a corner of the picture only.
+    desktop.install(ClockPicture(file, b, QRegion(0, 0, 2, 2)));
+    EXPECT_EQ(Pixel(0, 0), kBlack) << "the clock did not come back";
+    EXPECT_EQ(Pixel(150, 115), b.pixel(10, 5) & 0xffffff) << "only the changed part of the clock came back";
+
+    desktop.restore(startup);
+    EXPECT_EQ(Pixel(0, 0), kGreen) << "the colour set while the clock was up was lost";
+    EXPECT_EQ(Pixel(150, 115), kGreen);
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), 0u);
+    EXPECT_TRUE(Exists(startupWallpaper));
+}
+
+TEST_F(X11RootDesktopTest, MinutesGoThroughOneKeptConnection)
+{
+    const int before = xvfb->ConnectionsOfThisProcess();
+    const std::string file = scratch.programDir() + "never-written.bmp";
+    {
+        X11RootDesktop desktop(display());
+        const std::string startup = desktop.currentWallpaper();
+        for (int minute = 0; minute < 5; ++minute)
+            desktop.install(ClockPicture(file, Picture(40, 20, minute), QRegion(0, 0, 40, 20)));
+        desktop.restore(startup);
+    }
+    // One kept, and one for the pixmap that outlives Kuvelo.
+    EXPECT_EQ(xvfb->ConnectionsOfThisProcess() - before, 2);
+}
+
+// hsetroot, like feh and Esetroot, frees the wallpaper it replaces by
+// killing the client that made it.
+TEST_F(X11RootDesktopTest, ToolThatFreesTheClockItReplacesLeavesTheNextMinuteWorking)
+{
+    X11RootDesktop desktop(display());
+    const std::string startup = desktop.currentWallpaper();
+    const std::string file = scratch.programDir() + "never-written.bmp";
+    desktop.install(ClockPicture(file, Picture(40, 20, 0)));
+    const std::uint32_t clock = Property("_XROOTPMAP_ID");
+    QProcess hsetroot;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display()));
+    hsetroot.setProcessEnvironment(environment);
+    hsetroot.start(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#0000ff")});
+    ASSERT_TRUE(hsetroot.waitForFinished(kWaitMs));
+    const std::uint32_t chosen = Property("_XROOTPMAP_ID");
+    ASSERT_NE(chosen, clock);
+    EXPECT_FALSE(Exists(clock)) << "the replaced clock stayed in the server";
+
+    desktop.install(ClockPicture(file, Picture(40, 20, 1), QRegion(0, 0, 2, 2)));
+    EXPECT_EQ(Pixel(0, 0), kBlack) << "the clock did not come back";
+    desktop.restore(startup);
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), chosen);
+    EXPECT_EQ(Pixel(0, 0), kBlue);
+}
+
+TEST_F(X11RootDesktopTest, AClockLeftByARunThatDiedIsGivenBackOnlyWhereOneWasLeft)
+{
+    const std::uint32_t users = ForeignWallpaper(kMagenta);
+    {
+        CrashSafeDesktop died(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
+        died.currentWallpaper();
+        died.install(SmallBitmap());
+    }
+    ASSERT_NE(Property("_XROOTPMAP_ID"), users);
+    CrashSafeDesktop next(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
+    next.currentWallpaper();
+    next.giveBackLeftClock();
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), users);
+    EXPECT_EQ(Pixel(150, 115), kMagenta);
+    EXPECT_FALSE(std::filesystem::exists(next.recordFile())) << "the crash record stayed";
+
+    // A start that found no clock of a dead run leaves the root alone.
+    const QByteArray before = RootDump();
+    CrashSafeDesktop clean(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
+    clean.currentWallpaper();
+    clean.giveBackLeftClock();
+    EXPECT_TRUE(RootDump() == before);
+}
+
 // Two copies of Kuvelo on one display, each with its own program folder (and
 // runtime folder, so neither knows of the other), take turns on the root.
 class X11TwoCopiesTest : public X11RootDesktopTest, public ::testing::WithParamInterface<bool> {};
@@ -455,16 +579,6 @@ protected:
             SetMonitors(screen.monitors);
     }
 };
-
-// A picture of many colours, so that every channel bit shows.
-QImage Picture(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 5 + seed) % 256, (x * y + seed) % 256));
-    return image;
-}
 
 TEST_P(X11ChangedPartTest, DrawingOnlyTheChangedPartsGivesTheFullInstallsPixels)
 {

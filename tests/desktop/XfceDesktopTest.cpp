@@ -217,6 +217,21 @@ TEST_F(XfceDesktopTest, ImagesCreatedBeforeACrashGoAtTheNextStart)
     EXPECT_EQ(xfconf->snapshot(), startup);
 }
 
+TEST_F(XfceDesktopTest, AFolderNameThatIsNoUtf8LeavesTheBackdropsAlone)
+{
+    const QVariantMap startup{{QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"),
+                               QStringLiteral("/home/u/sea.jpg")}};
+    Xfconf* xfconf = Serve(startup);
+    XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("unused")}; });
+    const test::BytesFolder latin1(scratch.path() + "/caf\xe9/");
+    fs::copy_file(bitmap, latin1.path + "Kuvelo.bmp");
+    const std::string record = desktop.currentWallpaper();
+    desktop.install(latin1.path + "Kuvelo.bmp");
+    EXPECT_EQ(xfconf->snapshot(), startup) << "xfconf was given a path that names another file";
+    desktop.restore(record);
+    EXPECT_EQ(xfconf->snapshot(), startup);
+}
+
 TEST_F(XfceDesktopTest, NoXfconfDoesNothing)
 {
     XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("eDP-1")}; });

@@ -39,4 +39,25 @@ user_pick_kept() {
         [ "$(key picture-options)" = "'none'" ]
 }
 user_pick_comes_back
+
+# A program folder whose name is no UTF-8 (Latin-1 "café"): the keys name it
+# by its bytes, as a URI that leads to the clock.
+latin1_dir="$WORK/caf"$'\xe9'
+mkdir -p "$latin1_dir"
+cp "$KUVELO_BIN" "$latin1_dir/kuvelo"
+printf '[Default]\r\nClockMode=2\r\n' >"$latin1_dir/Env.ini"
+desktop_store >"$WORK/store-before-latin1"
+latin1_clock_up() {
+    case $(key picture-uri) in
+    "'file://$WORK/caf%E9/Kuvelo-a.bmp'") [ -e "$latin1_dir/Kuvelo-a.bmp" ] ;;
+    "'file://$WORK/caf%E9/Kuvelo-b.bmp'") [ -e "$latin1_dir/Kuvelo-b.bmp" ] ;;
+    *) return 1 ;;
+    esac
+}
+PROGRAM_DIR=$latin1_dir start_kuvelo "2026-12-22 10:08:20"
+wait_for 20 "the keys naming the clock in the Latin-1 folder" latin1_clock_up
+signal_kuvelo TERM
+ended_within 30 || fail "SIGTERM did not end the program"
+wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
+wait_for 10 "the store back" store_is "$WORK/store-before-latin1"
 echo "gnome_dconf_test: 1 passed, 0 failed"

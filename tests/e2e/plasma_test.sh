@@ -72,6 +72,8 @@ wait "$KUVELO_PID" 2>/dev/null || true
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:10:20"  # later than the lock the killed one left
 wait_for 15 "the Kuvelo window" kuvelo_window
+# The dead run's clock goes at once, not when this run closes.
+wait_for 20 "the configuration back while the next run is up" config_back
 sleep 1.3
 close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"

@@ -65,9 +65,13 @@ clock_comes_and_goes() {
             wait "$KUVELO_PID" 2>/dev/null || true
             ! store_is "$before_store" || fail "the killed clock is not in the store"
             clock_up || fail "the killed clock is not on the desktop"
+            # A start in the setup window gives the dead clock back at once,
+            # not only when it closes.
             printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
             start_kuvelo "2026-12-22 10:08:20"
             wait_for 15 "the Kuvelo window" kuvelo_window
+            wait_for 10 "the store back while the next run is up" store_is "$before_store"
+            [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after the dead clock went"
             sleep 1.3  # the first tick arranges the window
             close_with_alt_f4
             wait "$KUVELO_PID" || fail "the program ended with $?"

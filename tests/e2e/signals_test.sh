@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The user's wallpaper survives the end of Kuvelo however it comes: SIGTERM
-# and SIGHUP put it back at once, SIGKILL at the next start.
+# and SIGHUP put it back at once, SIGKILL as soon as the next run starts.
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
@@ -11,7 +11,8 @@ pixmap_before=$(root_pixmap)
 for signal in TERM HUP; do
     printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
     start_kuvelo "2026-12-22 10:08:20"
-    wait_for 15 "the clock on the desktop" root_shows_clock
+    # The first start as a new user builds its font cache: slow on a busy machine.
+    wait_for 40 "the clock on the desktop" root_shows_clock
     [ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "no crash record while the clock is on the desktop"
     signal_kuvelo $signal
     ended_within 30 || fail "SIG$signal did not end the program"
@@ -32,6 +33,8 @@ wait "$KUVELO_PID" 2>/dev/null || true
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the Kuvelo window" kuvelo_window
+# The dead run's clock goes at once, not when this run closes.
+wait_for 10 "the user's pixmap back while the next run is up" root_pixmap_is "$pixmap_before"
 sleep 1.3
 close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"

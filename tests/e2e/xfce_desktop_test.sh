@@ -48,4 +48,31 @@ user_pick_kept() {
         [ "$(xfconf-query -c xfce4-desktop -p "$backdrop/image-style")" = 0 ]
 }
 user_pick_comes_back
+
+# A program folder whose name is no UTF-8 (Latin-1 "café"): xfconf takes only
+# UTF-8 text, so the start says so in a box, once, the backdrops stay as they
+# are, and Kuvelo.bmp is still written.
+error_box() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Kuvelo$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
+    done | head -n 1
+}
+has_error_box() { [ -n "$(error_box)" ]; }
+latin1_dir="$WORK/caf"$'\xe9'
+mkdir -p "$latin1_dir"
+cp "$KUVELO_BIN" "$latin1_dir/kuvelo"
+printf '[Default]\r\nClockMode=2\r\n' >"$latin1_dir/Env.ini"
+desktop_store >"$WORK/store-before-latin1"
+PROGRAM_DIR=$latin1_dir start_kuvelo "2026-12-22 10:08:20"
+wait_for 40 "the box that says the folder's name is no UTF-8" has_error_box
+activate "$(error_box)"
+xdotool key Return
+wait_for 20 "Kuvelo.bmp in the folder" test -s "$latin1_dir/Kuvelo.bmp"
+! has_error_box || fail "a second box after the first minute"
+store_is "$WORK/store-before-latin1" || fail "xfconf was given the folder's name"
+signal_kuvelo TERM
+ended_within 30 || fail "SIGTERM did not end the program"
+wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
+store_is "$WORK/store-before-latin1" || fail "the close changed xfconf"
 echo "xfce_desktop_test: 1 passed, 0 failed"

@@ -163,4 +163,35 @@ TEST_F(DisplayModesTest, TheEndOfTheSessionRunsTheCloseStepsAndKeepsTheWindow)
     EXPECT_EQ(fake.desktop.calls.back(), install);
 }
 
+// What the start says of the first tick is what that tick does: a start
+// that will not put the clock up gives a dead run's clock back at once.
+TEST_F(DisplayModesTest, TheStartKnowsWhetherItsFirstTickPutsTheClockUp)
+{
+    struct Row {
+        const char* name;
+        std::string envIni;
+        bool up;
+    };
+    const std::string normalPeriod = "CheckOn=1\r\nCheckTime00=540\r\nCheckTime01=1020\r\n";
+    const std::string desktopPeriod = "CheckOn=1\r\nCheckTime00=1200\r\nCheckTime01=1260\r\n";
+    const Row rows[] = {
+        {"setup", "ClockMode=0\r\n", false},
+        {"clock alone", "ClockMode=1\r\n", false},
+        {"wallpaper", "ClockMode=2\r\n", true},
+        {"wallpaper in a normal period", "ClockMode=2\r\n" + normalPeriod, false},
+        {"wallpaper in a desktop period", "ClockMode=2\r\n" + desktopPeriod, true},
+        {"clock alone in a desktop period", "ClockMode=1\r\n" + desktopPeriod, true},
+        {"setup in a desktop period", "ClockMode=0\r\n" + desktopPeriod, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.desktop.calls.clear();
+        ASSERT_TRUE(test::WriteFile(dir + "Env.ini", "[Default]\r\n" + row.envIni));
+        TForm1 form(fake.environment);
+        EXPECT_EQ(form.ClockGoesUpAtStart(), row.up);
+        form.Timer1Timer();
+        EXPECT_EQ(fake.desktop.count("install"), row.up ? 1 : 0);
+    }
+}
+
 }  // namespace

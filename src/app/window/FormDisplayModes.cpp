@@ -1,5 +1,6 @@
 // The three display modes: TForm1's arrangements and the handlers that
 // switch between them.
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include "app/window/MainWindow.h"
 #include "clock/WindowPlace.h"
 #include "platform/widgets/Picture.h"
+#include "schedule/Schedule.h"
 
 namespace kuvelo {
 
@@ -130,6 +132,15 @@ void TForm1::RestoreWallpaper()
 {
     env_.desktop.restore(StartupWallpaper);
     face_.forgetInstall();
+}
+
+bool TForm1::ClockGoesUpAtStart() const
+{
+    // As the first tick's schedule step decides.
+    if (!CheckBox4->isChecked())
+        return ClockMode == ModeWallpaper;
+    const bool normal = IsNormalPeriod(static_cast<int16_t>(env_.localTime.now().minuteOfDay()), ScheduleTimes);
+    return !normal && (ClockMode == ModeWallpaper || ClockMode == ModeNormal);
 }
 
 void TForm1::InstallClockBitmap()

@@ -103,6 +103,10 @@ public:
     void StartAtLoginClick();
     void RestoreWallpaper();
     void InstallClockBitmap();
+    // Whether the first tick puts the clock on the desktop: the wallpaper
+    // mode outside a normal period of the schedule, or the clock-alone mode
+    // in a scheduled desktop period.
+    bool ClockGoesUpAtStart() const;
 
     void RedrawRequest();
     void SettingsRead();

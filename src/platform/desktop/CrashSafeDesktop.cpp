@@ -67,7 +67,8 @@ std::string CrashSafeDesktop::currentWallpaper()
     if (ReadRecord(recordFile(), recorded, running)) {
         if (!running.empty())
             inner_->endLeftOver(running);
-        if (NamesClockBitmap(startup_, programDir_))
+        leftClock_ = NamesClockBitmap(startup_, programDir_);
+        if (leftClock_)
             startup_ = recorded;
         else
             RemoveRecord(recordFile());  // the user has chosen a wallpaper since
@@ -98,8 +99,15 @@ void CrashSafeDesktop::writeRecord()
         running_ = running;
 }
 
+void CrashSafeDesktop::giveBackLeftClock()
+{
+    if (leftClock_)
+        restore(startup_);
+}
+
 void CrashSafeDesktop::restore(const std::string& wallpaper)
 {
+    leftClock_ = false;
     inner_->restore(wallpaper);
     RemoveRecord(recordFile());
     recorded_ = false;

@@ -22,6 +22,12 @@ public:
     void install(const ClockPicture& clock) override;
     void restore(const std::string& wallpaper) override;
 
+    // Where the desktop showed a clock that a run which died left up, gives
+    // the recorded wallpaper back now; does nothing otherwise. For a start
+    // that does not put the clock up itself, which would otherwise leave a
+    // clock showing the wrong time until it closes.
+    void giveBackLeftClock();
+
     std::string recordFile() const { return programDir_ + "Kuvelo.restore"; }
 
 private:
@@ -31,6 +37,7 @@ private:
     std::string programDir_;
     std::string startup_;
     bool recorded_ = false;
+    bool leftClock_ = false;  // found at start, not given back yet
     std::string running_;  // as last recorded
 };
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/Codepage.h"
+#include "platform/Error.h"
 #include "platform/GraphicalSession.h"
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/PlasmaDesktop.h"
@@ -89,7 +91,19 @@ DesktopChoice ChooseDesktopKind(const DesktopContext& context)
 
 std::unique_ptr<Desktop> ChooseDesktop(const DesktopContext& context)
 {
-    const DesktopChoice choice = ChooseDesktopKind(context);
+    return MakeDesktop(ChooseDesktopKind(context));
+}
+
+std::string DesktopPathProblem(DesktopKind kind, const std::string& programDir)
+{
+    const bool textOnly = kind == DesktopKind::Plasma || kind == DesktopKind::Xfce || kind == DesktopKind::MateSettings;
+    if (!textOnly || IsValidUtf8(programDir))
+        return {};
+    return Error::format(kProgramDirNotUtf8, programDir).what();
+}
+
+std::unique_ptr<Desktop> MakeDesktop(const DesktopChoice& choice)
+{
     switch (choice.kind) {
     case DesktopKind::GnomeSettings:
         return std::make_unique<GSettingsDesktop>(GSettingsDesktop::Family::Gnome);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Desktop.h"
 
@@ -36,7 +37,19 @@ struct DesktopChoice {
 // else none.
 DesktopChoice ChooseDesktopKind(const DesktopContext& context);
 
+// The backend for a choice; never null.
+std::unique_ptr<Desktop> MakeDesktop(const DesktopChoice& choice);
+
 // The backend for ChooseDesktopKind's choice; never null.
 std::unique_ptr<Desktop> ChooseDesktop(const DesktopContext& context);
+
+inline constexpr std::string_view kProgramDirNotUtf8 =
+    "プログラムのフォルダ %s の名前は UTF-8 ではないため、このデスクトップには時計を表示できません"
+    " (Kuvelo.bmp は毎分書き込まれます)";
+
+// The message for a program folder the chosen desktop cannot be told of:
+// Plasma, Xfce and MATE take a path only as UTF-8 text. Empty where there is
+// nothing to say.
+std::string DesktopPathProblem(DesktopKind kind, const std::string& programDir);
 
 }  // namespace kuvelo

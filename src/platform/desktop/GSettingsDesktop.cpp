@@ -2,13 +2,13 @@
 #include <gio/gio.h>
 
 #include "platform/desktop/GSettingsDesktop.h"
+#include "platform/Codepage.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-#include <QUrl>
 #include <QtGlobal>
 
 #include <dlfcn.h>
@@ -183,6 +183,14 @@ std::optional<std::string> UserValueOf(GSettings* settings, const char* key)
     return value;
 }
 
+// A file URI from the path's bytes, so that a folder named in another
+// encoding is named exactly; the separators and sub-delimiters stay as
+// they are, as in any file URI.
+QByteArray FileUri(const std::string& path)
+{
+    return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/!$&'()*+,;=:@");
+}
+
 }  // namespace
 
 GSettingsDesktop::GSettingsDesktop(Family family) : family_(family) {}
@@ -216,10 +224,12 @@ void GSettingsDesktop::install(const ClockPicture& clock)
         if (now != value)
             chosen_[key] = now;
     }
+    // A plain path is a string of the schema's, which must be UTF-8: said at
+    // start, and the keys are left alone.
+    if (!family.uri && !IsValidUtf8(bitmapFile))
+        return;
     shown_.install(bitmapFile, [&](const std::string& shown) {
-        const QString path = QString::fromStdString(shown);
-        const QByteArray value =
-            family.uri ? QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded) : path.toUtf8();
+        const QByteArray value = family.uri ? FileUri(shown) : QByteArray::fromStdString(shown);
         // One change, so the desktop never draws the clock in the user's style.
         Gio().g_settings_delay(settings);
         for (const char* key : store.pictureKeys) {

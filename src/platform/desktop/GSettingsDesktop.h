@@ -27,7 +27,8 @@ public:
     std::string currentWallpaper() override;
     // Writes the clock bitmap (under its alternating name) into every
     // wallpaper key, as a percent-encoded file URI or, for MATE, a plain path,
-    // together with the centred style and solid shading.
+    // together with the centred style and solid shading. MATE's keys take
+    // only UTF-8: a path that is none changes nothing there.
     void install(const ClockPicture& clock) override;
     // Puts back each key install writes as the text records it (null resets
     // the key); a key the text lacks (a record of the wallpaper alone, as

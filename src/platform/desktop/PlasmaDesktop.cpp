@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QtGlobal>
 
+#include "platform/Codepage.h"
 #include "platform/desktop/DBusCall.h"
 
 namespace kuvelo {
@@ -158,6 +159,10 @@ std::string PlasmaDesktop::currentWallpaper()
 void PlasmaDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
+    // Plasma takes a path only as text: one that is no UTF-8 would name
+    // another file. Said at start; the desktop is left alone.
+    if (!IsValidUtf8(bitmapFile))
+        return;
     if (shown_.installed())
         noteUsersChoice(bitmapFile.substr(0, bitmapFile.rfind('/') + 1));
     shown_.install(bitmapFile, [&](const std::string& shown) {

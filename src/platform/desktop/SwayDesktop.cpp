@@ -220,22 +220,24 @@ std::optional<QByteArray> SwayRequest(const std::string& socketPath, SwayMessage
     return reply;
 }
 
-QString SwayFileArgument(const QString& path)
+QByteArray SwayFileArgument(std::string_view path)
 {
-    QString argument = QStringLiteral("\"");
-    for (const QChar c : path) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+    // Byte by byte: a folder named in another encoding reaches sway as it is.
+    QByteArray argument("\"");
+    for (const char byte : path) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x20 || c == 0x7f)
             return {};
         // Letters of other scripts pass both stages untouched; any ASCII
         // character but a plain one gets a backslash, which sway's splitter
         // keeps and wordexp takes off again.
-        const bool plain = c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'/' || c == u'.' || c == u'_' ||
-                           c == u'-';
+        const bool letterOrDigit = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+        const bool plain = c >= 0x80 || letterOrDigit || c == '/' || c == '.' || c == '_' || c == '-';
         if (!plain)
-            argument += u'\\';
-        argument += c;
+            argument += '\\';
+        argument += byte;
     }
-    argument += u'"';
+    argument += '"';
     return argument;
 }
 
@@ -287,12 +289,12 @@ std::string SwayDesktop::currentWallpaper()
 void SwayDesktop::install(const ClockPicture& clock)
 {
     shown_.install(clock.file, [&](const std::string& shown) {
-        const QString file = SwayFileArgument(QString::fromStdString(shown));
+        const QByteArray file = SwayFileArgument(shown);
         if (file.isEmpty()) {
             qWarning("Kuvelo: sway cannot be given the path %s", shown.c_str());
             return;
         }
-        run(QStringLiteral("output * bg %1 center #000000").arg(file));
+        run("output * bg " + file + " center #000000");
     });
 }
 
@@ -305,7 +307,7 @@ void SwayDesktop::restore(const std::string& wallpaper)
     const std::optional<QStringList> running = RunningCommands(socketPath_);
     const QStringList commands = running ? *running : CommandsOf(wallpaper);
     for (const QString& command : commands)
-        run(command);
+        run(command.toUtf8());
     shown_.remove();
 }
 
@@ -326,19 +328,19 @@ void SwayDesktop::endLeftOver(const std::string& running)
         return;
     if (const std::optional<QStringList> commands = RunningCommands(socketPath_))
         for (const QString& command : *commands)
-            run(command);
+            run(command.toUtf8());
 }
 
-void SwayDesktop::run(const QString& command)
+void SwayDesktop::run(const QByteArray& command)
 {
-    const std::optional<QByteArray> reply = SwayRequest(socketPath_, SwayMessage::RunCommand, command.toUtf8());
+    const std::optional<QByteArray> reply = SwayRequest(socketPath_, SwayMessage::RunCommand, command);
     if (!reply) {
         qWarning("Kuvelo: sway did not answer");
         return;
     }
     for (const QJsonValue& result : QJsonDocument::fromJson(*reply).array())
         if (!result[QLatin1String("success")].toBool())
-            qWarning("Kuvelo: sway refused \"%s\": %s", qPrintable(command),
+            qWarning("Kuvelo: sway refused \"%s\": %s", command.constData(),
                      qPrintable(result[QLatin1String("error")].toString()));
 }
 

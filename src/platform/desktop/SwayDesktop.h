@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Desktop.h"
 #include "platform/desktop/AlternatingFile.h"
@@ -38,7 +39,7 @@ public:
     void endLeftOver(const std::string& running) override;
 
 private:
-    void run(const QString& command);
+    void run(const QByteArray& command);
 
     std::string socketPath_;
     AlternatingFile shown_;
@@ -55,7 +56,7 @@ std::optional<QByteArray> SwayRequest(const std::string& socketPath, SwayMessage
 // hands the file to wordexp, so every character either stage would read is
 // escaped. Empty when the path holds a control character, which sway's
 // command reader cannot carry.
-QString SwayFileArgument(const QString& path);
+QByteArray SwayFileArgument(std::string_view path);
 
 // The "output NAME bg ..." commands that give back the backgrounds a sway
 // configuration sets (single lines and "output NAME { ... }" blocks), the

@@ -7,6 +7,10 @@
 #include <QtGlobal>
 
 #include <csignal>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 
 namespace kuvelo {
@@ -78,7 +82,17 @@ void SwaybgDesktop::install(const ClockPicture& clock)
         // What swaybg has to say goes to Kuvelo's own output; it reads nothing.
         next->setProcessChannelMode(QProcess::ForwardedChannels);
         next->setStandardInputFile(QProcess::nullDevice());
+        // Started with the path's own bytes: QProcess hands its arguments
+        // over as UTF-8, which a folder named in another encoding has none
+        // of. Prepared here, since the child may only make the call.
+        const std::vector<std::string> words{program_, "-i", shown, "-m", "center", "-c", "#000000"};
+        std::vector<char*> argv;
+        for (const std::string& word : words)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        next->setChildProcessModifier([&argv] { ::execv(argv[0], argv.data()); });
         next->start();
+        next->setChildProcessModifier({});
         if (!next->waitForStarted(kStartTimeout)) {
             qWarning("Kuvelo: swaybg did not start: %s", qPrintable(next->errorString()));
             return;

@@ -30,10 +30,15 @@ constexpr const char* kSetRootAtom = "ESETROOT_PMAP_ID";
 constexpr const char* kOwnPixmapAtom = "_KUVELO_PMAP_ID";
 constexpr const char* kOwnFileAtom = "_KUVELO_CLOCK_BITMAP";
 constexpr const char* kUserPixmapAtom = "_KUVELO_USER_PMAP_ID";
+// A colour set over the clock without a pixmap (xsetroot -solid), as a pixel.
+constexpr const char* kUserPixelAtom = "_KUVELO_USER_PIXEL";
 constexpr const char* kUtf8StringAtom = "UTF8_STRING";
 constexpr std::size_t kPutImageHeader = sizeof(xcb_put_image_request_t);
 // RandR 1.5 brought the monitor list.
 constexpr std::uint32_t kRandrMajor = 1, kRandrMinor = 5;
+// The root's pixels compared with the clock's on a grid of this many points
+// a side on each monitor; its middle point lies in the clock.
+constexpr int kSampleGrid = 5;
 
 struct Free {
     void operator()(void* p) const { std::free(p); }
@@ -41,21 +46,27 @@ struct Free {
 template <typename T>
 using Reply = std::unique_ptr<T, Free>;
 
-struct Disconnect {
+}  // namespace
+
+struct X11RootDesktop::Disconnect {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
 
-// One short-lived connection to the server and its screen.
-struct Server {
+// The connection to the server and its screen.
+struct X11RootDesktop::Server {
     std::unique_ptr<xcb_connection_t, Disconnect> connection;
     xcb_screen_t* screen = nullptr;
     xcb_atom_t rootPixmap = XCB_NONE, setRoot = XCB_NONE, ownPixmap = XCB_NONE, ownFile = XCB_NONE,
-               userPixmap = XCB_NONE, utf8String = XCB_NONE;
+               userPixmap = XCB_NONE, userPixel = XCB_NONE, utf8String = XCB_NONE;
 
     xcb_connection_t* c() const { return connection.get(); }
     xcb_window_t root() const { return screen->root; }
     QSize size() const { return {screen->width_in_pixels, screen->height_in_pixels}; }
 };
+
+namespace {
+
+using Server = X11RootDesktop::Server;
 
 xcb_atom_t Intern(xcb_connection_t* c, const char* name)
 {
@@ -84,6 +95,7 @@ std::optional<Server> Connect(const std::string& display)
     server.ownPixmap = Intern(server.c(), kOwnPixmapAtom);
     server.ownFile = Intern(server.c(), kOwnFileAtom);
     server.userPixmap = Intern(server.c(), kUserPixmapAtom);
+    server.userPixel = Intern(server.c(), kUserPixelAtom);
     server.utf8String = Intern(server.c(), kUtf8StringAtom);
     return server;
 }
@@ -94,6 +106,16 @@ std::uint32_t ReadPixmap(const Server& server, xcb_atom_t atom)
         server.c(), xcb_get_property(server.c(), 0, server.root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return XCB_NONE;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::optional<std::uint32_t> ReadPixel(const Server& server)
+{
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        server.c(), xcb_get_property(server.c(), 0, server.root(), server.userPixel, XCB_ATOM_CARDINAL, 0, 1),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
@@ -134,6 +156,21 @@ std::uint32_t ShownClock(const Server& server)
 void SetPixmapProperty(const Server& server, xcb_atom_t atom, std::uint32_t pixmap)
 {
     xcb_change_property(server.c(), XCB_PROP_MODE_REPLACE, server.root(), atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+}
+
+// What the user has put over the clock: a pixmap or a colour, whichever came
+// last; noting one forgets the other.
+void NoteUserPixmap(const Server& server, std::uint32_t pixmap)
+{
+    SetPixmapProperty(server, server.userPixmap, pixmap);
+    xcb_delete_property(server.c(), server.root(), server.userPixel);
+}
+
+void NoteUserPixel(const Server& server, std::uint32_t pixel)
+{
+    xcb_change_property(server.c(), XCB_PROP_MODE_REPLACE, server.root(), server.userPixel, XCB_ATOM_CARDINAL, 32,
+                        1, &pixel);
+    xcb_delete_property(server.c(), server.root(), server.userPixmap);
 }
 
 // Sends everything and waits until the server has done it; false when the
@@ -376,11 +413,98 @@ void ShowBackground(const Server& server, std::uint32_t pixmap)
     xcb_clear_area(server.c(), 0, server.root(), 0, 0, 0, 0);
 }
 
+void ShowColour(const Server& server, std::uint32_t pixel)
+{
+    xcb_change_window_attributes(server.c(), server.root(), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(server.c(), 0, server.root(), 0, 0, 0, 0);
+}
+
 void RemoveMarks(const Server& server)
 {
     xcb_delete_property(server.c(), server.root(), server.ownPixmap);
     xcb_delete_property(server.c(), server.root(), server.ownFile);
     xcb_delete_property(server.c(), server.root(), server.userPixmap);
+    xcb_delete_property(server.c(), server.root(), server.userPixel);
+}
+
+// The parts of the root that its mapped windows cover: there the root's
+// pixels are theirs.
+std::vector<QRect> CoveredParts(const Server& server)
+{
+    std::vector<QRect> covered;
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(server.c(), xcb_query_tree(server.c(), server.root()), nullptr));
+    if (!tree)
+        return covered;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
+    std::vector<xcb_get_geometry_cookie_t> geometries(count);
+    for (int i = 0; i < count; ++i) {
+        attributes[i] = xcb_get_window_attributes(server.c(), children[i]);
+        geometries[i] = xcb_get_geometry(server.c(), children[i]);
+    }
+    for (int i = 0; i < count; ++i) {
+        const Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(server.c(), attributes[i], nullptr));
+        const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(server.c(), geometries[i], nullptr));
+        if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE)
+            covered.emplace_back(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    }
+    return covered;
+}
+
+// One pixel of a drawable, masked to the screen's depth; nullopt where the
+// server gives none.
+std::optional<std::uint32_t> PixelReply(const Server& server, xcb_get_image_cookie_t cookie)
+{
+    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(server.c(), cookie, nullptr));
+    if (!reply)
+        return std::nullopt;
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply.get()),
+                std::min<std::size_t>(sizeof pixel, xcb_get_image_data_length(reply.get())));
+    const int depth = server.screen->root_depth;
+    return depth >= 32 ? pixel : pixel & ((1u << depth) - 1);
+}
+
+// The colour that has replaced the clock as the root's background where
+// another program set one without a pixmap (xsetroot -solid), which leaves
+// the atoms naming the clock: every point of a grid on each monitor that no
+// window covers shows that one colour, and some of them differ from the
+// clock. A root showing the clock, or a picture of another program's drawn
+// onto it in places, gives nullopt.
+std::optional<std::uint32_t> ColourOverClock(const Server& server, xcb_pixmap_t clock,
+                                             const std::vector<QRect>& monitors)
+{
+    const std::vector<QRect> covered = CoveredParts(server);
+    std::vector<std::pair<xcb_get_image_cookie_t, xcb_get_image_cookie_t>> samples;
+    for (const QRect& monitor : monitors)
+        for (int i = 0; i < kSampleGrid; ++i)
+            for (int j = 0; j < kSampleGrid; ++j) {
+                const QPoint at(monitor.x() + monitor.width() * (2 * i + 1) / (2 * kSampleGrid),
+                                monitor.y() + monitor.height() * (2 * j + 1) / (2 * kSampleGrid));
+                if (std::any_of(covered.begin(), covered.end(), [&at](const QRect& r) { return r.contains(at); }))
+                    continue;
+                const auto x = std::int16_t(at.x()), y = std::int16_t(at.y());
+                samples.emplace_back(
+                    xcb_get_image(server.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, server.root(), x, y, 1, 1, ~0u),
+                    xcb_get_image(server.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, clock, x, y, 1, 1, ~0u));
+            }
+    std::optional<std::uint32_t> colour;
+    bool differs = false, uniform = true;
+    for (const auto& [onRoot, inClock] : samples) {
+        const std::optional<std::uint32_t> shown = PixelReply(server, onRoot);
+        const std::optional<std::uint32_t> drawn = PixelReply(server, inClock);
+        if (!shown || !drawn) {
+            uniform = false;
+            continue;
+        }
+        differs = differs || *shown != *drawn;
+        uniform = uniform && (!colour || *colour == *shown);
+        colour = shown;
+    }
+    return differs && uniform ? colour : std::nullopt;
 }
 
 QImage PictureOf(const ClockPicture& clock)
@@ -391,13 +515,77 @@ QImage PictureOf(const ClockPicture& clock)
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
+// Draws a minute into the clock pixmap the root shows; false where it shows
+// another or the server refused.
+bool Redraw(const Server& server, std::uint32_t pixmap, const PixelFormat& format, const QImage& picture,
+            const std::vector<QRect>& monitors, const QRegion& changed)
+{
+    // Under the grab from the look to the last change: no other setter can
+    // put its wallpaper up in between and then find it named as the clock.
+    xcb_grab_server(server.c());
+    bool drawn = ShownClock(server) == pixmap;
+    if (drawn) {
+        const std::optional<std::uint32_t> colour = ColourOverClock(server, pixmap, monitors);
+        if (colour)
+            NoteUserPixel(server, *colour);
+        // Set again each minute: a colour set over the clock leaves the
+        // atoms naming it, and would otherwise hide it for the rest of the run.
+        xcb_change_window_attributes(server.c(), server.root(), XCB_CW_BACK_PIXMAP, &pixmap);
+        const QRegion part = changed.isEmpty() || colour ? QRegion(QRect({0, 0}, picture.size())) : changed;
+        drawn = DrawCopies(server, pixmap, format, picture, monitors, part, !colour);
+        if (colour)
+            xcb_clear_area(server.c(), 0, server.root(), 0, 0, 0, 0);
+        // Pseudo-transparent programs reread the pixmap when the atom is set.
+        SetPixmapProperty(server, server.rootPixmap, pixmap);
+    }
+    xcb_ungrab_server(server.c());
+    return RoundTrip(server) && drawn;
+}
+
+// A new clock pixmap that the server keeps after Kuvelo has gone.
+xcb_pixmap_t MakeLastingPixmap(const std::string& display, const PixelFormat& format, const QImage& picture,
+                               const std::vector<QRect>& monitors)
+{
+    // On a connection of its own that ends here: made on the kept one, the
+    // pixmap would go when another root-setting tool kills its client, as
+    // they do to free the wallpaper they replace, and that kill would end the
+    // kept connection instead, leaving the pixmap behind in the server.
+    const std::optional<Server> maker = Connect(display);
+    if (!maker)
+        return XCB_NONE;
+    const xcb_pixmap_t pixmap = MakePixmap(*maker, format, picture, monitors);
+    if (pixmap == XCB_NONE)
+        return XCB_NONE;
+    // The pixmap must outlive this connection and Kuvelo itself.
+    xcb_set_close_down_mode(maker->c(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    return RoundTrip(*maker) ? pixmap : XCB_NONE;
+}
+
 }  // namespace
 
 X11RootDesktop::X11RootDesktop(std::string display) : display_(std::move(display)) {}
 
+X11RootDesktop::~X11RootDesktop() = default;
+
+X11RootDesktop::Server* X11RootDesktop::server()
+{
+    if (server_ && xcb_connection_has_error(server_->c())) {
+        // The server went (a display that was restarted): the pixmap with it.
+        server_.reset();
+        shown_ = {};
+    }
+    if (!server_) {
+        std::optional<Server> server = Connect(display_);
+        if (!server)
+            return nullptr;
+        server_ = std::make_unique<Server>(std::move(*server));
+    }
+    return server_.get();
+}
+
 std::string X11RootDesktop::currentWallpaper()
 {
-    const std::optional<Server> server = Connect(display_);
+    const Server* server = this->server();
     if (!server)
         return {};
     const std::uint32_t pixmap = ReadPixmap(*server, server->rootPixmap);
@@ -410,6 +598,8 @@ std::string X11RootDesktop::currentWallpaper()
         const std::uint32_t user = ReadPixmap(*server, server->userPixmap);
         if (UsableBackground(*server, user))
             text.insert(QStringLiteral("user"), double(user));
+        else if (const std::optional<std::uint32_t> pixel = ReadPixel(*server))
+            text.insert(QStringLiteral("pixel"), double(*pixel));
     }
     return QJsonDocument(text).toJson(QJsonDocument::Compact).toStdString();
 }
@@ -424,7 +614,7 @@ void X11RootDesktop::install(const ClockPicture& clock)
         qWarning("Kuvelo: cannot read %s", clock.file.c_str());
         return;
     }
-    const std::optional<Server> server = Connect(display_);
+    const Server* server = this->server();
     if (!server)
         return;
     const std::optional<PixelFormat> format = RootPixelFormat(*server);
@@ -434,33 +624,25 @@ void X11RootDesktop::install(const ClockPicture& clock)
     }
     const std::vector<QRect> monitors = Monitors(*server);
 
-    if (previous.pixmap != XCB_NONE && ShownClock(*server) == previous.pixmap && previous.screen == server->size() &&
-        previous.picture == picture.size() && previous.monitors == monitors) {
-        // The same pixmap, drawn anew only where the clock changed.
-        const QRegion changed = clock.changed.isEmpty() ? QRegion(QRect({0, 0}, picture.size())) : clock.changed;
-        const bool drawn = DrawCopies(*server, previous.pixmap, *format, picture, monitors, changed, true);
-        // Pseudo-transparent programs reread the pixmap when the atom is set.
-        SetPixmapProperty(*server, server->rootPixmap, previous.pixmap);
-        if (drawn && RoundTrip(*server)) {
-            shown_ = previous;
-            return;
-        }
+    if (previous.pixmap != XCB_NONE && previous.screen == server->size() && previous.picture == picture.size() &&
+        previous.monitors == monitors && Redraw(*server, previous.pixmap, *format, picture, monitors, clock.changed)) {
+        shown_ = previous;
+        return;
     }
 
-    const xcb_pixmap_t pixmap = MakePixmap(*server, *format, picture, monitors);
+    const xcb_pixmap_t pixmap = MakeLastingPixmap(display_, *format, picture, monitors);
     if (pixmap == XCB_NONE)
         return;
-    // The pixmap must outlive this connection and Kuvelo itself.
-    xcb_set_close_down_mode(server->c(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
 
     xcb_grab_server(server->c());
     const std::uint32_t before = ReadPixmap(*server, server->rootPixmap);
     if (const std::uint32_t clockBefore = ShownClock(*server); clockBefore != XCB_NONE) {
         xcb_kill_client(server->c(), clockBefore);
     } else if (UsableBackground(*server, before)) {
-        SetPixmapProperty(*server, server->userPixmap, before);
+        NoteUserPixmap(*server, before);
     } else {
         xcb_delete_property(server->c(), server->root(), server->userPixmap);
+        xcb_delete_property(server->c(), server->root(), server->userPixel);
     }
     SetPixmapProperty(*server, server->rootPixmap, pixmap);
     SetPixmapProperty(*server, server->setRoot, pixmap);
@@ -476,20 +658,23 @@ void X11RootDesktop::install(const ClockPicture& clock)
 void X11RootDesktop::restore(const std::string& wallpaper)
 {
     const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
-    const std::optional<Server> server = Connect(display_);
+    const Server* server = this->server();
     if (!server)
         return;
 
     xcb_grab_server(server->c());
     const std::uint32_t clock = ShownClock(*server);
     if (clock != XCB_NONE) {
-        // The wallpaper noted beneath the clock is the user's latest choice;
-        // a recorded clock is never put back.
+        // What the user put over the clock is their latest choice; a
+        // recorded clock is never put back.
         std::uint32_t target = ReadPixmap(*server, server->userPixmap);
-        if (!UsableBackground(*server, target))
-            target = std::uint32_t(text[text.contains(QStringLiteral("clock")) ? QStringLiteral("user")
-                                                                                 : QStringLiteral("pixmap")]
-                                       .toDouble());
+        std::optional<std::uint32_t> pixel = ReadPixel(*server);
+        const bool recordedClock = text.contains(QStringLiteral("clock"));
+        if (!UsableBackground(*server, target) && !pixel) {
+            target = std::uint32_t(text[recordedClock ? QStringLiteral("user") : QStringLiteral("pixmap")].toDouble());
+            if (recordedClock && text.contains(QStringLiteral("pixel")))
+                pixel = std::uint32_t(text[QStringLiteral("pixel")].toDouble());
+        }
         if (target != clock && UsableBackground(*server, target)) {
             SetPixmapProperty(*server, server->rootPixmap, target);
             SetPixmapProperty(*server, server->setRoot, target);
@@ -497,7 +682,10 @@ void X11RootDesktop::restore(const std::string& wallpaper)
         } else {
             xcb_delete_property(server->c(), server->root(), server->rootPixmap);
             xcb_delete_property(server->c(), server->root(), server->setRoot);
-            ShowBackground(*server, XCB_BACK_PIXMAP_NONE);
+            if (pixel)
+                ShowColour(*server, *pixel);
+            else
+                ShowBackground(*server, XCB_BACK_PIXMAP_NONE);
         }
         RemoveMarks(*server);
         // Shown no more; left alone it would stay in the server for good.

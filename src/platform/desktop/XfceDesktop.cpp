@@ -1,5 +1,7 @@
 #include "platform/desktop/XfceDesktop.h"
 
+#include "platform/Codepage.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -187,6 +189,10 @@ std::string XfceDesktop::currentWallpaper()
 void XfceDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
+    // xfconf's strings are UTF-8: a path that is none would name another
+    // file. Said at start; the backdrops are left alone.
+    if (!IsValidUtf8(bitmapFile))
+        return;
     const std::optional<QVariantMap> backdrops = Backdrops(bus_);
     if (!backdrops)
         return;
