@@ -21,6 +21,10 @@ public:
     std::string currentWallpaper() override;
     void install(const ClockPicture& clock) override;
     void restore(const std::string& wallpaper) override;
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override
+    {
+        return inner_->usersWallpaper(recorded);
+    }
 
     std::string recordFile() const { return programDir_ + "Kuvelo.restore"; }
 

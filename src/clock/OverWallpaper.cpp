@@ -1,0 +1,159 @@
+#include "clock/OverWallpaper.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace kuvelo {
+
+namespace {
+
+QRect Centred(QSize size, const QRect& within)
+{
+    return {within.x() + (within.width() - size.width()) / 2, within.y() + (within.height() - size.height()) / 2,
+            size.width(), size.height()};
+}
+
+void DrawStyled(QPainter& painter, const QImage& picture, WallpaperStyle style, const QRect& monitor)
+{
+    painter.save();
+    painter.setClipRect(monitor);
+    switch (style) {
+    case WallpaperStyle::None:
+        break;
+    case WallpaperStyle::Centred:
+        painter.drawImage(Centred(picture.size(), monitor).topLeft(), picture);
+        break;
+    case WallpaperStyle::Tiled:
+        // Images, not pixmaps: --render runs without a display.
+        for (int y = monitor.y(); y <= monitor.bottom(); y += picture.height())
+            for (int x = monitor.x(); x <= monitor.right(); x += picture.width())
+                painter.drawImage(x, y, picture);
+        break;
+    case WallpaperStyle::Stretched:
+        painter.drawImage(monitor, picture);
+        break;
+    case WallpaperStyle::Scaled:
+    case WallpaperStyle::Zoom:
+    case WallpaperStyle::Spanned: {
+        const auto mode = style == WallpaperStyle::Scaled ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
+        const QSize size = picture.size().scaled(monitor.size(), mode);
+        if (size == picture.size())
+            painter.drawImage(Centred(size, monitor).topLeft(), picture);  // 1:1, no filter
+        else
+            painter.drawImage(Centred(size, monitor), picture);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+QRect ScreenBounds(const std::vector<QRect>& monitors)
+{
+    QRect box;
+    for (const QRect& m : monitors)
+        box |= m;
+    return box;
+}
+
+std::vector<QRect> ScreenMonitors(const std::vector<QRect>& monitors)
+{
+    const QPoint origin = ScreenBounds(monitors).topLeft();
+    std::vector<QRect> moved;
+    for (const QRect& m : monitors)
+        moved.push_back(m.translated(-origin));
+    return moved;
+}
+
+QImage RenderUserWallpaper(const UserWallpaper& wallpaper, const QImage& picture, const std::vector<QRect>& monitors)
+{
+    const QRect box = ScreenBounds(monitors);
+    QImage screen(box.right() + 1, box.bottom() + 1, QImage::Format_RGB32);
+    if (screen.isNull())
+        return screen;
+    screen.fill(wallpaper.colour);
+    if (picture.isNull() || wallpaper.style == WallpaperStyle::None)
+        return screen;
+    QPainter painter(&screen);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (wallpaper.style == WallpaperStyle::Spanned)
+        DrawStyled(painter, picture, wallpaper.style, box);
+    else
+        for (const QRect& m : monitors)
+            DrawStyled(painter, picture, wallpaper.style, m);
+    return screen;
+}
+
+QRect ClockRect(const QRect& monitor, QSize clock, ClockPlace place)
+{
+    // A margin that would push the clock off a small monitor shrinks to fit.
+    const int mx = std::clamp(place.margin, 0, std::max(0, (monitor.width() - clock.width()) / 2));
+    const int my = std::clamp(place.margin, 0, std::max(0, (monitor.height() - clock.height()) / 2));
+    const int left = monitor.x() + mx;
+    const int right = monitor.x() + monitor.width() - mx - clock.width();
+    const int top = monitor.y() + my;
+    const int bottom = monitor.y() + monitor.height() - my - clock.height();
+    switch (place.corner) {
+    case ClockCorner::TopLeft:
+        return {QPoint(left, top), clock};
+    case ClockCorner::TopRight:
+        return {QPoint(right, top), clock};
+    case ClockCorner::BottomLeft:
+        return {QPoint(left, bottom), clock};
+    case ClockCorner::BottomRight:
+        return {QPoint(right, bottom), clock};
+    case ClockCorner::Centre:
+        break;
+    }
+    return Centred(clock, monitor);
+}
+
+OverWallpaper::OverWallpaper(PictureReader read) : read_(std::move(read)) {}
+
+bool OverWallpaper::setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors)
+{
+    if (!base_.isNull() && wallpaper == wallpaper_ && monitors == given_)
+        return false;
+    wallpaper_ = wallpaper;
+    given_ = monitors;
+    monitors_ = ScreenMonitors(monitors);
+    const QImage picture = wallpaper.picture.empty() ? QImage() : read_(wallpaper.picture);
+    base_ = RenderUserWallpaper(wallpaper, picture, monitors_);
+    screen_ = base_;
+    fresh_ = true;
+    return true;
+}
+
+QRegion OverWallpaper::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands)
+{
+    if (base_.isNull())
+        return {};
+    QRegion clocks;
+    for (const QRect& m : monitors_)
+        clocks |= ClockRect(m, picture.size(), place);
+    {
+        QPainter painter(&screen_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        // The last minute's clocks go back to the base first: a new place or
+        // a smaller picture leaves nothing behind.
+        for (const QRect& r : clocks_ - clocks)
+            painter.drawImage(r.topLeft(), base_, r);
+        for (const QRect& m : monitors_) {
+            const QRect at = ClockRect(m, picture.size(), place);
+            Bitmap piece(base_.copy(at));
+            {
+                QPainter p(&piece.image());
+                p.drawImage(0, 0, picture);  // over: its transparency shows the base
+            }
+            hands(piece);
+            painter.drawImage(at.topLeft(), piece.image());
+        }
+    }
+    const QRegion changed = fresh_ ? QRegion() : (clocks | clocks_);
+    clocks_ = clocks;
+    fresh_ = false;
+    return changed;
+}
+
+}  // namespace kuvelo
