@@ -84,7 +84,7 @@ std::vector<QRect> MonitorRects()
 const Bitmap& TForm1::ScaledCleanPicture(double scale)
 {
     // A picture with transparency shows the window's own background in the
-    // window and black, the plain field, on the desktop.
+    // window and black on the desktop, whatever field a backend puts around it.
     const QRgb background =
         ClockMode == ModeWallpaper ? qRgb(0, 0, 0) : palette().color(QPalette::Window).rgb();
     if (scale == 1.0 && PictureLayer.isNull())
