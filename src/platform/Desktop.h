@@ -1,10 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QImage>
+#include <QRect>
 #include <QRegion>
+#include <QRgb>
 
 namespace kuvelo {
 
@@ -22,6 +26,40 @@ struct ClockPicture {
     std::string file;
     QImage pixels;
     QRegion changed;
+    // The pixels are the whole screen (the bounding box of the monitors, its
+    // top-left at 0,0), composed by Kuvelo: shown exactly 1:1, never scaled.
+    bool wholeScreen = false;
+    // The monitors' rectangles in the picture's pixels, for a backend that
+    // shows one picture per monitor and cuts its piece.
+    std::vector<QRect> monitors;
+};
+
+// How a desktop shows a picture on a monitor.
+enum class WallpaperStyle {
+    None,       // the colour only
+    Centred,    // 1:1 at the centre, the colour around
+    Tiled,      // 1:1 repeated from the monitor's top-left
+    Stretched,  // fills the monitor, the aspect ignored
+    Scaled,     // fits inside keeping the aspect, the colour around
+    Zoom,       // fills keeping the aspect, the overflow cut
+    Spanned,    // one picture zoomed across the bounding box of all monitors
+};
+
+// The user's own wallpaper as their desktop shows it.
+struct UserWallpaper {
+    std::string picture;  // a local picture file, its path as bytes; empty for none
+    WallpaperStyle style = WallpaperStyle::Zoom;
+    QRgb colour = qRgb(0, 0, 0);  // around the picture, or instead of it
+    // The picture itself where the desktop holds it only as pixels (the X11
+    // root's pixmap); null: the picture is read from its file.
+    QImage pixels = {};
+
+    // The same pixels by identity, not compared pixel for pixel each minute.
+    bool operator==(const UserWallpaper& o) const
+    {
+        return picture == o.picture && style == o.style && colour == o.colour &&
+               pixels.cacheKey() == o.pixels.cacheKey();
+    }
 };
 
 // The desktop's wallpaper setting. Results are not looked at: a desktop that
@@ -48,6 +86,12 @@ public:
     // Ends what a Kuvelo that died left running, as its leftRunning() told,
     // and never anything else.
     virtual void endLeftOver(const std::string& /*running*/) {}
+
+    // The user's wallpaper as it would be given back now: the recorded text
+    // of currentWallpaper() with whatever the user has chosen since while the
+    // clock was up. Not known (nullopt) where the backend cannot tell; the
+    // clock then shows on the plain field.
+    virtual std::optional<UserWallpaper> usersWallpaper(const std::string& /*recorded*/) { return std::nullopt; }
 };
 
 // Does nothing visible; "Kuvelo.bmp" is still written every minute.

@@ -21,6 +21,10 @@ public:
     std::string currentWallpaper() override;
     void install(const ClockPicture& clock) override;
     void restore(const std::string& wallpaper) override;
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override
+    {
+        return inner_->usersWallpaper(recorded);
+    }
 
     // Where the desktop showed a clock that a run which died left up, gives
     // the recorded wallpaper back now; does nothing otherwise. For a start

@@ -53,6 +53,10 @@ public:
     // back; then frees the clock. A root that shows
     // anything else is left exactly as it is.
     void restore(const std::string& wallpaper) override;
+    // The user's root pixmap (the one noted beneath the clock, else the
+    // recorded one) as pixels, read once for each pixmap and shown 1:1 over
+    // the screen; black where the root has none.
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
 
     struct Server;
 
@@ -71,6 +75,9 @@ private:
     std::string display_;
     std::unique_ptr<Server> server_;
     Shown shown_;
+    // The user's pixmap as last read.
+    std::uint32_t userPixmap_ = 0;
+    QImage userPixels_;
 };
 
 }  // namespace kuvelo

@@ -1,0 +1,197 @@
+#include "clock/WallpaperComposer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace kuvelo {
+
+namespace {
+
+QRect Centred(QSize size, const QRect& within)
+{
+    return {within.x() + (within.width() - size.width()) / 2, within.y() + (within.height() - size.height()) / 2,
+            size.width(), size.height()};
+}
+
+void DrawStyled(QPainter& painter, const QImage& picture, WallpaperStyle style, const QRect& monitor)
+{
+    painter.save();
+    painter.setClipRect(monitor);
+    switch (style) {
+    case WallpaperStyle::None:
+        break;
+    case WallpaperStyle::Centred:
+        painter.drawImage(Centred(picture.size(), monitor).topLeft(), picture);
+        break;
+    case WallpaperStyle::Tiled:
+        // Images, not pixmaps: --render runs without a display.
+        for (int y = monitor.y(); y <= monitor.bottom(); y += picture.height())
+            for (int x = monitor.x(); x <= monitor.right(); x += picture.width())
+                painter.drawImage(x, y, picture);
+        break;
+    case WallpaperStyle::Stretched:
+        painter.drawImage(monitor, picture);
+        break;
+    case WallpaperStyle::Scaled:
+    case WallpaperStyle::Zoom:
+    case WallpaperStyle::Spanned: {
+        const auto mode = style == WallpaperStyle::Scaled ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
+        const QSize size = picture.size().scaled(monitor.size(), mode);
+        if (size == picture.size())
+            painter.drawImage(Centred(size, monitor).topLeft(), picture);  // 1:1, no filter
+        else
+            painter.drawImage(Centred(size, monitor), picture);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+std::optional<WallpaperStyle> WallpaperStyleNamed(const std::string& name)
+{
+    static const std::pair<const char*, WallpaperStyle> names[] = {
+        {"none", WallpaperStyle::None},         {"centred", WallpaperStyle::Centred},
+        {"centered", WallpaperStyle::Centred},  {"tiled", WallpaperStyle::Tiled},
+        {"stretched", WallpaperStyle::Stretched}, {"scaled", WallpaperStyle::Scaled},
+        {"zoom", WallpaperStyle::Zoom},         {"spanned", WallpaperStyle::Spanned}};
+    for (const auto& [n, style] : names)
+        if (name == n)
+            return style;
+    return std::nullopt;
+}
+
+std::optional<ClockCorner> ClockCornerNamed(const std::string& name)
+{
+    static const std::pair<const char*, ClockCorner> names[] = {
+        {"centre", ClockCorner::Centre},          {"center", ClockCorner::Centre},
+        {"top-left", ClockCorner::TopLeft},       {"top-right", ClockCorner::TopRight},
+        {"bottom-left", ClockCorner::BottomLeft}, {"bottom-right", ClockCorner::BottomRight}};
+    for (const auto& [n, corner] : names)
+        if (name == n)
+            return corner;
+    return std::nullopt;
+}
+
+QImage ScaledLayer(const QImage& layer, double scale)
+{
+    if (scale == 1.0 || layer.isNull())
+        return layer;
+    const QSize size(static_cast<int>(std::lround(layer.width() * scale)),
+                     static_cast<int>(std::lround(layer.height() * scale)));
+    return layer.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QRect ScreenBounds(const std::vector<QRect>& monitors)
+{
+    QRect box;
+    for (const QRect& m : monitors)
+        box |= m;
+    return box;
+}
+
+std::vector<QRect> ScreenMonitors(const std::vector<QRect>& monitors)
+{
+    const QPoint origin = ScreenBounds(monitors).topLeft();
+    std::vector<QRect> moved;
+    for (const QRect& m : monitors)
+        moved.push_back(m.translated(-origin));
+    return moved;
+}
+
+QImage RenderUserWallpaper(const UserWallpaper& wallpaper, const QImage& picture, const std::vector<QRect>& monitors)
+{
+    const QRect box = ScreenBounds(monitors);
+    QImage screen(box.right() + 1, box.bottom() + 1, QImage::Format_RGB32);
+    if (screen.isNull())
+        return screen;
+    screen.fill(wallpaper.colour);
+    if (picture.isNull() || wallpaper.style == WallpaperStyle::None)
+        return screen;
+    QPainter painter(&screen);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (wallpaper.style == WallpaperStyle::Spanned)
+        DrawStyled(painter, picture, wallpaper.style, box);
+    else
+        for (const QRect& m : monitors)
+            DrawStyled(painter, picture, wallpaper.style, m);
+    return screen;
+}
+
+QRect ClockRect(const QRect& monitor, QSize clock, ClockPlace place)
+{
+    // A margin that would push the clock off a small monitor shrinks to fit.
+    const int mx = std::clamp(place.margin, 0, std::max(0, (monitor.width() - clock.width()) / 2));
+    const int my = std::clamp(place.margin, 0, std::max(0, (monitor.height() - clock.height()) / 2));
+    const int left = monitor.x() + mx;
+    const int right = monitor.x() + monitor.width() - mx - clock.width();
+    const int top = monitor.y() + my;
+    const int bottom = monitor.y() + monitor.height() - my - clock.height();
+    switch (place.corner) {
+    case ClockCorner::TopLeft:
+        return {QPoint(left, top), clock};
+    case ClockCorner::TopRight:
+        return {QPoint(right, top), clock};
+    case ClockCorner::BottomLeft:
+        return {QPoint(left, bottom), clock};
+    case ClockCorner::BottomRight:
+        return {QPoint(right, bottom), clock};
+    case ClockCorner::Centre:
+        break;
+    }
+    return Centred(clock, monitor);
+}
+
+WallpaperComposer::WallpaperComposer(PictureReader read) : read_(std::move(read)) {}
+
+bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors)
+{
+    if (!screen_.isNull() && wallpaper == wallpaper_ && monitors == given_)
+        return false;
+    wallpaper_ = wallpaper;
+    given_ = monitors;
+    monitors_ = ScreenMonitors(monitors);
+    const QImage picture = !wallpaper.pixels.isNull() ? wallpaper.pixels
+                           : wallpaper.picture.empty() ? QImage()
+                                                       : read_(wallpaper.picture);
+    screen_ = RenderUserWallpaper(wallpaper, picture, monitors_);
+    under_.clear();
+    fresh_ = true;
+    return true;
+}
+
+QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands)
+{
+    if (screen_.isNull())
+        return {};
+    QRegion clocks;
+    QPainter painter(&screen_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The last minute's clocks go back to the base first, so the screen is
+    // the base again: a new place or a smaller picture leaves nothing behind.
+    for (auto it = under_.rbegin(); it != under_.rend(); ++it)
+        painter.drawImage(it->first, it->second);
+    under_.clear();
+    for (const QRect& m : monitors_) {
+        const QRect at = ClockRect(m, picture.size(), place);
+        under_.emplace_back(at.topLeft(), screen_.copy(at));
+        clocks |= at;
+    }
+    for (const auto& [at, base] : under_) {
+        Bitmap piece(base);
+        {
+            QPainter p(&piece.image());
+            p.drawImage(0, 0, picture);  // over: its transparency shows the base
+        }
+        hands(piece);
+        painter.drawImage(at, piece.image());
+    }
+    const QRegion changed = fresh_ ? QRegion() : (clocks | clocks_);
+    clocks_ = clocks;
+    fresh_ = false;
+    return changed;
+}
+
+}  // namespace kuvelo
