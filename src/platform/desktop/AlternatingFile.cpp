@@ -6,10 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QString>
 #include <QUrl>
 
-#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -138,10 +138,13 @@ bool NamesClockBitmap(const std::string& wallpaper, const std::string& programDi
 {
     if (wallpaper.empty() || programDir.empty())
         return false;
-    const std::string bitmap = programDir + std::string(kClockBitmapName);
-    const std::array<QString, 3> names = {QString::fromStdString(bitmap),
-                                          QString::fromStdString(AlternateFile(bitmap, 'a')),
-                                          QString::fromStdString(AlternateFile(bitmap, 'b'))};
+    // The bitmap, its alternates, and those of the pictures cut per screen
+    // ("Kuvelo-2-a.bmp").
+    const QString dir = QString::fromStdString(programDir);
+    static const QRegularExpression kNames(QStringLiteral("\\AKuvelo(-[1-9][0-9]*)?(-[ab])?\\.bmp\\z"));
+    const auto isClock = [&](const QString& path) {
+        return path.startsWith(dir) && !path.mid(dir.size()).contains(u'/') && kNames.match(path.mid(dir.size())).hasMatch();
+    };
 
     const QByteArray bytes = QByteArray::fromStdString(wallpaper);
     QJsonParseError error;
@@ -155,10 +158,8 @@ bool NamesClockBitmap(const std::string& wallpaper, const std::string& programDi
         texts << QString::fromUtf8(bytes);
 
     for (const QString& text : texts) {
-        const QString path = AsLocalPath(text);
-        for (const QString& name : names)
-            if (!path.isEmpty() && path == name)
-                return true;
+        if (isClock(AsLocalPath(text)))
+            return true;
     }
     return false;
 }
