@@ -122,7 +122,7 @@ TEST_F(AlternatingFileTest, MissingBitmapIsShownUnderItsOwnName)
     EXPECT_FALSE(fs::exists(b));
 }
 
-TEST(NamesClockBitmap, RecognisesTheThreeNamesInEveryForm)
+TEST(NamesClockBitmap, RecognisesTheNamesInEveryForm)
 {
     const std::string dir = std::string("/home/u/") + test::kHostileName + "/";
     const auto uri = [](const std::string& path) {
@@ -153,6 +153,9 @@ TEST(NamesClockBitmap, RecognisesTheThreeNamesInEveryForm)
         {"same name elsewhere", "/home/u/Kuvelo.bmp", false},
         {"longer name", dir + "Kuvelo.bmp.old", false},
         {"other file in the directory", dir + "Kuvelo-c.bmp", false},
+        {"a screen's piece under its alternate name", uri(dir + "Kuvelo-2-b.bmp"), true},
+        {"no screen 0", dir + "Kuvelo-0-a.bmp", false},
+        {"a piece in a folder below", dir + "x/Kuvelo-1-a.bmp", false},
         {"empty", "", false},
     };
     for (const auto& row : rows) {

@@ -204,19 +204,20 @@ TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
     QString script;
     {
         QMutexLocker lock(&shell->mutex);
-        ASSERT_EQ(shell->scripts.size(), 2);
+        // The record, the screens' sizes, the clock.
+        ASSERT_EQ(shell->scripts.size(), 3);
         script = shell->scripts.last();
     }
     EXPECT_TRUE(script.contains(QLatin1String("d.wallpaperPlugin = 'org.kde.image'")));
     EXPECT_TRUE(script.contains(QLatin1String("d.writeConfig('FillMode', 6)")));
     EXPECT_FALSE(script.contains(QLatin1String("Color")));
-    EXPECT_EQ(LiteralAfter(script, QStringLiteral("writeConfig(\"Image\", ")).toStdString(), dir + "Kuvelo-a.bmp");
+    EXPECT_EQ(LiteralAfter(script, QStringLiteral("var files = [")).toStdString(), dir + "Kuvelo-a.bmp");
     EXPECT_FALSE(script.contains(QChar(0x2028)));
     EXPECT_FALSE(script.contains(u'\n'));
 
     desktop.restore(record);
     QMutexLocker lock(&shell->mutex);
-    ASSERT_EQ(shell->scripts.size(), 3);
+    ASSERT_EQ(shell->scripts.size(), 4);
     const QString restored = LiteralAfter(shell->scripts.last(), QStringLiteral("JSON.parse("));
     // The image plugin's keys that had no value go back empty or to Plasma's
     // default: an Image left naming the clock would keep it on the desktop.

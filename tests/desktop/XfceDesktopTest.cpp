@@ -217,6 +217,91 @@ TEST_F(XfceDesktopTest, ImagesCreatedBeforeACrashGoAtTheNextStart)
     EXPECT_EQ(xfconf->snapshot(), startup);
 }
 
+TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour)
+{
+    const QString backdrop = QStringLiteral("/backdrop/screen0/monitorVirtual-1/workspace0");
+    const QString image = backdrop + QStringLiteral("/last-image");
+    const QString imageStyle = backdrop + QStringLiteral("/image-style");
+    const QString colourStyle = backdrop + QStringLiteral("/color-style");
+    const QString rgba = backdrop + QStringLiteral("/rgba1");
+    const QVariant blue = QVariantList{0.2, 0.4, 0.6, 1.0};
+    const QRgb blueRgb = qRgb(51, 102, 153);
+    const QString sea = QStringLiteral("/home/u/it's a \"sea\".jpg");
+    const struct {
+        const char* name;
+        QVariantMap properties;
+        std::optional<UserWallpaper> wallpaper;
+    } rows[] = {
+        {"scaled on its colour", {{image, sea}, {imageStyle, 4}, {rgba, blue}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Scaled, blueRgb}},
+        {"xfdesktop's default style, zoomed", {{image, sea}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Zoom, qRgb(0, 0, 0)}},
+        {"no picture: the colour alone", {{image, sea}, {imageStyle, 0}, {rgba, blue}}, UserWallpaper{{}, WallpaperStyle::None, blueRgb}},
+        {"spanning", {{image, sea}, {imageStyle, 6}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Spanned, qRgb(0, 0, 0)}},
+        {"centred on a gradient", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}}, std::nullopt},
+        {"centred on a colour xfconf does not hold", {{image, sea}, {imageStyle, 1}}, std::nullopt},
+    };
+    Xfconf* xfconf = Serve({});
+    const auto set = [&](const QVariantMap& properties) {
+        QMutexLocker lock(&xfconf->mutex);
+        xfconf->properties = properties;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        set(row.properties);
+        XfceDesktop desktop(bus.client());
+        const std::string record = desktop.currentWallpaper();
+        EXPECT_EQ(desktop.usersWallpaper(record), row.wallpaper);
+        desktop.install(bitmap);
+        EXPECT_EQ(desktop.usersWallpaper(record), row.wallpaper) << "with the clock up";
+        desktop.restore(record);
+    }
+
+    // A style the user picks while the clock is up is the next minute's base.
+    set({{image, sea}, {imageStyle, 4}, {rgba, blue}});
+    XfceDesktop desktop(bus.client());
+    const std::string record = desktop.currentWallpaper();
+    desktop.install(bitmap);
+    {
+        QMutexLocker lock(&xfconf->mutex);
+        xfconf->properties.insert(imageStyle, 3);
+    }
+    EXPECT_EQ(desktop.usersWallpaper(record), (UserWallpaper{sea.toStdString(), WallpaperStyle::Stretched, blueRgb}));
+}
+
+TEST_F(XfceDesktopTest, AWholeScreenPictureIsCentredOnOneMonitorAndSpansSeveral)
+{
+    const QString first = QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace0");
+    const QString second = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0");
+    ClockPicture whole(bitmap);
+    whole.wholeScreen = true;
+    const struct {
+        const char* name;
+        QStringList backdrops;
+        int style;
+    } rows[] = {
+        {"one monitor, two workspaces", {first, first.chopped(1) + u'1'}, 1},
+        {"two monitors", {first, second}, 6},
+    };
+    Xfconf* xfconf = Serve({});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QVariantMap startup;
+        for (const QString& backdrop : row.backdrops)
+            startup.insert(backdrop + QStringLiteral("/last-image"), QStringLiteral("/home/u/a.png"));
+        {
+            QMutexLocker lock(&xfconf->mutex);
+            xfconf->properties = startup;
+        }
+        XfceDesktop desktop(bus.client());
+        const std::string record = desktop.currentWallpaper();
+        desktop.install(whole);
+        const QVariantMap up = xfconf->snapshot();
+        for (const QString& backdrop : row.backdrops)
+            EXPECT_EQ(up.value(backdrop + QStringLiteral("/image-style")), QVariant(row.style)) << backdrop.toStdString();
+        desktop.restore(record);
+        EXPECT_EQ(xfconf->snapshot(), startup);
+    }
+}
+
 TEST_F(XfceDesktopTest, NoXfconfDoesNothing)
 {
     XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("eDP-1")}; });

@@ -33,8 +33,13 @@ public:
     std::string currentWallpaper() override;
     // Sets every last-image property to the clock bitmap (under its
     // alternating name), creating one per monitor where none exists, with
-    // the centred image style and the solid colour style beside each.
+    // the centred image style (spanning for a whole-screen picture across
+    // several monitors) and the solid colour style beside each.
     void install(const ClockPicture& clock) override;
+    // The first monitor's picture and style as restore would give them
+    // back, on its "rgba1" colour; not known where a gradient or a colour
+    // xfconf does not hold shows around the picture.
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
     // Puts back each property install writes as the text records it (null:
     // removes it); where the text lacks one (a record of the images alone, as
     // earlier versions wrote), the value found at start. A property the user
