@@ -10,7 +10,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/BitmapFile.h"
 #include "platform/Error.h"
+#include "platform/Canvas.h"
 #include "platform/LocalTime.h"
+#include "platform/PictureFile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TIniFile.h"
 #include "themes/HandCheck.h"
@@ -32,6 +34,7 @@ constexpr int kMaxScale = 8;
 
 const char* const kUsage =
     "使い方: kuvelo --render FILE [--theme NAME] [--time HH:MM] [--scale N] [--smooth]\n"
+    "               [--over PICTURE --size WxH [--style STYLE] [--place PLACE] [--margin N]]\n"
     "        kuvelo --check FILE...\n"
     "        kuvelo --help | --version\n";
 
@@ -136,9 +139,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     const QCommandLineOption scale(QStringLiteral("scale"), {}, QStringLiteral("N"));
     const QCommandLineOption smooth(QStringLiteral("smooth"));
     const QCommandLineOption check(QStringLiteral("check"));
+    const QCommandLineOption over(QStringLiteral("over"), {}, QStringLiteral("PICTURE"));
+    const QCommandLineOption size(QStringLiteral("size"), {}, QStringLiteral("WxH"));
+    const QCommandLineOption style(QStringLiteral("style"), {}, QStringLiteral("STYLE"));
+    const QCommandLineOption place(QStringLiteral("place"), {}, QStringLiteral("PLACE"));
+    const QCommandLineOption margin(QStringLiteral("margin"), {}, QStringLiteral("N"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({render, theme, time, scale, smooth, check, help, version});
+    parser.addOptions({render, theme, time, scale, smooth, check, help, version, over, size, style, place, margin});
 
     QStringList words{QStringLiteral("kuvelo")};
     for (const std::string& word : arguments)
@@ -156,7 +164,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.action = CommandLine::Action::Version;
         return line;
     }
-    const bool renderOnly = parser.isSet(theme) || parser.isSet(time) || parser.isSet(scale) || parser.isSet(smooth);
+    const bool overOnly = parser.isSet(size) || parser.isSet(style) || parser.isSet(place) || parser.isSet(margin);
+    const bool renderOnly = parser.isSet(theme) || parser.isSet(time) || parser.isSet(scale) ||
+                            parser.isSet(smooth) || parser.isSet(over) || overOnly;
     if (parser.isSet(check)) {
         if (parser.isSet(render) || renderOnly)
             return Mistake("--check は --render とその設定と一緒には使えません");
@@ -169,7 +179,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (!parser.isSet(render)) {
         if (renderOnly)
-            return Mistake("--theme, --time, --scale, --smooth は --render と一緒に使います");
+            return Mistake("--theme, --time, --scale, --smooth, --over は --render と一緒に使います");
         return Mistake(positional.isEmpty() ? "何をするかを指定してください"
                                             : Utf8(QStringLiteral("余分な引数です: ") + Quoted(positional.front())));
     }
@@ -195,6 +205,39 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         request.style.scale = n;
     }
     request.style.smooth = parser.isSet(smooth);
+    if (parser.isSet(over)) {
+        request.over = Utf8(parser.value(over));
+        static const QRegularExpression sizeForm(QStringLiteral("^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$"));
+        const QRegularExpressionMatch match = sizeForm.match(parser.value(size));
+        if (!match.hasMatch() || request.over.empty())
+            return Mistake(Utf8(QStringLiteral("--over には絵のファイルと --size WxH (例 1920x1080) を指定してください: ") +
+                                Quoted(parser.value(size))));
+        request.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+        if (parser.isSet(style)) {
+            const std::optional<WallpaperStyle> s = WallpaperStyleNamed(Utf8(parser.value(style)));
+            if (!s)
+                return Mistake(Utf8(QStringLiteral("--style は zoom, scaled, centred, stretched, spanned, tiled, none "
+                                                   "のどれかです: ") + Quoted(parser.value(style))));
+            request.overStyle = *s;
+        }
+        if (parser.isSet(place)) {
+            const std::optional<ClockCorner> c = ClockCornerNamed(Utf8(parser.value(place)));
+            if (!c)
+                return Mistake(Utf8(QStringLiteral("--place は centre, top-left, top-right, bottom-left, bottom-right "
+                                                   "のどれかです: ") + Quoted(parser.value(place))));
+            request.corner = *c;
+        }
+        if (parser.isSet(margin)) {
+            bool number = false;
+            const int n = parser.value(margin).toInt(&number);
+            if (!number || n < 0 || n > envini::kMaxOverMargin)
+                return Mistake(Utf8(QStringLiteral("--margin は 0 から 4096 までの整数で指定してください: ") +
+                                    Quoted(parser.value(margin))));
+            request.margin = n;
+        }
+    } else if (overOnly) {
+        return Mistake("--size, --style, --place, --margin は --over と一緒に使います");
+    }
     line.action = CommandLine::Action::Render;
     return line;
 }
@@ -214,7 +257,7 @@ Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, 
         s.SectName = request.theme;
         ReadTheme(ini, s, ThemeRead::Switch, builtinSize, programDir);
     }
-    const Bitmap picture = s.PictureFile.empty() ? builtin : LoadBitmapFile(s.PictureFile);
+    const LoadedPicture loaded = s.PictureFile.empty() ? LoadedPicture{builtin, {}} : LoadPictureFile(s.PictureFile);
     HandFigure hourFigure{};
     HandFigure minuteFigure{};
     LoadHandFigure(s.HourHandFile, kBuiltinHourFigure, hourFigure);
@@ -222,8 +265,29 @@ Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, 
 
     ClockStyle style = request.style;
     style.smooth = style.smooth || s.SmoothHands;
-    const ClockTheme face{picture, hourFigure, minuteFigure, s.HX, s.HY, s.MX, s.MY, s.HHSize, s.MHSize};
-    return DrawClock(face, request.hour.value_or(nowHour), request.minute.value_or(nowMinute), style);
+    const ClockTheme face{loaded.bitmap, hourFigure, minuteFigure, s.HX, s.HY, s.MX, s.MY, s.HHSize, s.MHSize};
+    const int hour = request.hour.value_or(nowHour);
+    const int minute = request.minute.value_or(nowMinute);
+    if (request.over.empty())
+        return DrawClock(face, hour, minute, style);
+
+    // As the tick composes it: the user's picture is read as the desktop's.
+    const QImage wallpaper = ReadWallpaperPicture(request.over);
+    if (wallpaper.isNull())
+        throw Error(std::string(msg::kInvalidBitmap) + " (" + request.over + ")");
+    WallpaperComposer composer([&](const std::string&) { return wallpaper; });
+    composer.setBase({request.over, request.overStyle, qRgb(0, 0, 0)}, {QRect(QPoint(0, 0), request.size)});
+    const double scale = ClockScale(style);
+    const QImage picture = loaded.layer.isNull() ? ScaledPicture(loaded.bitmap, scale).image()
+                                                 : ScaledLayer(loaded.layer, scale);
+    const ClockPlace at{request.corner.value_or(static_cast<ClockCorner>(s.OverPlace)),
+                        request.margin.value_or(s.OverMargin)};
+    const HandPlacements hands = PlaceHands(face, hour, minute, scale);
+    composer.compose(picture, at, [&](Bitmap& piece) {
+        Canvas canvas(piece, {style.smooth, scale});
+        DrawClockHands(canvas, minuteFigure, hands.minute, hourFigure, hands.hour);
+    });
+    return Bitmap(composer.screen());
 }
 
 void SaveClockPicture(const Bitmap& clock, const std::string& file)
@@ -255,6 +319,10 @@ int RunCommandLine(int argc, char* argv[])
                           "  --time HH:MM    その時刻で描きます (既定: 今)\n"
                           "  --scale N       N 倍 (1〜8) の大きさで描きます\n"
                           "  --smooth        なめらかな針で描きます\n"
+                          "  --over PICTURE  壁紙の絵 PICTURE に重ねて描きます (--size WxH で画面の大きさ)\n"
+                          "  --style STYLE   絵の見せ方: zoom (既定), scaled, centred, stretched, spanned, tiled, none\n"
+                          "  --place PLACE   時計の位置: centre (既定), top-left, top-right, bottom-left, bottom-right\n"
+                          "  --margin N      隅からの余白 (ピクセル)\n"
                           "  --check FILE... 針のファイルを読み、問題を FILE:行:桁: の形で示します\n"
                           "  --help          この説明を示します\n"
                           "  --version       版を示します\n");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clock/ClockHands.h"
+#include "clock/WallpaperComposer.h"
 #include "platform/Bitmap.h"
 
 namespace kuvelo {
@@ -15,6 +16,13 @@ struct RenderRequest {
     std::string theme;                 // empty: the theme in use
     std::optional<int> hour, minute;   // none: now
     ClockStyle style;
+    // Over a picture: the clock drawn on it as the desktop would show it on
+    // one monitor of the size. Empty: the clock alone.
+    std::string over;
+    QSize size;
+    WallpaperStyle overStyle = WallpaperStyle::Zoom;
+    std::optional<ClockCorner> corner;  // none: the theme's settings
+    std::optional<int> margin;
 };
 
 struct CommandLine {

@@ -249,6 +249,8 @@ void TForm1::createMenu()
     Special = Func->addAction(QStringLiteral("スペシャル"));
     Smooth = Func->addAction(QStringLiteral("なめらかな針"));
     Smooth->setCheckable(true);
+    OverWallpaperItem = Func->addAction(QStringLiteral("壁紙に重ねる"));
+    OverWallpaperItem->setCheckable(true);
     StartAtLogin = Func->addAction(QStringLiteral("ログイン時に起動"));
     StartAtLogin->setCheckable(true);
     StartAtLogin->setEnabled(!env_.autostartFile.empty());
@@ -277,6 +279,7 @@ void TForm1::connectHandlers()
     connect(EndApp, &QAction::triggered, this, dispatch_.slot(this, &TForm1::EndAppClick));
     connect(Special, &QAction::triggered, this, dispatch_.slot(this, &TForm1::SpecialClick));
     connect(Smooth, &QAction::triggered, this, dispatch_.slot(this, &TForm1::SmoothClick));
+    connect(OverWallpaperItem, &QAction::triggered, this, dispatch_.slot(this, &TForm1::OverWallpaperClick));
     connect(StartAtLogin, &QAction::triggered, this, dispatch_.slot(this, &TForm1::StartAtLoginClick));
     connect(Cont, &QAction::triggered, this, dispatch_.slot(this, &TForm1::ContClick));
     connect(Ver, &QAction::triggered, this, dispatch_.slot(this, &TForm1::VerClick));

@@ -7,7 +7,10 @@
 
 #include "app/Environment.h"
 #include "clock/ClockFace.h"
+#include "clock/ClockHands.h"
 #include "clock/HandFigure.h"
+#include "clock/WallpaperComposer.h"
+#include "platform/PictureFile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/widgets/Dispatcher.h"
 #include "themes/Settings.h"
@@ -99,6 +102,7 @@ public:
     void KuveloClick();
     void Image1DblClick();
     void SmoothClick();
+    void OverWallpaperClick();
     void StartAtLoginClick();
     void RestoreWallpaper();
     void InstallClockBitmap();
@@ -207,6 +211,7 @@ public:
     QAction* Kuvelo = nullptr;
     QAction* Special = nullptr;
     QAction* Smooth = nullptr;
+    QAction* OverWallpaperItem = nullptr;
     QAction* StartAtLogin = nullptr;
     QAction* EndApp = nullptr;
     QMenu* Help = nullptr;
@@ -256,6 +261,14 @@ private:
     Bitmap scaledPicture_;
     int64_t scaledFrom_ = 0;
     double scaledAt_ = 0;
+    QRgb scaledOn_ = 0;
+    QImage scaledLayer_;  // the picture with its transparency at the ratio; null when it has none
+    // The theme picture with its transparency; null when it has none.
+    QImage PictureLayer;
+    void SetPicture(LoadedPicture picture);
+    // The clock over the user's wallpaper, and the picture it installs.
+    WallpaperComposer over_{ReadWallpaperPicture};
+    bool InstallOverWallpaper(double scale, const HandPlacements& at, bool smooth);
 };
 
 }  // namespace kuvelo

@@ -1,10 +1,13 @@
 // The minute tick and the test mode: TForm1's handlers of the clock.
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include "app/MainWindow.h"
 #include "clock/ClockHands.h"
 #include "platform/BitmapFile.h"
+#include "platform/Canvas.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/Timer.h"
@@ -51,7 +54,7 @@ void TForm1::Timer1Timer()
         face_.drawHands(Image1->bitmap(), MinuteFigure, at.minute, HourFigure, at.hour, {style.smooth, scale});
     Image1->refresh(changed);
 
-    if (ClockMode == ModeWallpaper) {
+    if (ClockMode == ModeWallpaper && !(OverWallpaper && InstallOverWallpaper(scale, at, style.smooth))) {
         SaveBitmapFile(Image1->bitmap().image(), ClockBitmapFile());
         InstallClockBitmap();
     }
@@ -61,18 +64,77 @@ void TForm1::Timer1Timer()
     LayoutPending = false;
 }
 
+namespace {
+
+// The monitors in device pixels, as the desktop's picture holds them.
+std::vector<QRect> MonitorRects()
+{
+    std::vector<QRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        rects.emplace_back(qRound(g.x() * ratio), qRound(g.y() * ratio), qRound(g.width() * ratio),
+                           qRound(g.height() * ratio));
+    }
+    return rects;
+}
+
+}  // namespace
+
 const Bitmap& TForm1::ScaledCleanPicture(double scale)
 {
-    if (scale == 1.0)
+    // A picture with transparency shows the window's own background in the
+    // window and black, the plain field, on the desktop.
+    const QRgb background =
+        ClockMode == ModeWallpaper ? qRgb(0, 0, 0) : palette().color(QPalette::Window).rgb();
+    if (scale == 1.0 && PictureLayer.isNull())
         return Image2->bitmap();
-    // Kept while the picture and the ratio stay, so a tick still redraws only the hands.
+    // Kept while the picture, the ratio and the background stay, so a tick
+    // still redraws only the hands.
     const int64_t from = Image2->bitmap().image().cacheKey();
-    if (from != scaledFrom_ || scale != scaledAt_) {
-        scaledPicture_ = ScaledPicture(Image2->bitmap(), scale);
+    if (from != scaledFrom_ || scale != scaledAt_ || background != scaledOn_) {
+        // Flattened, then scaled as an opaque picture is, so the desktop's
+        // clock is the one --render draws.
+        scaledPicture_ = PictureLayer.isNull()
+                             ? ScaledPicture(Image2->bitmap(), scale)
+                             : ScaledPicture(Bitmap(FlattenPicture(PictureLayer, background)), scale);
+        scaledLayer_ = ScaledLayer(PictureLayer, scale);
         scaledFrom_ = from;
         scaledAt_ = scale;
+        scaledOn_ = background;
     }
     return scaledPicture_;
+}
+
+bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool smooth)
+{
+    const std::optional<UserWallpaper> users = env_.desktop.usersWallpaper(StartupWallpaper);
+    const std::vector<QRect> monitors = MonitorRects();
+    if (!users || monitors.empty())
+        return false;
+    over_.setBase(*users, monitors);  // made again only when either changed
+    if (!over_.hasBase())
+        return false;
+    const QImage& picture = scaledLayer_.isNull() ? ScaledCleanPicture(scale).image() : scaledLayer_;
+    const ClockPlace place{static_cast<ClockCorner>(OverPlace), OverMargin};
+    const QRegion changed = over_.compose(picture, place, [&](Bitmap& piece) {
+        Canvas canvas(piece, {smooth, scale});
+        DrawClockHands(canvas, MinuteFigure, at.minute, HourFigure, at.hour);
+    });
+    SaveBitmapFile(over_.screen(), ClockBitmapFile());
+    ClockPicture shown(ClockBitmapFile(), over_.screen(), changed);
+    shown.wholeScreen = true;
+    shown.monitors = over_.monitors();
+    env_.desktop.install(shown);
+    // The plain clock's next install is a whole one.
+    face_.forgetInstall();
+    return true;
+}
+
+void TForm1::OverWallpaperClick()
+{
+    OverWallpaper = OverWallpaperItem->isChecked();
+    RedrawRequest();
 }
 
 void TForm1::SmoothClick()

@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "platform/BitmapFile.h"
+#include "platform/PictureFile.h"
 #include "platform/Error.h"
 #include "platform/PathSplit.h"
 #include "platform/TIniFile.h"
@@ -25,7 +26,8 @@ struct OpenDialog {
 };
 // One dialog serves both hands.
 const OpenDialog kOpenDialog1{"時計の針 (*.hnd)", &TForm1::OpenDialog1File};
-const OpenDialog kOpenDialog2{"壁紙 (*.bmp)", &TForm1::OpenDialog2File};
+const OpenDialog kOpenDialog2{"壁紙 (*.bmp);;画像 (*.bmp *.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff)",
+                              &TForm1::OpenDialog2File};
 
 std::optional<std::string> Run(TForm1& form, const OpenDialog& dialog)
 {
@@ -80,12 +82,12 @@ void TForm1::Button3Click()
     if (!file)
         return;
     RequireStorable(*file);
-    // Loaded first, as the hand files are: a file that is no bitmap leaves the
-    // path and the picture as they were.
-    Bitmap picture = LoadBitmapFile(*file);
+    // Loaded first, as the hand files are: a file that is no picture leaves
+    // the path and the picture as they were.
+    LoadedPicture picture = LoadPictureFile(*file);
     Edit3->setText(QString::fromStdString(*file));
     PictureFile = Edit3->text().toStdString();
-    Image2->setBitmap(std::move(picture));
+    SetPicture(std::move(picture));
     RedrawRequest();
     // The pivots stay where they were, whatever the new picture's size.
     const QSize client = SetupClientSize(Image2->height(), kSetupMargin);

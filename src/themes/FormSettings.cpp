@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "data/BuiltinPictures.h"
 #include "platform/BitmapFile.h"
+#include "platform/PictureFile.h"
 #include "platform/Error.h"
 #include "platform/TIniFile.h"
 #include "platform/widgets/ComboBox.h"
@@ -27,6 +28,7 @@ void TForm1::SettingsRead()
     }
     CheckBox4->setChecked(CheckOn);
     Smooth->setChecked(SmoothHands);
+    OverWallpaperItem->setChecked(OverWallpaper);
     ComboBox1->setText(QString::fromStdString(SectName));
     // A file that does not load is shown in its box and the built-in part
     // stands in, so the rest of the creation still runs: one bad file must not
@@ -67,7 +69,15 @@ void TForm1::LoadMinuteHand()
 
 void TForm1::LoadPicture(const std::string& file)
 {
-    Image2->setBitmap(file.empty() ? Bitmap(BuiltinClockPicture()) : LoadBitmapFile(file));
+    SetPicture(file.empty() ? LoadedPicture{Bitmap(BuiltinClockPicture()), {}} : LoadPictureFile(file));
+}
+
+void TForm1::SetPicture(LoadedPicture picture)
+{
+    PictureLayer = std::move(picture.layer);
+    // Shown in the editor on the window's own background.
+    Image2->setBitmap(PictureLayer.isNull() ? std::move(picture.bitmap)
+                                            : Bitmap(FlattenPicture(PictureLayer, palette().color(QPalette::Window).rgb())));
 }
 
 }  // namespace kuvelo

@@ -111,6 +111,14 @@ void ReadSettings(const TIniFile& ini, Settings& s, bool checkOnDefault, Picture
     for (int i = 0; i < kScheduleTimeCount; ++i)
         s.ScheduleTimes[i] = readInt16(ini, envini::kDefaultSection, envini::kCheckTime[i], envini::kDefaultCheckTime);
     s.SmoothHands = ini.ReadBool(envini::kDefaultSection, envini::kSmoothHands, false);
+    s.OverWallpaper = ini.ReadBool(envini::kDefaultSection, envini::kOverWallpaper, false);
+    // A place or margin out of range is taken as the default, not clamped
+    // into a corner the user never chose.
+    const int32_t place = ini.ReadInteger(envini::kDefaultSection, envini::kOverPlace, 0);
+    s.OverPlace = static_cast<int16_t>(place >= 0 && place <= 4 ? place : 0);
+    const int32_t margin = ini.ReadInteger(envini::kDefaultSection, envini::kOverMargin, envini::kDefaultOverMargin);
+    s.OverMargin = static_cast<int16_t>(margin >= 0 && margin <= envini::kMaxOverMargin ? margin
+                                                                                          : envini::kDefaultOverMargin);
     const std::optional<int32_t> left = ParseInteger(ini.ReadString(envini::kDefaultSection, envini::kWindowLeft, ""));
     const std::optional<int32_t> top = ParseInteger(ini.ReadString(envini::kDefaultSection, envini::kWindowTop, ""));
     s.HasWindowPlace = left && top;
@@ -127,6 +135,9 @@ void WriteSettings(TIniFile& ini, const Settings& s, bool checkOn)
     for (int i = 0; i < kScheduleTimeCount; ++i)
         ini.WriteInteger(envini::kDefaultSection, envini::kCheckTime[i], s.ScheduleTimes[i]);
     ini.WriteBool(envini::kDefaultSection, envini::kSmoothHands, s.SmoothHands);
+    ini.WriteBool(envini::kDefaultSection, envini::kOverWallpaper, s.OverWallpaper);
+    ini.WriteInteger(envini::kDefaultSection, envini::kOverPlace, s.OverPlace);
+    ini.WriteInteger(envini::kDefaultSection, envini::kOverMargin, s.OverMargin);
     if (s.HasWindowPlace) {
         ini.WriteInteger(envini::kDefaultSection, envini::kWindowLeft, s.WindowLeft);
         ini.WriteInteger(envini::kDefaultSection, envini::kWindowTop, s.WindowTop);

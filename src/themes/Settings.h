@@ -32,6 +32,15 @@ inline constexpr std::array<std::string_view, kScheduleTimeCount> kCheckTime = {
 inline constexpr std::string_view kSmoothHands = "SmoothHands";
 inline constexpr std::string_view kWindowLeft = "WindowLeft";
 inline constexpr std::string_view kWindowTop = "WindowTop";
+// An absent OverWallpaper or 0 shows the clock alone on the desktop, as ever;
+// 1 draws it over the user's own wallpaper, at OverPlace (0 the centre, 1 top
+// left, 2 top right, 3 bottom left, 4 bottom right) OverMargin pixels from a
+// corner's edges.
+inline constexpr std::string_view kOverWallpaper = "OverWallpaper";
+inline constexpr std::string_view kOverPlace = "OverPlace";
+inline constexpr std::string_view kOverMargin = "OverMargin";
+inline constexpr int32_t kDefaultOverMargin = 32;
+inline constexpr int32_t kMaxOverMargin = 4096;
 
 inline constexpr int32_t kDefaultClockMode = ModeSetup;
 inline constexpr int32_t kDefaultCheckTime = 0;
@@ -72,6 +81,9 @@ struct Settings {
     std::array<int16_t, kScheduleTimeCount> ScheduleTimes{};
     bool CheckOn = false;  // where a read puts the schedule switch
     bool SmoothHands = false;  // antialiased hands
+    bool OverWallpaper = false;  // the clock over the user's wallpaper on the desktop
+    int16_t OverPlace = 0;       // as the key's values
+    int16_t OverMargin = envini::kDefaultOverMargin;
     // Where the clock-alone window stood when the program last closed.
     bool HasWindowPlace = false;
     int16_t WindowLeft = 0, WindowTop = 0;

@@ -1,7 +1,8 @@
-#include "clock/OverWallpaper.h"
+#include "clock/WallpaperComposer.h"
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace kuvelo {
 
@@ -48,6 +49,40 @@ void DrawStyled(QPainter& painter, const QImage& picture, WallpaperStyle style, 
 }
 
 }  // namespace
+
+std::optional<WallpaperStyle> WallpaperStyleNamed(const std::string& name)
+{
+    static const std::pair<const char*, WallpaperStyle> names[] = {
+        {"none", WallpaperStyle::None},         {"centred", WallpaperStyle::Centred},
+        {"centered", WallpaperStyle::Centred},  {"tiled", WallpaperStyle::Tiled},
+        {"stretched", WallpaperStyle::Stretched}, {"scaled", WallpaperStyle::Scaled},
+        {"zoom", WallpaperStyle::Zoom},         {"spanned", WallpaperStyle::Spanned}};
+    for (const auto& [n, style] : names)
+        if (name == n)
+            return style;
+    return std::nullopt;
+}
+
+std::optional<ClockCorner> ClockCornerNamed(const std::string& name)
+{
+    static const std::pair<const char*, ClockCorner> names[] = {
+        {"centre", ClockCorner::Centre},          {"center", ClockCorner::Centre},
+        {"top-left", ClockCorner::TopLeft},       {"top-right", ClockCorner::TopRight},
+        {"bottom-left", ClockCorner::BottomLeft}, {"bottom-right", ClockCorner::BottomRight}};
+    for (const auto& [n, corner] : names)
+        if (name == n)
+            return corner;
+    return std::nullopt;
+}
+
+QImage ScaledLayer(const QImage& layer, double scale)
+{
+    if (scale == 1.0 || layer.isNull())
+        return layer;
+    const QSize size(static_cast<int>(std::lround(layer.width() * scale)),
+                     static_cast<int>(std::lround(layer.height() * scale)));
+    return layer.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 QRect ScreenBounds(const std::vector<QRect>& monitors)
 {
@@ -109,9 +144,9 @@ QRect ClockRect(const QRect& monitor, QSize clock, ClockPlace place)
     return Centred(clock, monitor);
 }
 
-OverWallpaper::OverWallpaper(PictureReader read) : read_(std::move(read)) {}
+WallpaperComposer::WallpaperComposer(PictureReader read) : read_(std::move(read)) {}
 
-bool OverWallpaper::setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors)
+bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors)
 {
     if (!base_.isNull() && wallpaper == wallpaper_ && monitors == given_)
         return false;
@@ -125,7 +160,7 @@ bool OverWallpaper::setBase(const UserWallpaper& wallpaper, const std::vector<QR
     return true;
 }
 
-QRegion OverWallpaper::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands)
+QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands)
 {
     if (base_.isNull())
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ struct ClockPlace {
     bool operator==(const ClockPlace&) const = default;
 };
 
+// Names for the command line and the help; nullopt for an unknown one.
+std::optional<WallpaperStyle> WallpaperStyleNamed(const std::string& name);
+std::optional<ClockCorner> ClockCornerNamed(const std::string& name);
+
+// A picture with transparency at a clock's scale, sized as ScaledPicture
+// sizes the opaque one.
+QImage ScaledLayer(const QImage& layer, double scale);
+
 // The monitors' rectangles moved so that their bounding box starts at 0,0,
 // the way a whole-screen picture holds them.
 std::vector<QRect> ScreenMonitors(const std::vector<QRect>& monitors);
@@ -42,14 +51,14 @@ QRect ClockRect(const QRect& monitor, QSize clock, ClockPlace place);
 // wallpaper rendered at the screen's size) is made once per change of the
 // wallpaper or the monitors; each minute only the clock's rectangles are
 // composed again.
-class OverWallpaper {
+class WallpaperComposer {
 public:
     // Reads a wallpaper's picture; a null image when it cannot be read.
     using PictureReader = std::function<QImage(const std::string& path)>;
     // Draws the hands on a monitor's piece of the clock.
     using HandsPainter = std::function<void(Bitmap& piece)>;
 
-    explicit OverWallpaper(PictureReader read);
+    explicit WallpaperComposer(PictureReader read);
 
     // Makes the base again when the wallpaper or the monitors differ from the
     // last call's; returns whether it did.
