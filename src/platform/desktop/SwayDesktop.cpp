@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -407,17 +408,27 @@ void SwayDesktop::install(const ClockPicture& clock)
     QRect bounds;
     for (const SwayOutput& output : outputs)
         bounds |= output.pixels;
+    // Where every output would get the same picture, it goes to all of them
+    // at once, as the user's own "output *" lines do: an output's own
+    // background setting, once made, would stay in sway's configuration.
+    const bool same = std::all_of(outputs.begin(), outputs.end(), [&](const SwayOutput& output) {
+        return output.pixels.size() == outputs.front().pixels.size() && (!clock.wholeScreen || outputs.size() == 1);
+    });
     std::vector<QImage> pieces;
-    for (const SwayOutput& output : outputs)
+    for (const SwayOutput& output : outputs) {
         pieces.push_back(clock.wholeScreen ? pixels.copy(output.pixels.translated(-bounds.topLeft()))
                                            : CentredOn(pixels, output.pixels.size(), qRgb(0, 0, 0)));
+        if (same)
+            break;
+    }
     pieces_.install(clock.file, pieces, [&](std::size_t index, const std::string& shown) {
         const QString file = SwayFileArgument(QString::fromStdString(shown));
         if (file.isEmpty()) {
             qWarning("Kuvelo: sway cannot be given the path %s", shown.c_str());
             return;
         }
-        run(QStringLiteral("output %1 bg %2 center").arg(SwayOutputArgument(outputs[index].name), file));
+        const QString name = same ? QStringLiteral("*") : SwayOutputArgument(outputs[index].name);
+        run(QStringLiteral("output %1 bg %2 center").arg(name, file));
     });
 }
 

@@ -26,8 +26,9 @@ public:
     // "output NAME bg FILE center" on each output, FILE a picture of
     // exactly the output's size beside the clock bitmap ("Kuvelo-N.bmp",
     // under its alternating names): the clock centred on black, or the
-    // output's part of a whole-screen picture. A path sway's parser cannot
-    // carry (a control character) is not sent.
+    // output's part of a whole-screen picture; "output * ..." where every
+    // output gets the same. No fallback colour: sway would keep it. A path
+    // sway's parser cannot carry (a control character) is not sent.
     void install(const ClockPicture& clock) override;
     // Where the clock went up, gives every output its background of the
     // configuration as sway reads it now (so a configuration changed and
