@@ -324,6 +324,48 @@ TEST_F(SwayDesktopTest, AUsersPictureWithoutAColourComesBackExactlyAndAWholeScre
     EXPECT_EQ(SwaybgCount(sway.home()), 1);
 }
 
+TEST_F(SwayDesktopTest, EachOutputShowsItsOwnPartOfAWholeScreenPicture)
+{
+    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
+    ASSERT_FALSE(sway.socket().empty());
+    // A second output, smaller: the two do not fill their bounding box.
+    ASSERT_TRUE(sway.Command(QStringLiteral("create_output")).contains("true"));
+    ASSERT_TRUE(sway.Command(QStringLiteral("output HEADLESS-2 resolution 320x240")).contains("true"));
+    const auto both = [](const QImage& shot) { return shot.size() == QSize(kWidth + 320, kHeight); };
+    ASSERT_TRUE(both(sway.ScreenshotWhen(both)));
+
+    SwayDesktop desktop(sway.socket());
+    const std::string wallpaper = desktop.currentWallpaper();
+    const QImage screen = test::PatternPicture(kWidth + 320, kHeight);
+    ClockPicture whole(bitmap, screen);
+    whole.wholeScreen = true;
+    for (const SwayOutput& output : SwayOutputs(sway.socket()))
+        whole.monitors.push_back(output.pixels);
+    ASSERT_EQ(whole.monitors.size(), 2u);
+    desktop.install(whole);
+    // grim shows the outputs' bounding box (here from 0,0), black where no output is.
+    const auto piecesShown = [&](const QImage& shot) {
+        for (const QRect& monitor : whole.monitors)
+            if (!both(shot) || shot.copy(monitor) != screen.copy(monitor))
+                return false;
+        return true;
+    };
+    const QImage up = sway.ScreenshotWhen(piecesShown);
+    up.save(QString::fromStdString(scratch.path() + "/two-outputs.png"));
+    EXPECT_TRUE(piecesShown(up)) << "see " << scratch.path() << "/two-outputs.png";
+
+    desktop.restore(wallpaper);
+    const auto blueShown = [&](const QImage& shot) {
+        for (const QRect& monitor : whole.monitors)
+            if (!both(shot) || shot.pixel(monitor.topLeft() + QPoint(5, 5)) != qRgb(0x33, 0x66, 0x99))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(blueShown(sway.ScreenshotWhen(blueShown)));
+    for (const auto& entry : fs::directory_iterator(programDir))
+        EXPECT_EQ(entry.path().filename(), "Kuvelo.bmp");
+}
+
 TEST(SwayUsersWallpaper, TheLastBackgroundAsAPictureInItsStyleOrAColour)
 {
     const struct {
