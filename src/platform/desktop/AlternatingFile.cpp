@@ -113,6 +113,23 @@ void InstallAlternating(const std::string& bitmapFile,
     fs::remove(other, ec);
 }
 
+std::string LinkNextAlternate(const std::string& bitmapFile)
+{
+    const std::string a = AlternateFile(bitmapFile, 'a');
+    const std::string b = AlternateFile(bitmapFile, 'b');
+    const std::string& next = NextAlternate(a, b) == 'a' ? a : b;
+    return LinkOrCopy(bitmapFile, next, SystemLink) ? next : bitmapFile;
+}
+
+void RemoveOtherAlternate(const std::string& bitmapFile, const std::string& shownFile)
+{
+    if (shownFile == bitmapFile)
+        return;  // nothing was linked: the alternates stay as they were
+    const std::string a = AlternateFile(bitmapFile, 'a');
+    std::error_code ec;
+    fs::remove(shownFile == a ? AlternateFile(bitmapFile, 'b') : a, ec);
+}
+
 void RemoveAlternates(const std::string& bitmapFile)
 {
     std::error_code ec;

@@ -215,7 +215,7 @@ void PlasmaDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
     programDir_ = bitmapFile.substr(0, bitmapFile.rfind('/') + 1);
-    if (shown_.installed() || pieces_.installed())
+    if (pieces_.installed())
         noteUsersChoice(programDir_);
     if (version_ == 0)
         version_ = Version();
@@ -226,23 +226,24 @@ void PlasmaDesktop::install(const ClockPicture& clock)
     // piece where the clock bitmap as it is would not show 1:1.
     const std::vector<QRect> screens = version_ == kPlasma5 ? DesktopScreens() : screens_();
     const QImage pixels = screens.empty() ? QImage() : ClockPixels(clock);
-    const std::vector<QImage> pieces = ScreenPieces(clock, pixels, screens);
-    const bool whole = std::all_of(pieces.begin(), pieces.end(), [](const QImage& piece) { return piece.isNull(); });
+    // A screen that can show the bitmap as it is (a null piece) gets it
+    // under its own alternating names.
+    const std::vector<QImage> pieces = ScreenPieces(clock, pixels, screens.empty() ? std::vector<QRect>(1) : screens);
+    const std::vector<std::string> shown = pieces_.prepare(bitmapFile, pieces);
     std::vector<QString> files;
-    const auto show = [&] {
-        if (version_ == kPlasma6) {
-            for (uint screen = 0; screen < kMaxScreens; ++screen) {
-                const QString file = files[std::min<std::size_t>(screen, files.size() - 1)];
-                const QVariantMap params{{kImageKey, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
-                                         {kFillModeKey, kCentred}};
-                if (Failed(Call(bus_, QStringLiteral("setWallpaper"), SetWallpaperArguments(kImagePlugin, params, screen))))
-                    return;
-            }
-            return;
+    for (const std::string& file : shown)
+        files.push_back(QString::fromStdString(file));
+    if (version_ == kPlasma6) {
+        for (uint screen = 0; screen < kMaxScreens; ++screen) {
+            const QString& file = files[std::min<std::size_t>(screen, files.size() - 1)];
+            const QVariantMap params{{kImageKey, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
+                                     {kFillModeKey, kCentred}};
+            if (Failed(Call(bus_, QStringLiteral("setWallpaper"), SetWallpaperArguments(kImagePlugin, params, screen))))
+                break;
         }
-        // Every desktop through a script. The paths are JSON string
-        // literals put into it as they are, so nothing in them is read as
-        // part of the script.
+    } else {
+        // Every desktop through a script. The paths are JSON string literals
+        // put into it as they are, so nothing in them is read as part of it.
         QString literals;
         for (const QString& file : files)
             literals += (literals.isEmpty() ? QString() : QStringLiteral(", ")) + JsonStringLiteral(file);
@@ -254,22 +255,8 @@ void PlasmaDesktop::install(const ClockPicture& clock)
                                                 " d.writeConfig(\"Image\", files[Math.min(i, files.length - 1)]);"
                                                 " d.writeConfig('FillMode', ") +
                                  QString::number(kCentred) + QStringLiteral(");}"));
-    };
-    if (whole) {
-        pieces_.remove();
-        shown_.install(bitmapFile, [&](const std::string& shown) {
-            files.push_back(QString::fromStdString(shown));
-            show();
-        });
-        return;
     }
-    std::vector<std::string> shownFiles(pieces.size());
-    pieces_.install(bitmapFile, pieces, [&](std::size_t screen, const std::string& shown) { shownFiles[screen] = shown; });
-    for (const std::string& shown : shownFiles)
-        files.push_back(QString::fromStdString(shown.empty() ? bitmapFile : shown));
-    show();
-    // The single bitmap's names go once no screen shows them.
-    shown_.remove();
+    pieces_.finish();
 }
 
 int PlasmaDesktop::Version() const
@@ -359,7 +346,7 @@ QJsonArray PlasmaDesktop::withUsersChoice(QJsonArray wallpapers) const
 std::optional<UserWallpaper> PlasmaDesktop::usersWallpaper(const std::string& recorded)
 {
     // A choice made since the last minute counts from now.
-    if (!programDir_.empty() && (shown_.installed() || pieces_.installed()))
+    if (!programDir_.empty() && pieces_.installed())
         noteUsersChoice(programDir_);
     const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(recorded)).object();
     const QJsonArray wallpapers = withUsersChoice(text[QStringLiteral("wallpapers")].toArray());
@@ -439,7 +426,6 @@ void PlasmaDesktop::restore(const std::string& wallpaper)
             " for (var k in w[i].params) d.writeConfig(k, w[i].params[k]);"
             "}").arg(JsonStringLiteral(text)));
     }
-    shown_.remove();
     pieces_.remove();
 }
 

@@ -59,7 +59,6 @@ private:
     std::function<std::vector<QRect>()> screens_;
     int version_ = 0;  // not known yet
     std::string programDir_;  // of the clock bitmap last installed
-    AlternatingFile shown_;
     ScreenFiles pieces_;
     std::map<qsizetype, QJsonObject> chosen_;  // by screen or desktop
     std::map<qsizetype, QJsonValue> chosenFillMode_;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/desktop/AlternatingFile.h"
 
 namespace kuvelo {
 
@@ -38,7 +39,9 @@ std::vector<QImage> ScreenPieces(const ClockPicture& clock, const QImage& pixels
     for (std::size_t i = 0; i < screens.size(); ++i) {
         const QRect& screen = screens[i];
         if (clock.wholeScreen) {
-            pieces[i] = pixels.copy(screen.translated(-bounds.topLeft()));
+            const QRect part = screen.translated(-bounds.topLeft());
+            if (part != pixels.rect())
+                pieces[i] = pixels.copy(part);
         } else if (pixels.width() > screen.width() || pixels.height() > screen.height()) {
             const QSize cut(std::min(pixels.width(), screen.width()), std::min(pixels.height(), screen.height()));
             pieces[i] = pixels.copy(QRect(QPoint((pixels.width() - cut.width()) / 2, (pixels.height() - cut.height()) / 2),
@@ -55,43 +58,78 @@ std::string ScreenFile(const std::string& bitmapFile, std::size_t index)
     return path.string();
 }
 
-void ScreenFiles::install(const std::string& bitmapFile, const std::vector<QImage>& pieces,
-                          const std::function<void(std::size_t, const std::string&)>& show)
+std::vector<std::string> ScreenFiles::prepare(const std::string& bitmapFile, const std::vector<QImage>& pieces)
 {
-    // Screens that went away take their files with them.
-    while (files_.size() > pieces.size()) {
-        shown_.back().remove();
-        std::error_code ec;
-        std::filesystem::remove(files_.back(), ec);
-        shown_.pop_back();
-        files_.pop_back();
-    }
-    files_.resize(pieces.size());
-    shown_.resize(pieces.size());
+    std::vector<std::string> names(pieces.size());
+    std::vector<std::string> written;
+    pending_.clear();
+    // Each file is linked once, however many screens show it.
+    const auto link = [&](const std::string& file) {
+        for (const auto& [linked, name] : pending_)
+            if (linked == file)
+                return name;
+        pending_.emplace_back(file, LinkNextAlternate(file));
+        return pending_.back().second;
+    };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        files_[i] = ScreenFile(bitmapFile, i);
+        const std::string file = ScreenFile(bitmapFile, i);
         QByteArray bytes;
         QBuffer buffer(&bytes);
-        if (pieces[i].isNull() || !pieces[i].save(&buffer, "BMP") ||
-            !WriteFileAtomically(files_[i], std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                                 AtomicFile::AtLink::Replace, AtomicFile::Durability::Renamed)) {
-            show(i, {});
-            continue;
+        if (!pieces[i].isNull() && pieces[i].save(&buffer, "BMP") &&
+            WriteFileAtomically(file, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                AtomicFile::AtLink::Replace, AtomicFile::Durability::Renamed)) {
+            written.push_back(file);
+            names[i] = link(file);
+        } else {
+            names[i] = link(bitmapFile);
         }
-        shown_[i].install(files_[i], [&](const std::string& shown) { show(i, shown); });
     }
+    // Files no screen uses now (fewer screens, or a piece not cut this
+    // minute) go at finish, with their names.
+    for (const std::string& file : written_)
+        if (std::find(written.begin(), written.end(), file) == written.end())
+            written.push_back(file);
+    written_ = std::move(written);
+    return names;
+}
+
+void ScreenFiles::finish()
+{
+    const auto shownNow = [&](const std::string& file) {
+        return std::any_of(pending_.begin(), pending_.end(), [&](const auto& now) { return now.first == file; });
+    };
+    for (const auto& [file, name] : pending_)
+        RemoveOtherAlternate(file, name);
+    // What no screen shows any more goes, with its names.
+    for (const auto& [file, name] : shown_)
+        if (!shownNow(file))
+            RemoveAlternates(file);
+    std::vector<std::string> kept;
+    for (const std::string& file : written_) {
+        std::error_code ec;
+        if (shownNow(file))
+            kept.push_back(file);
+        else
+            std::filesystem::remove(file, ec);
+    }
+    written_ = std::move(kept);
+    shown_ = std::move(pending_);
+    pending_.clear();
 }
 
 void ScreenFiles::remove()
 {
-    for (AlternatingFile& shown : shown_)
-        shown.remove();
-    for (const std::string& file : files_) {
+    for (const auto& [file, name] : shown_)
+        RemoveAlternates(file);
+    for (const auto& [file, name] : pending_)
+        RemoveAlternates(file);
+    for (const std::string& file : written_) {
         std::error_code ec;
         std::filesystem::remove(file, ec);
     }
     shown_.clear();
-    files_.clear();
+    pending_.clear();
+    written_.clear();
 }
 
 }  // namespace kuvelo

@@ -416,20 +416,26 @@ void SwayDesktop::install(const ClockPicture& clock)
     });
     std::vector<QImage> pieces;
     for (const SwayOutput& output : outputs) {
-        pieces.push_back(clock.wholeScreen ? pixels.copy(output.pixels.translated(-bounds.topLeft()))
-                                           : CentredOn(pixels, output.pixels.size(), qRgb(0, 0, 0)));
+        const QRect part = output.pixels.translated(-bounds.topLeft());
+        if (clock.wholeScreen)
+            // The picture itself where it is this one output's.
+            pieces.push_back(part == pixels.rect() ? QImage() : pixels.copy(part));
+        else
+            pieces.push_back(CentredOn(pixels, output.pixels.size(), qRgb(0, 0, 0)));
         if (same)
             break;
     }
-    pieces_.install(clock.file, pieces, [&](std::size_t index, const std::string& shown) {
-        const QString file = SwayFileArgument(QString::fromStdString(shown));
+    const std::vector<std::string> shown = pieces_.prepare(clock.file, pieces);
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        const QString file = SwayFileArgument(QString::fromStdString(shown[index]));
         if (file.isEmpty()) {
-            qWarning("Kuvelo: sway cannot be given the path %s", shown.c_str());
-            return;
+            qWarning("Kuvelo: sway cannot be given the path %s", shown[index].c_str());
+            continue;
         }
         const QString name = same ? QStringLiteral("*") : SwayOutputArgument(outputs[index].name);
         run(QStringLiteral("output %1 bg %2 center").arg(name, file));
-    });
+    }
+    pieces_.finish();
 }
 
 std::optional<UserWallpaper> SwayDesktop::usersWallpaper(const std::string& recorded)
