@@ -267,39 +267,39 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
     EXPECT_EQ(desktop.usersWallpaper(record), (UserWallpaper{sea.toStdString(), WallpaperStyle::Stretched, blueRgb}));
 }
 
-TEST_F(XfceDesktopTest, AWholeScreenPictureIsCentredOnOneMonitorAndSpansSeveral)
+TEST_F(XfceDesktopTest, EachMonitorsBackdropsShowTheirPartOfAWholeScreenPicture)
 {
-    const QString first = QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace0");
-    const QString second = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0");
-    ClockPicture whole(bitmap);
+    const QString left = QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace");
+    const QString right = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image");
+    const QVariantMap startup{{left + QStringLiteral("0/last-image"), QStringLiteral("/home/u/a.png")},
+                              {left + QStringLiteral("1/last-image"), QStringLiteral("/home/u/b.png")},
+                              {right, QStringLiteral("/home/u/c.png")}};
+    Xfconf* xfconf = Serve(startup);
+    XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}; });
+    const std::string record = desktop.currentWallpaper();
+    const QImage screen = test::PatternPicture(7, 3);
+    ClockPicture whole(bitmap, screen);
     whole.wholeScreen = true;
-    const struct {
-        const char* name;
-        QStringList backdrops;
-        int style;
-    } rows[] = {
-        {"one monitor, two workspaces", {first, first.chopped(1) + u'1'}, 1},
-        {"two monitors", {first, second}, 6},
+    whole.monitors = {QRect(0, 0, 4, 3), QRect(4, 1, 3, 2)};
+    desktop.install(whole);
+
+    const QVariantMap up = xfconf->snapshot();
+    const auto shown = [&](const QString& property) {
+        return QImage(up.value(property).toString()).convertToFormat(QImage::Format_RGB32);
     };
-    Xfconf* xfconf = Serve({});
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        QVariantMap startup;
-        for (const QString& backdrop : row.backdrops)
-            startup.insert(backdrop + QStringLiteral("/last-image"), QStringLiteral("/home/u/a.png"));
-        {
-            QMutexLocker lock(&xfconf->mutex);
-            xfconf->properties = startup;
+    EXPECT_EQ(shown(left + QStringLiteral("0/last-image")), screen.copy(whole.monitors[0]));
+    EXPECT_EQ(up.value(left + QStringLiteral("1/last-image")), up.value(left + QStringLiteral("0/last-image")));
+    EXPECT_EQ(shown(right), screen.copy(whole.monitors[1]));
+    for (auto it = up.cbegin(); it != up.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String("/image-style"))) {
+            EXPECT_EQ(it.value(), QVariant(1)) << it.key().toStdString();
         }
-        XfceDesktop desktop(bus.client());
-        const std::string record = desktop.currentWallpaper();
-        desktop.install(whole);
-        const QVariantMap up = xfconf->snapshot();
-        for (const QString& backdrop : row.backdrops)
-            EXPECT_EQ(up.value(backdrop + QStringLiteral("/image-style")), QVariant(row.style)) << backdrop.toStdString();
-        desktop.restore(record);
-        EXPECT_EQ(xfconf->snapshot(), startup);
     }
+
+    desktop.restore(record);
+    EXPECT_EQ(xfconf->snapshot(), startup);
+    for (const auto& entry : fs::directory_iterator(scratch.programDir()))
+        EXPECT_EQ(entry.path().filename(), "Kuvelo.bmp");
 }
 
 TEST_F(XfceDesktopTest, NoXfconfDoesNothing)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/desktop/DBusCall.h"
+#include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
 
@@ -84,21 +85,10 @@ struct StyleProperty {
     QString property;
     int clock;
 };
-constexpr int kCentred = 1;
-constexpr int kSpanning = 6;
-std::vector<StyleProperty> StylesBeside(const QString& imageProperty, int imageStyle = kCentred)
+std::vector<StyleProperty> StylesBeside(const QString& imageProperty)
 {
     const QString backdrop = imageProperty.chopped(kLastImage.size());
-    return {{backdrop + QStringLiteral("/image-style"), imageStyle}, {backdrop + QStringLiteral("/color-style"), 0}};
-}
-
-// The monitors the properties belong to ("/backdrop/screen0/monitorX/...").
-qsizetype MonitorCount(const QStringList& imageProperties)
-{
-    std::set<QString> monitors;
-    for (const QString& property : imageProperties)
-        monitors.insert(property.section(u'/', 3, 3));
-    return qsizetype(monitors.size());
+    return {{backdrop + QStringLiteral("/image-style"), 1}, {backdrop + QStringLiteral("/color-style"), 0}};
 }
 
 // xfdesktop's image styles, by their numbers.
@@ -250,33 +240,46 @@ void XfceDesktop::install(const ClockPicture& clock)
             chosen_[property] = now;
     }
     const QStringList images = ImageProperties(*backdrops, monitors_);
-    // A whole-screen picture across several monitors is shown spanning
-    // them, which on exactly their bounding box is 1:1.
-    const int imageStyle = clock.wholeScreen && MonitorCount(images) > 1 ? kSpanning : kCentred;
+    // A whole-screen picture of several monitors: each monitor's backdrops
+    // get its own part, known by the monitor's name in the property (the
+    // monitors are named in the order the picture has them). Where a name
+    // is not known, the picture itself, centred.
+    std::vector<QImage> pieces(1);
+    std::map<QString, std::size_t> pieceOf;
+    const QStringList names = clock.wholeScreen && clock.monitors.size() > 1 ? monitors_() : QStringList();
+    if (!names.isEmpty() && names.size() == qsizetype(clock.monitors.size())) {
+        pieces = ScreenPieces(clock, ClockPixels(clock), clock.monitors);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pieceOf[QStringLiteral("monitor") + names[i]] = std::size_t(i);
+    }
+    const std::vector<std::string> shown = pieces_.prepare(bitmapFile, pieces);
+    const auto fileFor = [&](const QString& image) {
+        const auto piece = pieceOf.find(image.section(u'/', 3, 3));
+        return QVariant(QString::fromStdString(shown[piece == pieceOf.end() ? 0 : piece->second]));
+    };
     // What a restore without a record of it puts back (a property this
     // install creates goes again).
     const auto remember = [&](const QString& property) {
         if (!found_.count(property))
             found_[property] = ValueIn(*backdrops, property);
     };
-    shown_.install(bitmapFile, [&](const std::string& shown) {
-        const QVariant file(QString::fromStdString(shown));
-        for (const QString& image : images) {
-            // The picture before its style: xfdesktop 4.18 can crash when a
-            // backdrop changes while it still loads the previous picture, and
-            // loading the user's picture in the new style would be that.
-            remember(image);
-            SetProperty(bus_, image, file);
-            wrote_[image] = file;
-            for (const StyleProperty& style : StylesBeside(image, imageStyle)) {
-                remember(style.property);
-                const QVariant value(style.clock);
-                if (ValueIn(*backdrops, style.property) != value)
-                    SetProperty(bus_, style.property, value);
-                wrote_[style.property] = value;
-            }
+    for (const QString& image : images) {
+        // The picture before its style: xfdesktop 4.18 can crash when a
+        // backdrop changes while it still loads the previous picture, and
+        // loading the user's picture in the new style would be that.
+        remember(image);
+        const QVariant file = fileFor(image);
+        SetProperty(bus_, image, file);
+        wrote_[image] = file;
+        for (const StyleProperty& style : StylesBeside(image)) {
+            remember(style.property);
+            const QVariant value(style.clock);
+            if (ValueIn(*backdrops, style.property) != value)
+                SetProperty(bus_, style.property, value);
+            wrote_[style.property] = value;
         }
-    });
+    }
+    pieces_.finish();
 }
 
 std::optional<UserWallpaper> XfceDesktop::usersWallpaper(const std::string& recorded)
@@ -378,7 +381,7 @@ void XfceDesktop::restore(const std::string& wallpaper)
     }
     wrote_.clear();
     chosen_.clear();
-    shown_.remove();
+    pieces_.remove();
 }
 
 }  // namespace kuvelo
