@@ -14,6 +14,7 @@
 #include "Figures.h"
 #include "Teardown.h"
 #include "app/MainWindow.h"
+#include "clock/WallpaperComposer.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
 
@@ -63,6 +64,15 @@ public:
     }
 
     void setMode(int16_t mode) { form_->ClockMode = mode; }
+    // Over a wallpaper of the given picture on one monitor of its size.
+    void setOver(const QImage& wallpaper)
+    {
+        const std::string file = dir() + "wallpaper.png";
+        wallpaper.save(QString::fromStdString(file));
+        fake_.desktop.users = UserWallpaper{file, WallpaperStyle::Zoom, qRgb(0, 0, 0)};
+        fake_.environment.monitors = [size = wallpaper.size()] { return std::vector<QRect>{QRect({0, 0}, size)}; };
+        form_->OverWallpaper = true;
+    }
     void setMinute(int minute) { fake_.time.time.minute = minute; }
 
     void tick()
@@ -102,6 +112,36 @@ void BM_TickWindow(benchmark::State& state)
     for (auto _ : state) {
         rig.setMinute(minute = (minute + 1) % 60);
         rig.tick();
+    }
+}
+
+// The desktop's minute with the built-in theme: the clock alone (0), and
+// over a 3840 × 2160 wallpaper (1), whose base is made once before the
+// timing; each minute composes the clock again and writes the picture.
+void BM_TickWallpaper(benchmark::State& state)
+{
+    TickRig rig(QImage(), kHandSize);
+    if (state.range(0))
+        rig.setOver(ThemePicture(3840, 2160));
+    rig.tick();  // the first minute makes the base and writes the whole file
+    int minute = 0;
+    for (auto _ : state) {
+        rig.setMinute(minute = (minute + 1) % 60);
+        rig.tick();
+    }
+}
+
+// The composing alone, without the file: the clock's rectangle put back and
+// drawn again on a 3840 × 2160 base.
+void BM_ComposeOver4K(benchmark::State& state)
+{
+    const QImage wallpaper = ThemePicture(3840, 2160);
+    WallpaperComposer composer([&](const std::string&) { return wallpaper; });
+    composer.setBase({"w", WallpaperStyle::Zoom, qRgb(0, 0, 0)}, {QRect(0, 0, 3840, 2160)});
+    const QImage clock = ThemePicture(128, 128);
+    for (auto _ : state) {
+        const QRegion changed = composer.compose(clock, {}, [](Bitmap& piece) { piece.image().setPixel(64, 64, 0); });
+        benchmark::DoNotOptimize(changed);
     }
 }
 
@@ -148,4 +188,6 @@ void BM_TickSoak(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_TickWindow)->Arg(256)->Arg(4096)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_TickWallpaper)->ArgName("over4k")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_ComposeOver4K)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_TickSoak)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -653,6 +653,10 @@ def table(b, figure_runs, m):
     r = ms_of(t4096) / ms_of(t256)
     rows.append(("Window tick, 4096 × 4096 picture (same hands)", fmt_ms(ms_of(t4096) / 1000),
                  f"{fmt_ms(ms_of(t256) / 1000)} (256 × 256 picture)", f"{r:.2f}×", "≤ 2×", verdict(r, 2)))
+    plain, over = b["BM_TickWallpaper/over4k:0"], b["BM_TickWallpaper/over4k:1"]
+    r = ms_of(over) / ms_of(plain)
+    rows.append(("Desktop minute over a 3840 × 2160 wallpaper (in process, file written)", fmt_ms(ms_of(over) / 1000),
+                 f"{fmt_ms(ms_of(plain) / 1000)} (the clock alone)", f"{r:.2f}×", "≤ 2×", verdict(r, 2)))
 
     big = m["controls"]["big"]
     first = minute_cost(m, "x11 big", big, marks[0])[1]

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
@@ -20,6 +23,9 @@ struct Environment {
     // the menu item is off and unavailable.
     std::string autostartFile = {};
     std::string programFile = {};
+    // The monitors in device pixels, for the clock over the wallpaper; none
+    // given: the screens Qt knows.
+    std::function<std::vector<QRect>()> monitors = {};
 };
 
 }  // namespace kuvelo

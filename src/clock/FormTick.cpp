@@ -109,7 +109,7 @@ const Bitmap& TForm1::ScaledCleanPicture(double scale)
 bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool smooth)
 {
     const std::optional<UserWallpaper> users = env_.desktop.usersWallpaper(StartupWallpaper);
-    const std::vector<QRect> monitors = MonitorRects();
+    const std::vector<QRect> monitors = env_.monitors ? env_.monitors() : MonitorRects();
     if (!users || monitors.empty())
         return false;
     over_.setBase(*users, monitors);  // made again only when either changed

@@ -153,7 +153,9 @@ bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vecto
     wallpaper_ = wallpaper;
     given_ = monitors;
     monitors_ = ScreenMonitors(monitors);
-    const QImage picture = wallpaper.picture.empty() ? QImage() : read_(wallpaper.picture);
+    const QImage picture = !wallpaper.pixels.isNull() ? wallpaper.pixels
+                           : wallpaper.picture.empty() ? QImage()
+                                                       : read_(wallpaper.picture);
     base_ = RenderUserWallpaper(wallpaper, picture, monitors_);
     screen_ = base_;
     fresh_ = true;

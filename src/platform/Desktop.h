@@ -50,8 +50,16 @@ struct UserWallpaper {
     std::string picture;  // a local picture file, its path as bytes; empty for none
     WallpaperStyle style = WallpaperStyle::Zoom;
     QRgb colour = qRgb(0, 0, 0);  // around the picture, or instead of it
+    // The picture itself where the desktop holds it only as pixels (the X11
+    // root's pixmap); null: the picture is read from its file.
+    QImage pixels = {};
 
-    bool operator==(const UserWallpaper&) const = default;
+    // The same pixels by identity, not compared pixel for pixel each minute.
+    bool operator==(const UserWallpaper& o) const
+    {
+        return picture == o.picture && style == o.style && colour == o.colour &&
+               pixels.cacheKey() == o.pixels.cacheKey();
+    }
 };
 
 // The desktop's wallpaper setting. Results are not looked at: a desktop that

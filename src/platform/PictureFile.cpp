@@ -21,6 +21,17 @@ constexpr int64_t kMaxPictureFileBytes = int64_t{256} * 1024 * 1024;
     throw Error(std::string(msg::kInvalidBitmap));
 }
 
+bool AllOpaque(const QImage& layer)
+{
+    for (int y = 0; y < layer.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        for (int x = 0; x < layer.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 LoadedPicture LoadPictureFile(const std::string& path)
@@ -55,8 +66,13 @@ LoadedPicture LoadPictureFile(const std::string& path)
     if (!reader.read(&image) || image.isNull() || image.size() != declared)
         invalid();
     LoadedPicture picture;
-    if (image.hasAlphaChannel()) {
-        picture.layer = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage layer;
+    if (image.hasAlphaChannel())
+        layer = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A picture whose every pixel is opaque (a TIFF's unused alpha, say)
+    // draws as ever.
+    if (!layer.isNull() && !AllOpaque(layer)) {
+        picture.layer = std::move(layer);
         picture.bitmap = Bitmap(FlattenPicture(picture.layer, qRgb(0, 0, 0)));
     } else {
         picture.bitmap = Bitmap(std::move(image));

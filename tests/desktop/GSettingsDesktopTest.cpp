@@ -342,3 +342,36 @@ TEST_F(GSettingsDesktopTest, RecordedValueTheSchemaCannotHoldGivesWayToTheOneFou
 
 }  // namespace
 }  // namespace kuvelo
+
+namespace kuvelo {
+namespace {
+
+TEST_F(GSettingsDesktopTest, TheUsersWallpaperIsWhatRestoreWouldGiveBackAndTheWholeScreenShowsSpanned)
+{
+    const char* schema = "org.gnome.desktop.background";
+    Set(schema, "picture-uri", "file:///home/u/my%20photo.jpg");
+    Set(schema, "picture-options", "scaled");
+    Set(schema, "primary-color", "#336699");
+    GSettingsDesktop desktop(GSettingsDesktop::Family::Gnome);
+    const std::string startup = desktop.currentWallpaper();
+    const UserWallpaper expected{"/home/u/my photo.jpg", WallpaperStyle::Scaled, qRgb(0x33, 0x66, 0x99)};
+    EXPECT_EQ(desktop.usersWallpaper(startup), expected);
+
+    ClockPicture whole(bitmap);
+    whole.wholeScreen = true;
+    desktop.install(whole);
+    EXPECT_EQ(Get(schema, "picture-options"), "spanned");
+    EXPECT_EQ(desktop.usersWallpaper(startup), expected) << "the keys hold the clock; the record is the user's";
+
+    // The user's pick while the clock is up counts from that moment.
+    Set(schema, "picture-uri", "file:///home/u/new.png");
+    EXPECT_EQ(desktop.usersWallpaper(startup)->picture, "/home/u/new.png");
+    desktop.install(whole);
+    EXPECT_EQ(desktop.usersWallpaper(startup)->picture, "/home/u/new.png");
+    EXPECT_EQ(desktop.usersWallpaper(startup)->style, WallpaperStyle::Scaled);
+    desktop.restore(startup);
+    EXPECT_EQ(Get(schema, "picture-options"), "scaled");
+}
+
+}  // namespace
+}  // namespace kuvelo

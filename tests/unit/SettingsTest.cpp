@@ -251,6 +251,24 @@ TEST_F(SettingsTest, SmoothHandsAndTheWindowPlaceAreReadOnlyWhenStoredWell)
     }
 }
 
+TEST_F(SettingsTest, TheOverWallpaperKeysOutOfRangeTakeTheirDefaults)
+{
+    struct Row {
+        const char* keys;
+        bool over;
+        int16_t place, margin;
+    };
+    for (const Row& row : {Row{"", false, 0, 32}, Row{"OverWallpaper=1\r\nOverPlace=4\r\nOverMargin=0\r\n", true, 4, 0},
+                           Row{"OverPlace=5\r\nOverMargin=4097\r\n", false, 0, 32},
+                           Row{"OverPlace=-1\r\nOverMargin=-1\r\n", false, 0, 32}}) {
+        writeEnv(std::string("[Default]\r\nSectName=Default\r\n") + row.keys);
+        const Settings s = readSettings();
+        EXPECT_EQ(s.OverWallpaper, row.over) << row.keys;
+        EXPECT_EQ(s.OverPlace, row.place) << row.keys;
+        EXPECT_EQ(s.OverMargin, row.margin) << row.keys;
+    }
+}
+
 TEST_F(SettingsTest, TheWindowPlaceIsWrittenOnceKnownAndReadBack)
 {
     Settings s;

@@ -35,6 +35,15 @@ TEST(CommandLineTest, ReadsEachRequest)
     EXPECT_EQ(plain.render.style.scale, 1.0);
     EXPECT_FALSE(plain.render.style.smooth);
 
+    const CommandLine over = ParseCommandLine({"--render", "a.png", "--over", "写真.jpg", "--size", "1920x1080",
+                                               "--style", "scaled", "--place", "top-right", "--margin", "0"});
+    ASSERT_EQ(over.action, Action::Render);
+    EXPECT_EQ(over.render.over, "写真.jpg");
+    EXPECT_EQ(over.render.size, QSize(1920, 1080));
+    EXPECT_EQ(over.render.overStyle, WallpaperStyle::Scaled);
+    EXPECT_EQ(over.render.corner, ClockCorner::TopRight);
+    EXPECT_EQ(over.render.margin, 0);
+
     const CommandLine check = ParseCommandLine({"--check", "a.hnd", "b c.hnd"});
     ASSERT_EQ(check.action, Action::Check);
     EXPECT_EQ(check.files, (std::vector<std::string>{"a.hnd", "b c.hnd"}));
@@ -69,6 +78,13 @@ TEST(CommandLineTest, MistakesAreUsageErrorsThatSayWhatIsWrong)
              {{"--check"}, "--check には"},
              {{"--check", "a.hnd", "--render", "b.png"}, "--check は"},
              {{"--check", "a.hnd", "--time", "1:00"}, "--check は"},
+             {{"--render", "a.png", "--over", "p.jpg"}, "--size WxH"},
+             {{"--render", "a.png", "--over", "p.jpg", "--size", "0x600"}, "'0x600'"},
+             {{"--render", "a.png", "--over", "p.jpg", "--size", "800x600", "--style", "fill"}, "'fill'"},
+             {{"--render", "a.png", "--over", "p.jpg", "--size", "800x600", "--place", "left"}, "'left'"},
+             {{"--render", "a.png", "--over", "p.jpg", "--size", "800x600", "--margin", "-1"}, "'-1'"},
+             {{"--render", "a.png", "--size", "800x600"}, "--over と一緒"},
+             {{"--over", "p.jpg"}, "--render と一緒"},
          }) {
         const CommandLine line = ParseCommandLine(row.words);
         EXPECT_EQ(line.action, Action::Usage) << row.words.front();

@@ -77,7 +77,7 @@ TEST_F(EditingTest, ACancelledDialogChangesNothingAndAsksForNoRedraw)
         EXPECT_EQ(form.Timer1->interval(), kQuiet) << button->parentWidget()->objectName().toStdString();
     }
     EXPECT_EQ(fake.dialogs.shown.size(), 3u);
-    EXPECT_EQ(fake.dialogs.shown.back(), "open 壁紙 (*.bmp)|");
+    EXPECT_EQ(fake.dialogs.shown.back(), "open 壁紙 (*.bmp);;画像 (*.bmp *.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff)|");
     EXPECT_EQ(form.Edit1->text(), "");
     EXPECT_EQ(form.Edit3->text(), "");
     EXPECT_TRUE(form.HourHandFile.empty());
@@ -98,7 +98,6 @@ TEST_F(EditingTest, APickThatDoesNotLoadKeepsThePathAndTheFigureOrPictureBeforeI
 
     test::WriteFile(dir + "broken.hnd", "66,x,127");  // fails after the first byte
     test::WriteFile(dir + "broken.bmp", "not a bitmap");
-    ASSERT_TRUE(QImage(10, 10, QImage::Format_RGB32).save(QString::fromStdString(dir + "png.bmp"), "PNG"));
     struct Row {
         QPushButton* button;
         std::string file;
@@ -108,7 +107,9 @@ TEST_F(EditingTest, APickThatDoesNotLoadKeepsThePathAndTheFigureOrPictureBeforeI
                            Row{form.Button1, dir + "broken.hnd", "'x' は整数ではありません"},
                            Row{form.Button2, dir + "broken.hnd", "'x' は整数ではありません"},
                            Row{form.Button3, dir + "broken.bmp", "ビットマップイメージが不正です"},
-                           Row{form.Button3, dir + "png.bmp", "ビットマップイメージが不正です"}}) {
+                           Row{form.Button3, KUVELO_TEST_DATA "/pictures/truncated.png", "ビットマップイメージが不正です"},
+                           Row{form.Button3, KUVELO_TEST_DATA "/pictures/huge.png",
+                               "ビットマップイメージが大きすぎます (100000 × 100000)"}}) {
         fake.dialogs.shown.clear();
         fake.dialogs.fileAnswers = {row.file};
         form.Timer1->setInterval(kQuiet);

@@ -160,8 +160,9 @@ TEST_F(MainWindowTest, MenuHoldsItsItemsInOrderWithoutShortcuts)
     }
     for (QAction* a : form.Help->actions())
         help << a->text();
-    EXPECT_EQ(func, (QStringList{"通常時計", "Kuvelo", "スペシャル", "なめらかな針", "ログイン時に起動", "終了"}));
+    EXPECT_EQ(func, (QStringList{"通常時計", "Kuvelo", "スペシャル", "なめらかな針", "壁紙に重ねる", "ログイン時に起動", "終了"}));
     EXPECT_TRUE(form.Smooth->isCheckable());
+    EXPECT_TRUE(form.OverWallpaperItem->isCheckable());
     EXPECT_TRUE(form.StartAtLogin->isCheckable());
     EXPECT_EQ(help, (QStringList{"目次", "バージョン情報"}));
 }

@@ -115,4 +115,60 @@ TEST(RenderTest, ALinkAtTheNameIsReplacedAndItsTargetKept)
     }
 }
 
+TEST(RenderTest, ThemePicturesInEachFormatRenderOrSayWhyNot)
+{
+    const test::FakeEnvironment fake;
+    const std::string dir = KUVELO_TEST_DATA "/pictures/";
+    struct Row {
+        const char* file;
+        const char* error;  // null: it renders
+    };
+    for (const Row row : {Row{"opaque.png", nullptr}, Row{"alpha.png", nullptr}, Row{"photo.jpg", nullptr},
+                          Row{"frames.gif", nullptr}, Row{"picture.webp", nullptr}, Row{"picture.tif", nullptr},
+                          Row{"truncated.png", "ビットマップイメージが不正です"},
+                          Row{"huge.png", "ビットマップイメージが大きすぎます (100000 × 100000)"}}) {
+        test::WriteFile(fake.programDir() + "Env.ini",
+                        "[Default]\r\nSectName=Default\r\nPicPath=" + dir + "\r\nPaName=" + row.file + "\r\n");
+        if (!row.error) {
+            const Bitmap clock = RenderTheme(fake.programDir(), At1008(), 0, 0);
+            EXPECT_EQ(clock.size(), QSize(16, 12)) << row.file;
+            continue;
+        }
+        try {
+            RenderTheme(fake.programDir(), At1008(), 0, 0);
+            ADD_FAILURE() << row.file << " rendered";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), row.error) << row.file;
+        }
+    }
+}
+
+TEST(RenderTest, OverAPictureTheClockStandsWhereTheDesktopWouldShowIt)
+{
+    const test::FakeEnvironment fake;
+    const QTemporaryDir dir;
+    const std::string photo = dir.path().toStdString() + "/photo.png";
+    QImage picture(400, 100, QImage::Format_RGB32);  // twice as wide as the screen: zoom cuts its sides
+    picture.fill(qRgb(0x20, 0x80, 0x20));
+    for (int x = 0; x < 80; ++x)  // clear of the cut, so no filter blends it in
+        for (int y = 0; y < 100; ++y)
+            picture.setPixel(x, y, qRgb(0xff, 0, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo)));
+    const Bitmap clock = RenderTheme(fake.programDir(), At1008(), 0, 0);
+
+    RenderRequest request = At1008();
+    request.over = photo;
+    request.size = QSize(600, 300);
+    request.corner = ClockCorner::BottomLeft;
+    request.margin = 5;
+    const QImage over = RenderTheme(fake.programDir(), request, 0, 0).image();
+    ASSERT_EQ(over.size(), QSize(600, 300));
+    EXPECT_EQ(over.copy(QRect(QPoint(5, 300 - 5 - clock.height()), clock.size())), clock.image());
+    EXPECT_EQ(over.pixel(599, 0), qRgb(0x20, 0x80, 0x20));
+    EXPECT_EQ(over.pixel(0, 0), qRgb(0x20, 0x80, 0x20)) << "zoomed and cut, the red strip is off the screen";
+
+    request.over = dir.path().toStdString() + "/missing.png";
+    EXPECT_THROW(RenderTheme(fake.programDir(), request, 0, 0), Error);
+}
+
 }  // namespace

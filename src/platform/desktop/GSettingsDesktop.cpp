@@ -3,7 +3,11 @@
 
 #include "platform/desktop/GSettingsDesktop.h"
 
+#include "platform/RegularFile.h"
+
 #include <QByteArray>
+#include <QColor>
+#include <QXmlStreamReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,6 +17,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -32,6 +38,7 @@ namespace {
     X(g_settings_new_full) \
     X(g_settings_reset) \
     X(g_settings_schema_get_key) \
+    X(g_settings_schema_key_get_default_value) \
     X(g_settings_schema_has_key) \
     X(g_settings_schema_key_get_value_type) \
     X(g_settings_schema_key_range_check) \
@@ -110,6 +117,11 @@ struct StyleKey {
     const char* clock;  // the value while the clock is up
 };
 const StyleKey kStyleKeys[] = {{"picture-options", "centered"}, {"color-shading-type", "solid"}};
+// A whole-screen picture is shown once over the bounding box of the monitors:
+// both caja and gnome-shell zoom a spanned picture over it, 1:1 at its size,
+// where they centre any other style's on each monitor.
+const char* const kWholeScreenStyle = "spanned";
+const char* const kOptionsKey = "picture-options";
 // Recorded with the rest, never written: the clock shows on the user's colour.
 const char* const kColourKey = "primary-color";
 
@@ -172,6 +184,20 @@ Store Open(const FamilyKeys& family)
     return store;
 }
 
+// The value a key takes where the user has none of their own.
+std::string DefaultOf(const Store& store, const char* key)
+{
+    GSettingsSchemaKey* schemaKey = Gio().g_settings_schema_get_key(store.schema.get(), key);
+    GVariant* value = Gio().g_settings_schema_key_get_default_value(schemaKey);
+    std::string text;
+    if (value && Gio().g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+        text = Gio().g_variant_get_string(value, nullptr);
+    if (value)
+        Gio().g_variant_unref(value);
+    Gio().g_settings_schema_key_unref(schemaKey);
+    return text;
+}
+
 std::optional<std::string> UserValueOf(GSettings* settings, const char* key)
 {
     GVariant* user = Gio().g_settings_get_user_value(settings, key);
@@ -183,7 +209,91 @@ std::optional<std::string> UserValueOf(GSettings* settings, const char* key)
     return value;
 }
 
+// Whether a path names the clock bitmap or one of its alternate names.
+bool NamesClockFile(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return name == "Kuvelo.bmp" || name == "Kuvelo-a.bmp" || name == "Kuvelo-b.bmp";
+}
+
+// A slideshow's <file> holds a path, or <size> elements each holding one.
+std::string FileText(QXmlStreamReader& xml)
+{
+    std::string path;
+    while (xml.readNext() != QXmlStreamReader::Invalid) {
+        if (xml.isEndElement() && (xml.name() == u"file" || xml.name() == u"from" || xml.name() == u"to"))
+            break;
+        if (xml.isCharacters() && !xml.isWhitespace() && path.empty())
+            path = xml.text().toString().trimmed().toStdString();
+    }
+    return path;
+}
+
 }  // namespace
+
+WallpaperStyle StyleNamed(const std::string& nick)
+{
+    static const std::pair<const char*, WallpaperStyle> nicks[] = {
+        {"none", WallpaperStyle::None},           {"wallpaper", WallpaperStyle::Tiled},
+        {"centered", WallpaperStyle::Centred},    {"scaled", WallpaperStyle::Scaled},
+        {"stretched", WallpaperStyle::Stretched}, {"zoom", WallpaperStyle::Zoom},
+        {"spanned", WallpaperStyle::Spanned}};
+    for (const auto& [n, style] : nicks)
+        if (nick == n)
+            return style;
+    return WallpaperStyle::Zoom;
+}
+
+std::string SlideshowPictureNow(const std::string& xmlFile, const QDateTime& now)
+{
+    constexpr int64_t kMaxSlideshowBytes = 1024 * 1024;
+    std::string text;
+    if (ReadRegularFilePrefix(xmlFile, kMaxSlideshowBytes, text) != ReadStatus::Read)
+        return {};
+    struct Slide {
+        double seconds;
+        std::string picture;
+    };
+    std::vector<Slide> slides;
+    int start[6] = {2000, 1, 1, 0, 0, 0};
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    double duration = 0;
+    std::string picture;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            static const char16_t* const parts[] = {u"year", u"month", u"day", u"hour", u"minute", u"second"};
+            for (int i = 0; i < 6; ++i)
+                if (xml.name() == parts[i])
+                    start[i] = xml.readElementText().trimmed().toInt();
+            if (xml.name() == u"static" || xml.name() == u"transition") {
+                duration = 0;
+                picture.clear();
+            } else if (xml.name() == u"duration") {
+                duration = xml.readElementText().trimmed().toDouble();
+            } else if (xml.name() == u"file" || (xml.name() == u"from" && picture.empty())) {
+                picture = FileText(xml);
+            }
+        } else if (xml.isEndElement() && (xml.name() == u"static" || xml.name() == u"transition")) {
+            if (duration > 0 && !picture.empty())
+                slides.push_back({duration, picture});
+        }
+    }
+    if (xml.hasError() || slides.empty())
+        return {};
+    double whole = 0;
+    for (const Slide& slide : slides)
+        whole += slide.seconds;
+    const QDateTime from(QDate(start[0], start[1], start[2]), QTime(start[3], start[4], start[5]));
+    double at = from.isValid() ? double(from.secsTo(now)) : 0;
+    at = at < 0 ? 0 : std::fmod(at, whole);
+    for (const Slide& slide : slides) {
+        if (at < slide.seconds)
+            return slide.picture;
+        at -= slide.seconds;
+    }
+    return slides.back().picture;
+}
 
 GSettingsDesktop::GSettingsDesktop(Family family) : family_(family) {}
 
@@ -227,8 +337,11 @@ void GSettingsDesktop::install(const ClockPicture& clock)
             wrote_[key] = value.toStdString();
         }
         for (const StyleKey& style : store.styleKeys) {
-            Gio().g_settings_set_string(settings, style.key, style.clock);
-            wrote_[style.key] = style.clock;
+            const bool spanned = clock.wholeScreen && std::string_view(style.key) == kOptionsKey &&
+                                 store.accepts(style.key, kWholeScreenStyle);
+            const char* const value = spanned ? kWholeScreenStyle : style.clock;
+            Gio().g_settings_set_string(settings, style.key, value);
+            wrote_[style.key] = value;
         }
         Gio().g_settings_apply(settings);
         // The value must reach the store before the old name goes.
@@ -284,6 +397,54 @@ void GSettingsDesktop::restore(const std::string& wallpaper)
     wrote_.clear();
     chosen_.clear();
     shown_.remove();
+}
+
+std::optional<UserWallpaper> GSettingsDesktop::usersWallpaper(const std::string& recorded)
+{
+    const Store store = Open(KeysOf(family_));
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(recorded));
+    if (!store || !document.isObject() || store.pictureKeys.empty())
+        return std::nullopt;
+    const QJsonObject record = document.object();
+    const auto has = [&](const char* key) {
+        return std::find_if(store.recorded.begin(), store.recorded.end(),
+                            [&](const char* k) { return std::string_view(k) == key; }) != store.recorded.end();
+    };
+    // As restore() would choose it: a value the user set since Kuvelo last
+    // wrote the key, else the record, else what was found at start.
+    const auto valueOf = [&](const char* key) -> std::string {
+        const UserValue now = UserValueOf(store.settings.get(), key);
+        UserValue target;
+        const auto wrote = wrote_.find(key);
+        const auto chosen = chosen_.find(key);
+        const QJsonValue kept = record.value(QString::fromUtf8(key));
+        if (wrote == wrote_.end() || now != wrote->second)
+            target = now;  // the clock is not up, or the user has just chosen
+        else if (chosen != chosen_.end())
+            target = chosen->second;
+        else if (kept.isString())
+            target = kept.toString().toStdString();
+        else if (!kept.isNull() && found_.count(key))
+            target = found_.at(key);
+        return target ? *target : DefaultOf(store, key);
+    };
+    const FamilyKeys family = KeysOf(family_);
+    const std::string value = valueOf(store.pictureKeys.front());
+    std::string picture =
+        family.uri ? QUrl::fromEncoded(QByteArray::fromStdString(value)).toLocalFile().toStdString() : value;
+    if (NamesClockFile(picture))
+        return std::nullopt;  // Kuvelo's own clock is no wallpaper of the user's
+    if (QString::fromStdString(picture).endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        picture = SlideshowPictureNow(picture, QDateTime::currentDateTime());
+    UserWallpaper wallpaper{picture, WallpaperStyle::Zoom, qRgb(0, 0, 0)};
+    if (has(kOptionsKey))
+        wallpaper.style = StyleNamed(valueOf(kOptionsKey));
+    if (has(kColourKey)) {
+        const QColor colour(QString::fromStdString(valueOf(kColourKey)));
+        if (colour.isValid())
+            wallpaper.colour = colour.rgb();
+    }
+    return wallpaper;
 }
 
 }  // namespace kuvelo

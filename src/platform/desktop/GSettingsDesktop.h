@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,16 @@ namespace kuvelo {
 // While the clock is up it shows at its own size, centred, on a plain field
 // of the desktop's own colour: install sets the picture style to centred and
 // the shading to solid, and leaves the colour alone.
+// The picture a GNOME background slideshow (its .xml file) shows at the
+// moment: the static picture or the transition's first picture whose time
+// it is, counted from the start time over the repeating whole; empty where
+// the file cannot be read or names no picture.
+std::string SlideshowPictureNow(const std::string& xmlFile, const QDateTime& now);
+
+// A picture-options nick as a style; an unknown one is taken as zoom, the
+// schemas' default.
+WallpaperStyle StyleNamed(const std::string& nick);
+
 class GSettingsDesktop final : public Desktop {
 public:
     enum class Family { Gnome, Cinnamon, Mate };
@@ -37,6 +48,11 @@ public:
     // Removes the alternating names. A text that is no such object changes no
     // key.
     void restore(const std::string& wallpaper) override;
+    // The picture the wallpaper key names as a local path (a GNOME slideshow:
+    // its picture of the moment), in the user's picture-options, on their
+    // primary-color: the values restore() would give back now. Not known
+    // where the schema is missing or the key names Kuvelo's own clock.
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
 
 private:
     using UserValue = std::optional<std::string>;  // nullopt: no value of the user's own

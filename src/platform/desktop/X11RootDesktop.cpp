@@ -1,6 +1,7 @@
 #include "platform/desktop/X11RootDesktop.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegion>
@@ -391,6 +392,44 @@ QImage PictureOf(const ClockPicture& clock)
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
+// The pixmap's pixels as the root shows them: repeated from the screen's
+// origin over the whole screen. Null where they cannot be read or are not
+// laid out as 32-bit 0x..RRGGBB pixels.
+QImage ReadRootPixmap(const Server& server, const PixelFormat& format, std::uint32_t pixmap)
+{
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(server.c(), xcb_get_geometry(server.c(), pixmap), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0 || !format.rowCopy)
+        return {};
+    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        server.c(),
+        xcb_get_image(server.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr));
+    const int stride = format.stride(geometry->width);
+    if (!reply || xcb_get_image_data_length(reply.get()) < stride * geometry->height)
+        return {};
+    QImage tile(geometry->width, geometry->height, QImage::Format_RGB32);
+    if (tile.isNull())
+        return {};
+    for (int y = 0; y < tile.height(); ++y)
+        std::memcpy(tile.scanLine(y), xcb_get_image_data(reply.get()) + std::size_t(stride) * y,
+                    std::size_t(tile.width()) * 4);
+    for (int y = 0; y < tile.height(); ++y) {
+        // The pad byte is whatever the server keeps there.
+        auto* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < tile.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+    if (tile.size() == server.size())
+        return tile;
+    QImage screen(server.size(), QImage::Format_RGB32);
+    QPainter painter(&screen);
+    for (int y = 0; y < screen.height(); y += tile.height())
+        for (int x = 0; x < screen.width(); x += tile.width())
+            painter.drawImage(x, y, tile);
+    return screen;
+}
+
 }  // namespace
 
 X11RootDesktop::X11RootDesktop(std::string display) : display_(std::move(display)) {}
@@ -432,7 +471,9 @@ void X11RootDesktop::install(const ClockPicture& clock)
         qWarning("Kuvelo: the X screen's pixels are not true colour of 16, 24 or 32 bits");
         return;
     }
-    const std::vector<QRect> monitors = Monitors(*server);
+    // A whole-screen picture is shown once, 1:1 from the screen's origin.
+    const std::vector<QRect> monitors =
+        clock.wholeScreen ? std::vector<QRect>{QRect({0, 0}, server->size())} : Monitors(*server);
 
     if (previous.pixmap != XCB_NONE && ShownClock(*server) == previous.pixmap && previous.screen == server->size() &&
         previous.picture == picture.size() && previous.monitors == monitors) {
@@ -509,6 +550,37 @@ void X11RootDesktop::restore(const std::string& wallpaper)
     xcb_ungrab_server(server->c());
     shown_ = {};
     RoundTrip(*server);
+}
+
+std::optional<UserWallpaper> X11RootDesktop::usersWallpaper(const std::string& recorded)
+{
+    const std::optional<Server> server = Connect(display_);
+    if (!server)
+        return std::nullopt;
+    const std::optional<PixelFormat> format = RootPixelFormat(*server);
+    if (!format)
+        return std::nullopt;
+    // As restore() would choose it: what is noted beneath the clock is the
+    // user's latest choice.
+    const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(recorded)).object();
+    std::uint32_t user = ShownClock(*server) != XCB_NONE ? ReadPixmap(*server, server->userPixmap) : XCB_NONE;
+    if (ShownClock(*server) == XCB_NONE) {
+        // Not yet up, or replaced by the user: what the root shows is theirs.
+        const std::uint32_t shown = ReadPixmap(*server, server->rootPixmap);
+        user = shown != XCB_NONE && shown != shown_.pixmap ? shown : XCB_NONE;
+    }
+    if (!UsableBackground(*server, user))
+        user = std::uint32_t(
+            text[text.contains(QStringLiteral("clock")) ? QStringLiteral("user") : QStringLiteral("pixmap")].toDouble());
+    if (!UsableBackground(*server, user) || user == ShownClock(*server))
+        return UserWallpaper{{}, WallpaperStyle::None, qRgb(0, 0, 0)};
+    if (user != userPixmap_ || userPixels_.isNull()) {
+        userPixels_ = ReadRootPixmap(*server, *format, user);
+        userPixmap_ = user;
+    }
+    if (userPixels_.isNull())
+        return std::nullopt;
+    return UserWallpaper{{}, WallpaperStyle::Spanned, qRgb(0, 0, 0), userPixels_};
 }
 
 }  // namespace kuvelo

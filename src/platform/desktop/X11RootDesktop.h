@@ -43,6 +43,10 @@ public:
     // the root its default back; then frees the clock. A root that shows
     // anything else is left exactly as it is.
     void restore(const std::string& wallpaper) override;
+    // The user's root pixmap (the one noted beneath the clock, else the
+    // recorded one) as pixels, read once for each pixmap and shown 1:1 over
+    // the screen; black where the root has none.
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
 
 private:
     // The clock pixmap this desktop put up last and what it was made for.
@@ -54,6 +58,9 @@ private:
 
     std::string display_;
     Shown shown_;
+    // The user's pixmap as last read.
+    std::uint32_t userPixmap_ = 0;
+    QImage userPixels_;
 };
 
 }  // namespace kuvelo

@@ -30,6 +30,9 @@ public:
         installed.push_back(clock);
     }
     void restore(const std::string& wallpaper) override { calls.push_back("restore " + wallpaper); }
+    // What usersWallpaper() answers; not known unless a test sets it.
+    std::optional<UserWallpaper> users;
+    std::optional<UserWallpaper> usersWallpaper(const std::string&) override { return users; }
     int count(const std::string& prefix) const
     {
         int n = 0;

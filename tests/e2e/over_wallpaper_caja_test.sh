@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The clock over the user's wallpaper on MATE: a real caja draws the desktop
+# from the dconf store. Over the user's zoomed photograph the
+# desktop stays as caja drew it outside the clocks, each clock is the one
+# --render draws, a picture the user picks while the clock is up becomes the
+# base from the next minute, and the end gives back the desktop and the store.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/real_desktop.sh"
+
+make_program_dir
+# One monitor: caja on Xvfb draws its desktop on the first of monitors made
+# with xrandr --setmonitor only; the X11 test covers two.
+start_x 800x600x24
+export XDG_CURRENT_DESKTOP=MATE
+start_dconf
+
+/usr/bin/convert -size 900x500 -seed 7 plasma:fractal -blur 0x1 "$WORK/photo.png"
+gsettings set org.mate.background picture-filename "$WORK/photo.png"
+gsettings set org.mate.background picture-options zoom
+gsettings set org.mate.background primary-color '#336699'
+gsettings set org.mate.caja.desktop computer-icon-visible false 2>/dev/null || true
+gsettings set org.mate.caja.desktop home-icon-visible false 2>/dev/null || true
+gsettings set org.mate.caja.desktop trash-icon-visible false 2>/dev/null || true
+
+caja --force-desktop -n >"$WORK/caja.log" 2>&1 &
+PIDS+=($!)
+wait_for 20 "caja's desktop" bash -c "xprop -root _NET_CLIENT_LIST | grep -q window &&
+    xwd -silent -root | /usr/bin/convert xwd:- -format '%[fx:int(255*p{700,500}.r+255*p{700,500}.g)]' info: | grep -qv '^0$'"
+sleep 1  # the desktop settles
+capture_root "$WORK/before.png"
+dconf dump / >"$WORK/store-before"
+
+(cd "$PROGRAM_DIR" && ./kuvelo --render "$WORK/clock.png" --time 10:08) || fail "--render failed"
+cw=$(/usr/bin/convert "$WORK/clock.png" -format '%w' info:)
+ch=$(/usr/bin/convert "$WORK/clock.png" -format '%h' info:)
+clocks=("${cw}x${ch}+$(((800 - cw) / 2))+$(((600 - ch) / 2))")
+
+shows_over() {
+    capture_root "$WORK/up.png"
+    local at
+    for at in "${clocks[@]}"; do
+        /usr/bin/convert "$WORK/up.png" -crop "$at" +repage "$WORK/clock-up.png"
+        [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$WORK/clock.png" null: 2>&1)" = 0 ] || return 1
+    done
+}
+masked() {
+    local args=() at
+    for at in "${clocks[@]}"; do
+        local size=${at%%+*} pos=${at#*+}
+        local x=${pos%+*} y=${pos#*+}
+        args+=(-draw "rectangle $x,$y $((x + ${size%x*} - 1)),$((y + ${size#*x} - 1))")
+    done
+    /usr/bin/convert "$1" -fill black "${args[@]}" "$2"
+}
+# Kuvelo zooms the photograph with Qt's filter where caja uses GDK's: 0.02 of
+# the full range allows for the two filters' rounding, where a wrong place,
+# style or monitor gives ten times that.
+outside_agrees() {
+    masked "$1" "$WORK/a-masked.png"
+    masked "$WORK/up.png" "$WORK/b-masked.png"
+    local mae
+    mae=$(/usr/bin/compare -metric MAE "$WORK/a-masked.png" "$WORK/b-masked.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    echo "MAE $mae" >"$WORK/mae"
+    awk -v m="$mae" 'BEGIN { exit !(m <= 0.02) }'
+}
+
+printf '[Default]\r\nClockMode=2\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:20"
+wait_for 30 "the clock over the wallpaper" shows_over
+outside_agrees "$WORK/before.png" || fail "the wallpaper outside the clocks differs ($(cat "$WORK/mae"))"
+cp "$WORK/up.png" "$WORK/over-up.png"
+
+# The user picks another picture while the clock is up: from the next minute
+# it is the base.
+/usr/bin/convert -size 400x300 -seed 11 plasma:fractal "$WORK/picked.png"
+gsettings set org.mate.background picture-filename "$WORK/picked.png"
+/usr/bin/convert "$WORK/picked.png" -resize 800x600^ -gravity center -extent 800x600 "$WORK/picked-screen.png"
+# The user's pick shows at once (their keys replace Kuvelo's); the clock comes
+# back over it with the next minute.
+(cd "$PROGRAM_DIR" && ./kuvelo --render "$WORK/clock.png" --time 10:09) || fail "--render failed"
+picked_is_base() { shows_over && outside_agrees "$WORK/picked-screen.png"; }
+wait_for 40 "the picked picture under the clock" picked_is_base
+
+signal_kuvelo TERM
+ended_within 30 || fail "SIGTERM did not end the program"
+wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
+[ "$(gsettings get org.mate.background picture-filename)" = "'$WORK/picked.png'" ] ||
+    fail "the picture picked while the clock was up did not stay"
+[ "$(gsettings get org.mate.background picture-options)" = "'zoom'" ] || fail "the style did not come back"
+
+# Back to the start: the store byte for byte and the desktop pixel for pixel.
+gsettings set org.mate.background picture-filename "$WORK/photo.png"
+wait_for 10 "the store as it was" bash -c "dconf dump / | cmp -s - '$WORK/store-before'"
+wait_for 30 "the desktop as it was" root_equals "$WORK/before.png"
+echo "over_wallpaper_caja_test: 1 passed, 0 failed"

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The clock over the user's own wallpaper on bare X11 with two monitors: a
+# photograph set by feh (or hsetroot) stays as it was outside the clocks, the
+# clock on each monitor is the one --render draws, and the end gives the
+# desktop back exactly.
+source "$(dirname "$0")/lib.sh"
+
+command -v feh >/dev/null || command -v hsetroot >/dev/null || { echo "no feh or hsetroot"; exit 77; }
+make_program_dir
+start_x 1280x480x24
+xrandr --setmonitor left 640/0x480/0+0+0 screen >/dev/null
+xrandr --setmonitor right 640/0x480/0+640+0 none >/dev/null
+
+# A photograph-like picture of another size than the screen, so the desktop's
+# own scaling is part of what is kept.
+/usr/bin/convert -size 900x500 -seed 7 plasma:fractal -blur 0x1 "$WORK/photo.png"
+if command -v feh >/dev/null; then
+    feh --no-fehbg --bg-fill "$WORK/photo.png"
+else
+    hsetroot -fill "$WORK/photo.png" >/dev/null
+fi
+wait_for 5 "the user's pixmap" bash -c '[ "$(xprop -root _XROOTPMAP_ID)" != "_XROOTPMAP_ID:  not found." ]'
+capture_root "$WORK/before.png"
+pixmap_before=$(root_pixmap)
+
+printf '[Default]\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:20"
+wait_for 15 "the Kuvelo window" kuvelo_window
+window=$(kuvelo_window)
+sleep 1.3  # the first tick arranges the window
+choose_menu_item "$window" 2  # 設定 → Kuvelo
+wait_for 5 "Kuvelo.bmp" test -s "$PROGRAM_DIR/Kuvelo.bmp"
+
+# Kuvelo's picture is the whole screen, shown 1:1.
+[ "$(/usr/bin/convert "$PROGRAM_DIR/Kuvelo.bmp" -format '%wx%h' info:)" = 1280x480 ] ||
+    fail "Kuvelo.bmp is not the screen's size"
+(cd "$PROGRAM_DIR" && ./kuvelo --render "$WORK/clock.png" --time 10:08) || fail "--render failed"
+cw=$(/usr/bin/convert "$WORK/clock.png" -format '%w' info:)
+ch=$(/usr/bin/convert "$WORK/clock.png" -format '%h' info:)
+clocks=()
+for left in 0 640; do clocks+=("${cw}x${ch}+$((left + (640 - cw) / 2))+$(((480 - ch) / 2))"); done
+
+shows_over() {
+    capture_root "$WORK/up.png"
+    local at
+    for at in "${clocks[@]}"; do
+        /usr/bin/convert "$WORK/up.png" -crop "$at" +repage "$WORK/clock-up.png"
+        [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$WORK/clock.png" null: 2>&1)" = 0 ] || return 1
+    done
+}
+wait_for 10 "the clock over the wallpaper on both monitors" shows_over
+
+# Outside the clocks the screen is the user's wallpaper. The base is the
+# root's own pixmap read back, so nothing is scaled again: a tolerance of
+# 0.002 (of the full range) stands only for a filter's rounding.
+masked() {
+    local args=() at
+    for at in "${clocks[@]}"; do
+        local size=${at%%+*} pos=${at#*+}
+        local x=${pos%+*} y=${pos#*+}
+        args+=(-draw "rectangle $x,$y $((x + ${size%x*} - 1)),$((y + ${size#*x} - 1))")
+    done
+    /usr/bin/convert "$1" -fill black "${args[@]}" "$2"
+}
+masked "$WORK/before.png" "$WORK/before-masked.png"
+masked "$WORK/up.png" "$WORK/up-masked.png"
+mae=$(/usr/bin/compare -metric MAE "$WORK/before-masked.png" "$WORK/up-masked.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+awk -v m="$mae" 'BEGIN { exit !(m <= 0.002) }' || fail "the wallpaper outside the clocks differs (MAE $mae)"
+
+# The end by a signal gives back the user's pixmap and the screen exactly.
+signal_kuvelo TERM
+wait "$KUVELO_PID" || true
+wait_for 5 "the wallpaper back" root_pixmap_is "$pixmap_before"
+root_equals "$WORK/before.png" || fail "the desktop is not as it was"
+echo "over_wallpaper_x11_test: 1 passed, 0 failed"
