@@ -4,7 +4,6 @@
 #include <QRect>
 #include <QRgb>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
