@@ -4,8 +4,10 @@
 # minute over the same picture, and that outside it the screen still agrees
 # with the desktop before. The desktop scales the user's picture with its own
 # filter and Kuvelo with Qt's, so outside the two agree within a small mean
-# error (OVER_TOLERANCE, normalised; a shifted or twice-scaled picture of
-# this detail is far above it). Source after lib.sh.
+# error (OVER_TOLERANCE, normalised: the desktops measured 0.001 to 0.008,
+# where another style, picture or colour is well above 0.02); a picture the
+# desktop shifted or scaled again shows inside, where the clock must match
+# exactly. Source after lib.sh.
 
 OVER_TOLERANCE=${OVER_TOLERANCE:-0.02}
 
