@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "DesktopTestSupport.h"
 
@@ -186,6 +187,41 @@ TEST_F(PlasmaDesktopTest, AWallpaperTheUserChoosesWhileTheClockIsUpIsTheOneGiven
     picture.params[QStringLiteral("Image")] = QStringLiteral("file:///home/u/new.png");
     EXPECT_EQ(QJsonDocument(AsJson(shell->screens[1])).toJson().toStdString(),
               QJsonDocument(AsJson(picture)).toJson().toStdString());
+}
+
+TEST_F(PlasmaDesktopTest, Plasma6TellsTheUsersWallpaperFromTheFirstScreensTypedParameters)
+{
+    const std::string picture = scratch.path() + "/sea.png";
+    test::WriteFile(picture, "PNG");
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(picture)).toString();
+    const QString image = QStringLiteral("org.kde.image");
+    const struct {
+        const char* name;
+        ScreenWallpaper screen;
+        std::optional<UserWallpaper> wallpaper;
+    } rows[] = {
+        {"scaled on its colour",
+         {image, {{QStringLiteral("Image"), url}, {QStringLiteral("FillMode"), 1}, {QStringLiteral("Color"), QStringLiteral("#102030")}}},
+         UserWallpaper{picture, WallpaperStyle::Scaled, qRgb(0x10, 0x20, 0x30)}},
+        {"Plasma's default positioning", {image, {{QStringLiteral("Image"), url}}}, UserWallpaper{picture, WallpaperStyle::Zoom, qRgb(0, 0, 0)}},
+        {"centred, blurred around", {image, {{QStringLiteral("Image"), url}, {QStringLiteral("FillMode"), 6}, {QStringLiteral("Blur"), true}}}, std::nullopt},
+        {"tiled one way only", {image, {{QStringLiteral("Image"), url}, {QStringLiteral("FillMode"), 4}}}, std::nullopt},
+        {"Plasma's own default picture", {image, {{QStringLiteral("Image"), QString()}}}, std::nullopt},
+        {"the colour plugin", {QStringLiteral("org.kde.color"), {{QStringLiteral("Color"), QStringLiteral("#aabbcc")}}},
+         UserWallpaper{{}, WallpaperStyle::None, qRgb(0xaa, 0xbb, 0xcc)}},
+        {"a slideshow", {QStringLiteral("org.kde.slideshow"), {{QStringLiteral("SlideInterval"), 60}}}, std::nullopt},
+    };
+    auto* shell = new Plasma6Shell;
+    Serve(shell);
+    PlasmaDesktop desktop(bus.client());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            QMutexLocker lock(&shell->mutex);
+            shell->screens[0] = row.screen;
+        }
+        EXPECT_EQ(desktop.usersWallpaper(desktop.currentWallpaper()), row.wallpaper);
+    }
 }
 
 TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
