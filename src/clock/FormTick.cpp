@@ -84,9 +84,11 @@ std::vector<QRect> MonitorRects()
 const Bitmap& TForm1::ScaledCleanPicture(double scale)
 {
     // A picture with transparency shows the window's own background in the
-    // window and black, the plain field, on the desktop.
-    const QRgb background =
-        ClockMode == ModeWallpaper ? qRgb(0, 0, 0) : palette().color(QPalette::Window).rgb();
+    // window and black on the desktop, whatever field a backend puts around it.
+    // An opaque picture's cache does not depend on it.
+    const QRgb background = PictureLayer.isNull()            ? 0
+                            : ClockMode == ModeWallpaper ? qRgb(0, 0, 0)
+                                                         : palette().color(QPalette::Window).rgb();
     if (scale == 1.0 && PictureLayer.isNull())
         return Image2->bitmap();
     // Kept while the picture, the ratio and the background stay, so a tick

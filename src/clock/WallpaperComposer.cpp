@@ -148,7 +148,7 @@ WallpaperComposer::WallpaperComposer(PictureReader read) : read_(std::move(read)
 
 bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors)
 {
-    if (!base_.isNull() && wallpaper == wallpaper_ && monitors == given_)
+    if (!screen_.isNull() && wallpaper == wallpaper_ && monitors == given_)
         return false;
     wallpaper_ = wallpaper;
     given_ = monitors;
@@ -156,36 +156,37 @@ bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vecto
     const QImage picture = !wallpaper.pixels.isNull() ? wallpaper.pixels
                            : wallpaper.picture.empty() ? QImage()
                                                        : read_(wallpaper.picture);
-    base_ = RenderUserWallpaper(wallpaper, picture, monitors_);
-    screen_ = base_;
+    screen_ = RenderUserWallpaper(wallpaper, picture, monitors_);
+    under_.clear();
     fresh_ = true;
     return true;
 }
 
 QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands)
 {
-    if (base_.isNull())
+    if (screen_.isNull())
         return {};
     QRegion clocks;
-    for (const QRect& m : monitors_)
-        clocks |= ClockRect(m, picture.size(), place);
-    {
-        QPainter painter(&screen_);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        // The last minute's clocks go back to the base first: a new place or
-        // a smaller picture leaves nothing behind.
-        for (const QRect& r : clocks_ - clocks)
-            painter.drawImage(r.topLeft(), base_, r);
-        for (const QRect& m : monitors_) {
-            const QRect at = ClockRect(m, picture.size(), place);
-            Bitmap piece(base_.copy(at));
-            {
-                QPainter p(&piece.image());
-                p.drawImage(0, 0, picture);  // over: its transparency shows the base
-            }
-            hands(piece);
-            painter.drawImage(at.topLeft(), piece.image());
+    QPainter painter(&screen_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The last minute's clocks go back to the base first, so the screen is
+    // the base again: a new place or a smaller picture leaves nothing behind.
+    for (auto it = under_.rbegin(); it != under_.rend(); ++it)
+        painter.drawImage(it->first, it->second);
+    under_.clear();
+    for (const QRect& m : monitors_) {
+        const QRect at = ClockRect(m, picture.size(), place);
+        under_.emplace_back(at.topLeft(), screen_.copy(at));
+        clocks |= at;
+    }
+    for (const auto& [at, base] : under_) {
+        Bitmap piece(base);
+        {
+            QPainter p(&piece.image());
+            p.drawImage(0, 0, picture);  // over: its transparency shows the base
         }
+        hands(piece);
+        painter.drawImage(at, piece.image());
     }
     const QRegion changed = fresh_ ? QRegion() : (clocks | clocks_);
     clocks_ = clocks;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -70,7 +71,7 @@ public:
     // compose; empty when all of it may (a new base).
     QRegion compose(const QImage& picture, ClockPlace place, const HandsPainter& hands);
 
-    bool hasBase() const { return !base_.isNull(); }
+    bool hasBase() const { return !screen_.isNull(); }
     const QImage& screen() const { return screen_; }
     const std::vector<QRect>& monitors() const { return monitors_; }
 
@@ -79,9 +80,11 @@ private:
     UserWallpaper wallpaper_;
     std::vector<QRect> given_;     // as setBase() had them
     std::vector<QRect> monitors_;  // in the screen picture's pixels
-    QImage base_;
+    // Only the base under the clocks is kept beside the screen: at 4K the
+    // whole base would be another 33 MB.
     QImage screen_;
-    QRegion clocks_;  // where the last compose drew
+    std::vector<std::pair<QPoint, QImage>> under_;  // the base under each clock drawn last
+    QRegion clocks_;                                // where the last compose drew
     bool fresh_ = true;
 };
 

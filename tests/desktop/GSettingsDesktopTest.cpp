@@ -371,6 +371,13 @@ TEST_F(GSettingsDesktopTest, TheUsersWallpaperIsWhatRestoreWouldGiveBackAndTheWh
     EXPECT_EQ(desktop.usersWallpaper(startup)->style, WallpaperStyle::Scaled);
     desktop.restore(startup);
     EXPECT_EQ(Get(schema, "picture-options"), "scaled");
+
+    // In dark mode GNOME shows the dark key's picture.
+    Set(schema, "picture-uri-dark", "file:///home/u/night.png");
+    Set("org.gnome.desktop.interface", "color-scheme", "prefer-dark");
+    EXPECT_EQ(desktop.usersWallpaper(desktop.currentWallpaper())->picture, "/home/u/night.png");
+    Reset("org.gnome.desktop.interface", "color-scheme");
+    EXPECT_EQ(desktop.usersWallpaper(desktop.currentWallpaper())->picture, "/home/u/new.png");
 }
 
 }  // namespace

@@ -354,6 +354,39 @@ TEST_F(X11RootDesktopTest, WallpaperChosenWhileTheClockIsUpIsKeptAtClose)
     EXPECT_EQ(Property("_KUVELO_PMAP_ID"), 0u);
 }
 
+TEST_F(X11RootDesktopTest, TheUsersPixmapIsTheBaseAndAWholeScreenShowsOneToOne)
+{
+    X11RootDesktop desktop(display());
+    const std::optional<UserWallpaper> none = desktop.usersWallpaper(desktop.currentWallpaper());
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->pixels.isNull()) << "no pixmap: the colour alone";
+
+    ForeignWallpaper(kMagenta);
+    const std::string startup = desktop.currentWallpaper();
+    const std::optional<UserWallpaper> users = desktop.usersWallpaper(startup);
+    ASSERT_TRUE(users && !users->pixels.isNull());
+    EXPECT_EQ(users->pixels.size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(users->pixels.pixel(7, 7) & 0xffffff, kMagenta);
+    EXPECT_EQ(users->style, WallpaperStyle::Spanned);
+
+    // The whole screen goes up from the origin, not centred on each monitor.
+    QImage screen(kWidth, kHeight, QImage::Format_RGB32);
+    screen.fill(qRgb(0, 0, 0xff));
+    screen.setPixel(0, 0, qRgb(0, 0xff, 0));
+    ClockPicture whole(bitmap, screen);
+    whole.wholeScreen = true;
+    desktop.install(whole);
+    EXPECT_EQ(Pixel(0, 0), 0x00ff00u);
+    EXPECT_EQ(Pixel(kWidth - 1, kHeight - 1), kBlue);
+    // Read once for each pixmap: the clock up, the user's stays the base.
+    EXPECT_EQ(desktop.usersWallpaper(startup)->pixels.cacheKey(), users->pixels.cacheKey());
+
+    // A picture the user sets over the clock is the base from then on.
+    ForeignWallpaper(kBlue);
+    EXPECT_EQ(desktop.usersWallpaper(startup)->pixels.pixel(7, 7) & 0xffffff, kBlue);
+    desktop.restore(startup);
+}
+
 // Two copies of Kuvelo on one display, each with its own program folder (and
 // runtime folder, so neither knows of the other), take turns on the root.
 class X11TwoCopiesTest : public X11RootDesktopTest, public ::testing::WithParamInterface<bool> {};
@@ -419,6 +452,22 @@ TEST_F(X11TwoMonitorsTest, OneCopyAtTheCentreOfEachMonitor)
     }
     EXPECT_EQ(Pixel(kWidth - 1, 120), kBlack) << "the seam";
     EXPECT_EQ(Pixel(kWidth, 120), kBlack) << "the seam";
+}
+
+TEST_F(X11TwoMonitorsTest, AWholeScreenPictureGoesUpOnceOneToOne)
+{
+    QImage screen(2 * kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            screen.setPixel(x, y, qRgb(x % 256, x / 256, y % 256));
+    ClockPicture whole(bitmap, screen);
+    whole.wholeScreen = true;
+    whole.monitors = {QRect(0, 0, kWidth, kHeight), QRect(kWidth, 0, kWidth, kHeight)};
+    X11RootDesktop desktop(display());
+    desktop.install(whole);
+    const auto at = [](int x, int y) { return std::uint32_t((x % 256) << 16 | (x / 256) << 8 | y % 256); };
+    for (const QPoint p : {QPoint(0, 0), QPoint(kWidth - 1, 7), QPoint(kWidth, 7), QPoint(2 * kWidth - 1, kHeight - 1)})
+        EXPECT_EQ(Pixel(p.x(), p.y()), at(p.x(), p.y())) << p.x() << "," << p.y();
 }
 
 TEST_F(X11TwoMonitorsTest, PictureLargerThanAMonitorIsCutAtItsEdge)

@@ -3,7 +3,8 @@
 # from the dconf store. Over the user's zoomed photograph the
 # desktop stays as caja drew it outside the clocks, each clock is the one
 # --render draws, a picture the user picks while the clock is up becomes the
-# base from the next minute, and the end gives back the desktop and the store.
+# base from the next minute, and the end gives back the desktop and the store,
+# or the user's pick where they made one.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/real_desktop.sh"
 
@@ -35,12 +36,13 @@ cw=$(/usr/bin/convert "$WORK/clock.png" -format '%w' info:)
 ch=$(/usr/bin/convert "$WORK/clock.png" -format '%h' info:)
 clocks=("${cw}x${ch}+$(((800 - cw) / 2))+$(((600 - ch) / 2))")
 
+# Whether the screen shows the clock (default: the one drawn for 10:08) over the wallpaper.
 shows_over() {
+    local clock=${1:-$WORK/clock.png} at
     capture_root "$WORK/up.png"
-    local at
     for at in "${clocks[@]}"; do
         /usr/bin/convert "$WORK/up.png" -crop "$at" +repage "$WORK/clock-up.png"
-        [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$WORK/clock.png" null: 2>&1)" = 0 ] || return 1
+        [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$clock" null: 2>&1)" = 0 ] || return 1
     done
 }
 masked() {
@@ -70,16 +72,32 @@ wait_for 30 "the clock over the wallpaper" shows_over
 outside_agrees "$WORK/before.png" || fail "the wallpaper outside the clocks differs ($(cat "$WORK/mae"))"
 cp "$WORK/up.png" "$WORK/over-up.png"
 
+# SIGTERM gives back the store byte for byte and the desktop pixel for pixel.
+signal_kuvelo TERM
+ended_within 30 || fail "SIGTERM did not end the program"
+wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
+wait_for 10 "the store as it was" bash -c "dconf dump / | cmp -s - '$WORK/store-before'"
+wait_for 30 "the desktop as it was" root_equals "$WORK/before.png"
+
+start_kuvelo "2026-12-22 10:08:20"
+wait_for 30 "the clock over the wallpaper again" shows_over
+
 # The user picks another picture while the clock is up: from the next minute
 # it is the base.
 /usr/bin/convert -size 400x300 -seed 11 plasma:fractal "$WORK/picked.png"
 gsettings set org.mate.background picture-filename "$WORK/picked.png"
 /usr/bin/convert "$WORK/picked.png" -resize 800x600^ -gravity center -extent 800x600 "$WORK/picked-screen.png"
 # The user's pick shows at once (their keys replace Kuvelo's); the clock comes
-# back over it with the next minute.
-(cd "$PROGRAM_DIR" && ./kuvelo --render "$WORK/clock.png" --time 10:09) || fail "--render failed"
-picked_is_base() { shows_over && outside_agrees "$WORK/picked-screen.png"; }
-wait_for 40 "the picked picture under the clock" picked_is_base
+# back over it with the next minute, 10:09, or 10:10 on a machine so busy that
+# the pick came after 10:09.
+for minute in 09 10; do
+    (cd "$PROGRAM_DIR" && ./kuvelo --render "$WORK/clock-$minute.png" --time "10:$minute") || fail "--render failed"
+done
+picked_is_base() {
+    { shows_over "$WORK/clock-09.png" || shows_over "$WORK/clock-10.png"; } &&
+        outside_agrees "$WORK/picked-screen.png"
+}
+wait_for 130 "the picked picture under the clock" picked_is_base
 
 signal_kuvelo TERM
 ended_within 30 || fail "SIGTERM did not end the program"
@@ -87,9 +105,12 @@ wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
 [ "$(gsettings get org.mate.background picture-filename)" = "'$WORK/picked.png'" ] ||
     fail "the picture picked while the clock was up did not stay"
 [ "$(gsettings get org.mate.background picture-options)" = "'zoom'" ] || fail "the style did not come back"
-
-# Back to the start: the store byte for byte and the desktop pixel for pixel.
-gsettings set org.mate.background picture-filename "$WORK/photo.png"
-wait_for 10 "the store as it was" bash -c "dconf dump / | cmp -s - '$WORK/store-before'"
-wait_for 30 "the desktop as it was" root_equals "$WORK/before.png"
+# The desktop shows the picked picture alone, the clock gone (the same filter tolerance).
+picked_alone() {
+    capture_root "$WORK/end.png"
+    local mae
+    mae=$(/usr/bin/compare -metric MAE "$WORK/end.png" "$WORK/picked-screen.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    awk -v m="$mae" 'BEGIN { exit !(m <= 0.02) }'
+}
+wait_for 30 "the picked picture alone on the desktop" picked_alone
 echo "over_wallpaper_caja_test: 1 passed, 0 failed"

@@ -67,9 +67,26 @@ masked "$WORK/up.png" "$WORK/up-masked.png"
 mae=$(/usr/bin/compare -metric MAE "$WORK/before-masked.png" "$WORK/up-masked.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
 awk -v m="$mae" 'BEGIN { exit !(m <= 0.002) }' || fail "the wallpaper outside the clocks differs (MAE $mae)"
 
-# The end by a signal gives back the user's pixmap and the screen exactly.
+# The end by SIGTERM gives back the user's pixmap and the screen exactly.
 signal_kuvelo TERM
 wait "$KUVELO_PID" || true
 wait_for 5 "the wallpaper back" root_pixmap_is "$pixmap_before"
 root_equals "$WORK/before.png" || fail "the desktop is not as it was"
+
+# A clock killed over the wallpaper stays until the next start gives the
+# user's pixmap back.
+printf '[Default]\r\nClockMode=2\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:20"
+wait_for 20 "the clock over the wallpaper again" shows_over
+signal_kuvelo KILL
+wait "$KUVELO_PID" 2>/dev/null || true
+shows_over || fail "the killed clock is not on the desktop"
+printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:20"
+wait_for 15 "the Kuvelo window" kuvelo_window
+sleep 1.3  # the first tick arranges the window
+close_with_alt_f4
+wait "$KUVELO_PID" || fail "the program ended with $?"
+root_pixmap_is "$pixmap_before" || fail "the user's pixmap did not come back after the kill"
+wait_for 10 "the desktop as it was after the kill" root_equals "$WORK/before.png"
 echo "over_wallpaper_x11_test: 1 passed, 0 failed"

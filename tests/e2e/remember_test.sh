@@ -34,7 +34,7 @@ window=$(kuvelo_window)
 xdotool windowmove "$window" 300 200
 wait_for 5 "the window to move" window_at "$window" "300 200"
 
-choose_menu_item "$window" 5  # 設定 → ログイン時に起動
+choose_menu_item "$window" 6  # 設定 → ログイン時に起動
 wait_for 5 "the autostart entry" test -f "$ENTRY"
 desktop-file-validate "$ENTRY" || fail "the autostart entry is no valid desktop entry"
 grep -qx "Exec=\"$PROGRAM_DIR/kuvelo\"" "$ENTRY" || fail "the entry does not start this program: $(grep Exec "$ENTRY")"
@@ -48,7 +48,7 @@ wait_for 15 "the clock alone at its old place" clock_alone_at "300 200"
 window=$(kuvelo_window)
 
 # Chosen again, the item that showed the entry set removes it.
-choose_menu_item "$window" 5
+choose_menu_item "$window" 6
 wait_for 5 "the autostart entry to go" bash -c "! test -e '$ENTRY'"
 
 close_with_alt_f4

@@ -47,7 +47,7 @@ title=$(xprop -id "$about" _NET_WM_NAME)
 xdotool key Return
 wait_for 5 "the About box to close" bash -c "! xdotool search --onlyvisible --name 'バージョン情報' | grep -q ."
 
-choose_menu_item "$window" 6  # 設定 → 終了
+choose_menu_item "$window" 7  # 設定 → 終了
 
 ended_within 10 || fail "終了 did not end the program"
 wait "$KUVELO_PID" || fail "the program ended with $?"

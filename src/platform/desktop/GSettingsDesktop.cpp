@@ -209,6 +209,17 @@ std::optional<std::string> UserValueOf(GSettings* settings, const char* key)
     return value;
 }
 
+// Whether GNOME shows its dark wallpaper key now: the interface prefers dark.
+bool PrefersDark()
+{
+    const Store store = Open({"org.gnome.desktop.interface", {}, false});
+    const char* const key = "color-scheme";
+    if (!store || !Gio().g_settings_schema_has_key(store.schema.get(), key))
+        return false;
+    const std::optional<std::string> value = UserValueOf(store.settings.get(), key);
+    return (value ? *value : DefaultOf(store, key)) == "prefer-dark";
+}
+
 // Whether a path names the clock bitmap or one of its alternate names.
 bool NamesClockFile(const std::string& path)
 {
@@ -429,7 +440,10 @@ std::optional<UserWallpaper> GSettingsDesktop::usersWallpaper(const std::string&
         return target ? *target : DefaultOf(store, key);
     };
     const FamilyKeys family = KeysOf(family_);
-    const std::string value = valueOf(store.pictureKeys.front());
+    const char* pictureKey = store.pictureKeys.front();
+    if (family_ == Family::Gnome && has("picture-uri-dark") && PrefersDark())
+        pictureKey = "picture-uri-dark";
+    const std::string value = valueOf(pictureKey);
     std::string picture =
         family.uri ? QUrl::fromEncoded(QByteArray::fromStdString(value)).toLocalFile().toStdString() : value;
     if (NamesClockFile(picture))
