@@ -21,6 +21,8 @@ inline constexpr int64_t kMaxSettingsBytes = int64_t{64} * 1024 * 1024;
 inline constexpr int64_t kMaxHandFileBytes = int64_t{1} * 1024 * 1024;
 // The largest small record of Kuvelo's own ("Kuvelo.restore").
 inline constexpr int64_t kMaxRecordBytes = int64_t{1} * 1024 * 1024;
+// The largest clock picture Kuvelo writes: a whole screen of 8K monitors side by side.
+inline constexpr int64_t kMaxClockFileBytes = int64_t{1} * 1024 * 1024 * 1024;
 
 // Reads the whole file into bytes when it is a regular file of at most
 // maxBytes; bytes is left empty otherwise. Never blocks on a FIFO.

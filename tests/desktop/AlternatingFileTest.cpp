@@ -1,4 +1,5 @@
 #include "platform/desktop/AlternatingFile.h"
+#include "platform/desktop/ScreenPieces.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "DesktopTestSupport.h"
 
@@ -122,7 +124,50 @@ TEST_F(AlternatingFileTest, MissingBitmapIsShownUnderItsOwnName)
     EXPECT_FALSE(fs::exists(b));
 }
 
-TEST(NamesClockBitmap, RecognisesTheThreeNamesInEveryForm)
+// The names in the folder.
+std::set<std::string> Files(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(AlternatingFileTest, ScreenFilesKeepOnlyWhatTheScreensShowAndAlternateEveryMinute)
+{
+    WriteFile(bitmap, "BM");
+    const QImage piece = test::PatternPicture(4, 3);
+    ScreenFiles files;
+
+    // Two screens, each its own piece; their names shown before stay until finish.
+    std::vector<std::string> shown = files.prepare(bitmap, {piece, piece});
+    EXPECT_EQ(shown, (std::vector<std::string>{dir + "Kuvelo-1-a.bmp", dir + "Kuvelo-2-a.bmp"}));
+    files.finish();
+    shown = files.prepare(bitmap, {piece, piece});
+    EXPECT_EQ(shown, (std::vector<std::string>{dir + "Kuvelo-1-b.bmp", dir + "Kuvelo-2-b.bmp"}));
+    EXPECT_TRUE(fs::exists(dir + "Kuvelo-1-a.bmp")) << "gone before the desktop was pointed away";
+    files.finish();
+    EXPECT_EQ(Files(dir), (std::set<std::string>{"Kuvelo.bmp", "Kuvelo-1.bmp", "Kuvelo-1-b.bmp", "Kuvelo-2.bmp",
+                                                 "Kuvelo-2-b.bmp"}));
+
+    // Both screens show the bitmap itself: linked once, the pieces gone.
+    shown = files.prepare(bitmap, {QImage(), QImage()});
+    EXPECT_EQ(shown, (std::vector<std::string>{a, a}));
+    files.finish();
+    EXPECT_EQ(Files(dir), (std::set<std::string>{"Kuvelo.bmp", "Kuvelo-a.bmp"}));
+
+    // One screen left, with a piece of its own.
+    shown = files.prepare(bitmap, {piece});
+    files.finish();
+    EXPECT_EQ(Files(dir), (std::set<std::string>{"Kuvelo.bmp", "Kuvelo-1.bmp", fs::path(shown[0]).filename().string()}));
+    EXPECT_EQ(QImage(QString::fromStdString(shown[0])).convertToFormat(QImage::Format_RGB32), piece);
+
+    files.remove();
+    EXPECT_EQ(Files(dir), (std::set<std::string>{"Kuvelo.bmp"}));
+    EXPECT_FALSE(files.installed());
+}
+
+TEST(NamesClockBitmap, RecognisesTheNamesInEveryForm)
 {
     const std::string dir = std::string("/home/u/") + test::kHostileName + "/";
     const auto uri = [](const std::string& path) {
@@ -153,6 +198,9 @@ TEST(NamesClockBitmap, RecognisesTheThreeNamesInEveryForm)
         {"same name elsewhere", "/home/u/Kuvelo.bmp", false},
         {"longer name", dir + "Kuvelo.bmp.old", false},
         {"other file in the directory", dir + "Kuvelo-c.bmp", false},
+        {"a screen's piece under its alternate name", uri(dir + "Kuvelo-2-b.bmp"), true},
+        {"no screen 0", dir + "Kuvelo-0-a.bmp", false},
+        {"a piece in a folder below", dir + "x/Kuvelo-1-a.bmp", false},
         {"empty", "", false},
     };
     for (const auto& row : rows) {

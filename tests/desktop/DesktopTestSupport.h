@@ -48,6 +48,17 @@ inline void Stop(QProcess& process)
     }
 }
 
+// A picture whose every pixel differs from its neighbours, so that any
+// scaling or shift of it shows.
+inline QImage PatternPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 13) % 256));
+    return picture;
+}
+
 // A clock picture of two colours, so that a clock blown up or cut shows.
 inline QImage TwoColourClock()
 {

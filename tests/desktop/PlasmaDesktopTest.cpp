@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "DesktopTestSupport.h"
 
@@ -208,6 +209,41 @@ TEST_F(PlasmaDesktopTest, AWallpaperTheUserChoosesWhileTheClockIsUpIsTheOneGiven
               QJsonDocument(AsJson(picture)).toJson().toStdString());
 }
 
+TEST_F(PlasmaDesktopTest, Plasma6TellsTheUsersWallpaperFromTheFirstScreensTypedParameters)
+{
+    const std::string picture = scratch.path() + "/sea.png";
+    test::WriteFile(picture, "PNG");
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(picture)).toString();
+    const QString image = QStringLiteral("org.kde.image");
+    const struct {
+        const char* name;
+        ScreenWallpaper screen;
+        std::optional<UserWallpaper> wallpaper;
+    } rows[] = {
+        {"scaled on its colour",
+         {image, {{QStringLiteral("Image"), url}, {QStringLiteral("FillMode"), 1}, {QStringLiteral("Color"), QStringLiteral("#102030")}}},
+         UserWallpaper{picture, WallpaperStyle::Scaled, qRgb(0x10, 0x20, 0x30)}},
+        {"Plasma's default positioning", {image, {{QStringLiteral("Image"), url}}}, UserWallpaper{picture, WallpaperStyle::Zoom, qRgb(0, 0, 0)}},
+        {"centred, blurred around", {image, {{QStringLiteral("Image"), url}, {QStringLiteral("FillMode"), 6}, {QStringLiteral("Blur"), true}}}, std::nullopt},
+        {"tiled one way only", {image, {{QStringLiteral("Image"), url}, {QStringLiteral("FillMode"), 4}}}, std::nullopt},
+        {"Plasma's own default picture", {image, {{QStringLiteral("Image"), QString()}}}, std::nullopt},
+        {"the colour plugin", {QStringLiteral("org.kde.color"), {{QStringLiteral("Color"), QStringLiteral("#aabbcc")}}},
+         UserWallpaper{{}, WallpaperStyle::None, qRgb(0xaa, 0xbb, 0xcc)}},
+        {"a slideshow", {QStringLiteral("org.kde.slideshow"), {{QStringLiteral("SlideInterval"), 60}}}, std::nullopt},
+    };
+    auto* shell = new Plasma6Shell;
+    Serve(shell);
+    PlasmaDesktop desktop(bus.client());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            QMutexLocker lock(&shell->mutex);
+            shell->screens[0] = row.screen;
+        }
+        EXPECT_EQ(desktop.usersWallpaper(desktop.currentWallpaper()), row.wallpaper);
+    }
+}
+
 TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
 {
     auto* shell = new Plasma5Shell;
@@ -224,19 +260,20 @@ TEST_F(PlasmaDesktopTest, Plasma5WritesThePathAsAStringLiteral)
     QString script;
     {
         QMutexLocker lock(&shell->mutex);
-        ASSERT_EQ(shell->scripts.size(), 2);
+        // The record, the screens' sizes, the clock.
+        ASSERT_EQ(shell->scripts.size(), 3);
         script = shell->scripts.last();
     }
     EXPECT_TRUE(script.contains(QLatin1String("d.wallpaperPlugin = 'org.kde.image'")));
     EXPECT_TRUE(script.contains(QLatin1String("d.writeConfig('FillMode', 6)")));
     EXPECT_FALSE(script.contains(QLatin1String("Color")));
-    EXPECT_EQ(LiteralAfter(script, QStringLiteral("writeConfig(\"Image\", ")).toStdString(), dir + "Kuvelo-a.bmp");
+    EXPECT_EQ(LiteralAfter(script, QStringLiteral("var files = [")).toStdString(), dir + "Kuvelo-a.bmp");
     EXPECT_FALSE(script.contains(QChar(0x2028)));
     EXPECT_FALSE(script.contains(u'\n'));
 
     desktop.restore(record);
     QMutexLocker lock(&shell->mutex);
-    ASSERT_EQ(shell->scripts.size(), 3);
+    ASSERT_EQ(shell->scripts.size(), 4);
     const QString restored = LiteralAfter(shell->scripts.last(), QStringLiteral("JSON.parse("));
     // The image plugin's keys that had no value go back empty or to Plasma's
     // default: an Image left naming the clock would keep it on the desktop.

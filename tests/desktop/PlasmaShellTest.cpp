@@ -278,7 +278,10 @@ TEST_F(PlasmaShellTest, TheUsersWallpaperComesBackByteForByteAfterACloseAndAfter
     {
         PlasmaDesktop desktop(session->bus());
         const std::string wallpaper = desktop.currentWallpaper();
+        const UserWallpaper theirs{file, WallpaperStyle::Scaled, qRgb(0x33, 0x66, 0x99)};
+        EXPECT_EQ(desktop.usersWallpaper(wallpaper), theirs);
         desktop.install(bitmap);
+        EXPECT_EQ(desktop.usersWallpaper(wallpaper), theirs) << "with the clock up";
         // On the user's own colour.
         EXPECT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) {
             return ClockAtCentre(shot, qRgb(0x33, 0x66, 0x99));
@@ -324,6 +327,9 @@ TEST_F(PlasmaShellTest, AWallpaperChosenWhileTheClockIsUpIsTheOneLeftAtClose)
                         .arg(JsonStringLiteral(QUrl::fromLocalFile(QString::fromStdString(file)).toString())));
     ASSERT_EQ(session->ScreenshotWhen([](const QImage& shot) { return shot.pixel(kWidth / 2, kHeight / 2) == qRgb(0x20, 0x80, 0x40); })
                   .pixel(kWidth / 2, kHeight / 2), qRgb(0x20, 0x80, 0x40));
+    // The base of the next minute over the wallpaper: the picked picture in
+    // Plasma's own style.
+    EXPECT_EQ(desktop.usersWallpaper(wallpaper), (UserWallpaper{file, WallpaperStyle::Zoom, qRgb(0, 0, 0)}));
     desktop.install(bitmap);  // the next minute
     ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
                               qRgb(0, 0, 0)));
@@ -338,6 +344,69 @@ TEST_F(PlasmaShellTest, AWallpaperChosenWhileTheClockIsUpIsTheOneLeftAtClose)
     const QByteArray config = session->ConfigWhen([](const QByteArray& text) { return !text.contains("Kuvelo"); });
     EXPECT_FALSE(config.contains("Kuvelo")) << config.toStdString();
     EXPECT_TRUE(config.contains(QByteArray::fromStdString("Image=file://" + file))) << config.toStdString();
+}
+
+TEST_F(PlasmaShellTest, APositioningChosenWhileTheClockIsUpIsTheOneLeftAtClose)
+{
+    PlasmaDesktop desktop(session->bus());
+    const std::string wallpaper = desktop.currentWallpaper();
+    desktop.install(bitmap);
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
+                              qRgb(0, 0, 0)));
+
+    // The user picks "Scaled" for the picture shown, the clock.
+    session->Script(QStringLiteral("var d = desktops()[0];"
+                                   "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+                                   "d.writeConfig('FillMode', 1);"));
+    ASSERT_FALSE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return !ClockAtCentre(shot, qRgb(0, 0, 0)); }),
+                               qRgb(0, 0, 0)));
+    desktop.install(bitmap);  // the next minute shows the clock as ever
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
+                              qRgb(0, 0, 0)));
+
+    desktop.restore(wallpaper);
+    const QByteArray config = session->ConfigWhen([](const QByteArray& text) { return !text.contains("Kuvelo"); });
+    EXPECT_FALSE(config.contains("Kuvelo")) << config.toStdString();
+    EXPECT_TRUE(config.contains("FillMode=1")) << config.toStdString();
+}
+
+TEST_F(PlasmaShellTest, APictureLargerThanTheScreenOrTheWholeScreenShowsAtItsOwnSize)
+{
+    // The folder's name would be read as arguments by a chained substitution.
+    const std::string dir = scratch.path() + "/a %1 b %2 c/";
+    fs::create_directory(dir);
+    const std::string file = dir + "Kuvelo.bmp";
+    ASSERT_TRUE(clock.save(QString::fromStdString(file), "BMP"));
+    PlasmaDesktop desktop(session->bus());
+    const std::string wallpaper = desktop.currentWallpaper();
+    desktop.install(file);
+    EXPECT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
+                              qRgb(0, 0, 0)));
+    const QImage large = test::PatternPicture(1000, 700);
+    ASSERT_TRUE(large.save(QString::fromStdString(file), "BMP"));
+
+    // Cut at the edges, not shrunk.
+    desktop.install(file);
+    const QImage middle = large.copy((1000 - kWidth) / 2, (700 - kHeight) / 2, kWidth, kHeight);
+    QImage up = session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, middle); });
+    up.save(QString::fromStdString(scratch.path() + "/plasma-large-up.png"));
+    EXPECT_TRUE(SameDesktop(up, middle)) << "see " << scratch.path() << "/plasma-large-up.png";
+
+    const QImage screen = test::PatternPicture(kWidth, kHeight).mirrored(true, false);
+    ASSERT_TRUE(screen.save(QString::fromStdString(file), "BMP"));
+    ClockPicture whole(file, screen);
+    whole.wholeScreen = true;
+    whole.monitors = {QRect(0, 0, kWidth, kHeight)};
+    desktop.install(whole);
+    up = session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, screen); });
+    up.save(QString::fromStdString(scratch.path() + "/plasma-whole-up.png"));
+    EXPECT_TRUE(SameDesktop(up, screen)) << "see " << scratch.path() << "/plasma-whole-up.png";
+
+    desktop.restore(wallpaper);
+    const QByteArray config = session->ConfigWhen([](const QByteArray& text) { return !text.contains("Kuvelo"); });
+    EXPECT_FALSE(config.contains("Kuvelo")) << config.toStdString();
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "Kuvelo.bmp");
 }
 
 }  // namespace

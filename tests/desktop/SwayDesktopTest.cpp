@@ -300,6 +300,109 @@ TEST_F(SwayDesktopTest, AFolderNamedInAnotherEncodingReachesSwayAsItsBytes)
     desktop.restore(wallpaper);
 }
 
+TEST_F(SwayDesktopTest, AUsersPictureWithoutAColourComesBackExactlyAndAWholeScreenPictureShowsOneToOne)
+{
+    // Scaled to fill by swaybg, the picture's edge rows blend with the
+    // colour painted under it: none, as the user's line gives none.
+    const std::string wall = scratch.path() + "/sway/wall.png";
+    ASSERT_TRUE(test::PatternPicture(300, 200).save(QString::fromStdString(wall)));
+    HeadlessSway sway(scratch.path() + "/sway",
+                      QStringLiteral("output * bg %1 fill\n").arg(QString::fromUtf8(SwayFileArgument(wall))));
+    ASSERT_FALSE(sway.socket().empty());
+    const auto shown = [](const QImage& shot) { return shot.pixel(5, 5) != qRgb(0x3f, 0x3f, 0x3f); };
+    const QImage before = sway.ScreenshotWhen(shown);
+    ASSERT_TRUE(shown(before));
+
+    SwayDesktop desktop(sway.socket());
+    const std::string wallpaper = desktop.currentWallpaper();
+    EXPECT_EQ(desktop.usersWallpaper(wallpaper), (UserWallpaper{wall, WallpaperStyle::Zoom, qRgb(0x3f, 0x3f, 0x3f)}));
+    desktop.install(bitmap);
+    EXPECT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
+
+    // The next minute over the user's wallpaper: the screen's picture as it is.
+    const QImage screen = test::PatternPicture(kWidth, kHeight);
+    ASSERT_TRUE(screen.save(QString::fromStdString(bitmap), "BMP"));
+    ClockPicture whole(bitmap, screen);
+    whole.wholeScreen = true;
+    whole.monitors = {QRect(0, 0, kWidth, kHeight)};
+    desktop.install(whole);
+    const QImage up = sway.ScreenshotWhen([&](const QImage& shot) { return shot == screen; });
+    up.save(QString::fromStdString(scratch.path() + "/whole-up.png"));
+    EXPECT_TRUE(up == screen) << "see " << scratch.path() << "/whole-up.png";
+
+    desktop.restore(wallpaper);
+    const QImage after = sway.ScreenshotWhen([&](const QImage& shot) { return shot == before; });
+    after.save(QString::fromStdString(scratch.path() + "/after.png"));
+    EXPECT_TRUE(after == before) << "see " << scratch.path() << "/after.png";
+    for (const auto& entry : fs::directory_iterator(programDir))
+        EXPECT_EQ(entry.path().filename(), "Kuvelo.bmp");
+    EXPECT_EQ(SwaybgCount(sway.home()), 1);
+}
+
+TEST_F(SwayDesktopTest, EachOutputShowsItsOwnPartOfAWholeScreenPicture)
+{
+    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
+    ASSERT_FALSE(sway.socket().empty());
+    // A second output, smaller: the two do not fill their bounding box.
+    ASSERT_TRUE(sway.Command(QStringLiteral("create_output")).contains("true"));
+    ASSERT_TRUE(sway.Command(QStringLiteral("output HEADLESS-2 resolution 320x240")).contains("true"));
+    const auto both = [](const QImage& shot) { return shot.size() == QSize(kWidth + 320, kHeight); };
+    ASSERT_TRUE(both(sway.ScreenshotWhen(both)));
+
+    SwayDesktop desktop(sway.socket());
+    const std::string wallpaper = desktop.currentWallpaper();
+    const QImage screen = test::PatternPicture(kWidth + 320, kHeight);
+    ClockPicture whole(bitmap, screen);
+    whole.wholeScreen = true;
+    for (const SwayOutput& output : SwayOutputs(sway.socket()))
+        whole.monitors.push_back(output.pixels);
+    ASSERT_EQ(whole.monitors.size(), 2u);
+    desktop.install(whole);
+    // grim shows the outputs' bounding box (here from 0,0), black where no output is.
+    const auto piecesShown = [&](const QImage& shot) {
+        for (const QRect& monitor : whole.monitors)
+            if (!both(shot) || shot.copy(monitor) != screen.copy(monitor))
+                return false;
+        return true;
+    };
+    const QImage up = sway.ScreenshotWhen(piecesShown);
+    up.save(QString::fromStdString(scratch.path() + "/two-outputs.png"));
+    EXPECT_TRUE(piecesShown(up)) << "see " << scratch.path() << "/two-outputs.png";
+
+    desktop.restore(wallpaper);
+    const auto blueShown = [&](const QImage& shot) {
+        for (const QRect& monitor : whole.monitors)
+            if (!both(shot) || shot.pixel(monitor.topLeft() + QPoint(5, 5)) != qRgb(0x33, 0x66, 0x99))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(blueShown(sway.ScreenshotWhen(blueShown)));
+    for (const auto& entry : fs::directory_iterator(programDir))
+        EXPECT_EQ(entry.path().filename(), "Kuvelo.bmp");
+}
+
+TEST(SwayUsersWallpaper, TheLastBackgroundAsAPictureInItsStyleOrAColour)
+{
+    const struct {
+        const char* command;
+        std::optional<UserWallpaper> wallpaper;
+    } rows[] = {
+        {"output * bg #336699 solid_color", UserWallpaper{{}, WallpaperStyle::None, qRgb(0x33, 0x66, 0x99)}},
+        {"output * bg /w/a.png fill #102030", UserWallpaper{"/w/a.png", WallpaperStyle::Zoom, qRgb(0x10, 0x20, 0x30)}},
+        {"output * background \"/w/my pic's.png\" fit", UserWallpaper{"/w/my pic's.png", WallpaperStyle::Scaled, qRgb(0x3f, 0x3f, 0x3f)}},
+        {"output HDMI-A-1 bg /w/my\\ pic.png stretch", UserWallpaper{"/w/my pic.png", WallpaperStyle::Stretched, qRgb(0x3f, 0x3f, 0x3f)}},
+        {"output * bg rel.png center #000000", UserWallpaper{"/conf/rel.png", WallpaperStyle::Centred, qRgb(0, 0, 0)}},
+        {"output * bg /w/t.png TILE", UserWallpaper{"/w/t.png", WallpaperStyle::Tiled, qRgb(0x3f, 0x3f, 0x3f)}},
+        {"output * bg $wall fill", std::nullopt},
+        {"output * bg \"$(id).png\" fill", std::nullopt},
+        {"output * bg /w/a.png", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        EXPECT_EQ(SwayUsersWallpaper(QString::fromUtf8(row.command), "/conf/"), row.wallpaper);
+    }
+}
+
 TEST_F(SwayDesktopTest, TheNextStartTakesDownAClockLeftUpByAKuveloThatDied)
 {
     HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));

@@ -232,6 +232,91 @@ TEST_F(XfceDesktopTest, AFolderNameThatIsNoUtf8LeavesTheBackdropsAlone)
     EXPECT_EQ(xfconf->snapshot(), startup);
 }
 
+TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour)
+{
+    const QString backdrop = QStringLiteral("/backdrop/screen0/monitorVirtual-1/workspace0");
+    const QString image = backdrop + QStringLiteral("/last-image");
+    const QString imageStyle = backdrop + QStringLiteral("/image-style");
+    const QString colourStyle = backdrop + QStringLiteral("/color-style");
+    const QString rgba = backdrop + QStringLiteral("/rgba1");
+    const QVariant blue = QVariantList{0.2, 0.4, 0.6, 1.0};
+    const QRgb blueRgb = qRgb(51, 102, 153);
+    const QString sea = QStringLiteral("/home/u/it's a \"sea\".jpg");
+    const struct {
+        const char* name;
+        QVariantMap properties;
+        std::optional<UserWallpaper> wallpaper;
+    } rows[] = {
+        {"scaled on its colour", {{image, sea}, {imageStyle, 4}, {rgba, blue}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Scaled, blueRgb}},
+        {"xfdesktop's default style, zoomed", {{image, sea}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Zoom, qRgb(0, 0, 0)}},
+        {"no picture: the colour alone", {{image, sea}, {imageStyle, 0}, {rgba, blue}}, UserWallpaper{{}, WallpaperStyle::None, blueRgb}},
+        {"spanning", {{image, sea}, {imageStyle, 6}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Spanned, qRgb(0, 0, 0)}},
+        {"centred on a gradient", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}}, std::nullopt},
+        {"centred on a colour xfconf does not hold", {{image, sea}, {imageStyle, 1}}, std::nullopt},
+    };
+    Xfconf* xfconf = Serve({});
+    const auto set = [&](const QVariantMap& properties) {
+        QMutexLocker lock(&xfconf->mutex);
+        xfconf->properties = properties;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        set(row.properties);
+        XfceDesktop desktop(bus.client());
+        const std::string record = desktop.currentWallpaper();
+        EXPECT_EQ(desktop.usersWallpaper(record), row.wallpaper);
+        desktop.install(bitmap);
+        EXPECT_EQ(desktop.usersWallpaper(record), row.wallpaper) << "with the clock up";
+        desktop.restore(record);
+    }
+
+    // A style the user picks while the clock is up is the next minute's base.
+    set({{image, sea}, {imageStyle, 4}, {rgba, blue}});
+    XfceDesktop desktop(bus.client());
+    const std::string record = desktop.currentWallpaper();
+    desktop.install(bitmap);
+    {
+        QMutexLocker lock(&xfconf->mutex);
+        xfconf->properties.insert(imageStyle, 3);
+    }
+    EXPECT_EQ(desktop.usersWallpaper(record), (UserWallpaper{sea.toStdString(), WallpaperStyle::Stretched, blueRgb}));
+}
+
+TEST_F(XfceDesktopTest, EachMonitorsBackdropsShowTheirPartOfAWholeScreenPicture)
+{
+    const QString left = QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace");
+    const QString right = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image");
+    const QVariantMap startup{{left + QStringLiteral("0/last-image"), QStringLiteral("/home/u/a.png")},
+                              {left + QStringLiteral("1/last-image"), QStringLiteral("/home/u/b.png")},
+                              {right, QStringLiteral("/home/u/c.png")}};
+    Xfconf* xfconf = Serve(startup);
+    XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}; });
+    const std::string record = desktop.currentWallpaper();
+    const QImage screen = test::PatternPicture(7, 3);
+    ClockPicture whole(bitmap, screen);
+    whole.wholeScreen = true;
+    whole.monitors = {QRect(0, 0, 4, 3), QRect(4, 1, 3, 2)};
+    desktop.install(whole);
+
+    const QVariantMap up = xfconf->snapshot();
+    const auto shown = [&](const QString& property) {
+        return QImage(up.value(property).toString()).convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(shown(left + QStringLiteral("0/last-image")), screen.copy(whole.monitors[0]));
+    EXPECT_EQ(up.value(left + QStringLiteral("1/last-image")), up.value(left + QStringLiteral("0/last-image")));
+    EXPECT_EQ(shown(right), screen.copy(whole.monitors[1]));
+    for (auto it = up.cbegin(); it != up.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String("/image-style"))) {
+            EXPECT_EQ(it.value(), QVariant(1)) << it.key().toStdString();
+        }
+    }
+
+    desktop.restore(record);
+    EXPECT_EQ(xfconf->snapshot(), startup);
+    for (const auto& entry : fs::directory_iterator(scratch.programDir()))
+        EXPECT_EQ(entry.path().filename(), "Kuvelo.bmp");
+}
+
 TEST_F(XfceDesktopTest, NoXfconfDoesNothing)
 {
     XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("eDP-1")}; });

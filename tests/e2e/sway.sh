@@ -45,11 +45,12 @@ clock_at_centre() {
 }
 
 # Each start a minute after the one before, so that no file of an earlier
-# start (its lock) seems to come from the future.
+# start (its lock) seems to come from the future. Lines after the mode go
+# into Env.ini as given.
 STARTS=0
 start_kuvelo_here() {
     STARTS=$((STARTS + 1))
-    printf '[Default]\r\nClockMode=%s\r\n' "$1" >"$PROGRAM_DIR/Env.ini"
+    printf '[Default]\r\nClockMode=%s\r\n%s' "$1" "${2:-}" >"$PROGRAM_DIR/Env.ini"
     [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
     (cd "$PROGRAM_DIR" && exec "${AS[@]}" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "2026-12-22 10:1$STARTS:20" \
         ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &

@@ -6,10 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QString>
 #include <QUrl>
 
-#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -113,6 +113,23 @@ void InstallAlternating(const std::string& bitmapFile,
     fs::remove(other, ec);
 }
 
+std::string LinkNextAlternate(const std::string& bitmapFile)
+{
+    const std::string a = AlternateFile(bitmapFile, 'a');
+    const std::string b = AlternateFile(bitmapFile, 'b');
+    const std::string& next = NextAlternate(a, b) == 'a' ? a : b;
+    return LinkOrCopy(bitmapFile, next, SystemLink) ? next : bitmapFile;
+}
+
+void RemoveOtherAlternate(const std::string& bitmapFile, const std::string& shownFile)
+{
+    if (shownFile == bitmapFile)
+        return;  // nothing was linked: the alternates stay as they were
+    const std::string a = AlternateFile(bitmapFile, 'a');
+    std::error_code ec;
+    fs::remove(shownFile == a ? AlternateFile(bitmapFile, 'b') : a, ec);
+}
+
 void RemoveAlternates(const std::string& bitmapFile)
 {
     std::error_code ec;
@@ -138,10 +155,13 @@ bool NamesClockBitmap(const std::string& wallpaper, const std::string& programDi
 {
     if (wallpaper.empty() || programDir.empty())
         return false;
-    const std::string bitmap = programDir + std::string(kClockBitmapName);
-    const std::array<QString, 3> names = {QString::fromStdString(bitmap),
-                                          QString::fromStdString(AlternateFile(bitmap, 'a')),
-                                          QString::fromStdString(AlternateFile(bitmap, 'b'))};
+    // The bitmap, its alternates, and those of the pictures cut per screen
+    // ("Kuvelo-2-a.bmp").
+    const QString dir = QString::fromStdString(programDir);
+    static const QRegularExpression kNames(QStringLiteral("\\AKuvelo(-[1-9][0-9]*)?(-[ab])?\\.bmp\\z"));
+    const auto isClock = [&](const QString& path) {
+        return path.startsWith(dir) && !path.mid(dir.size()).contains(u'/') && kNames.match(path.mid(dir.size())).hasMatch();
+    };
 
     const QByteArray bytes = QByteArray::fromStdString(wallpaper);
     QJsonParseError error;
@@ -155,10 +175,8 @@ bool NamesClockBitmap(const std::string& wallpaper, const std::string& programDi
         texts << QString::fromUtf8(bytes);
 
     for (const QString& text : texts) {
-        const QString path = AsLocalPath(text);
-        for (const QString& name : names)
-            if (!path.isEmpty() && path == name)
-                return true;
+        if (isClock(AsLocalPath(text)))
+            return true;
     }
     return false;
 }

@@ -29,6 +29,13 @@ using HardLink = std::function<bool(const std::string& from, const std::string& 
 void InstallAlternating(const std::string& bitmapFile,
                         const std::function<void(const std::string& shownFile)>& show, const HardLink& link);
 
+// The two halves of InstallAlternating, for a desktop shown several files at
+// once: links the alternate not shown last and returns it (bitmapFile itself
+// where neither link nor copy can be made)...
+std::string LinkNextAlternate(const std::string& bitmapFile);
+// ...and, once the desktop shows that name, removes the other alternate.
+void RemoveOtherAlternate(const std::string& bitmapFile, const std::string& shownFile);
+
 // Removes both alternate names of bitmapFile; missing ones are no fault.
 void RemoveAlternates(const std::string& bitmapFile);
 

@@ -1,15 +1,25 @@
 #include "platform/desktop/PlasmaDesktop.h"
 
+#include <QColor>
 #include <QDBusMessage>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QScreen>
 #include <QVariantMap>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <map>
+#include <optional>
+
 #include "platform/Codepage.h"
 #include "platform/desktop/DBusCall.h"
+#include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
 
@@ -19,6 +29,7 @@ const DBusObject kShell{QStringLiteral("org.kde.plasmashell"), QStringLiteral("/
                         QStringLiteral("org.kde.PlasmaShell")};
 const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 const QString kImagePlugin = QStringLiteral("org.kde.image");
+const QString kColourPlugin = QStringLiteral("org.kde.color");
 const QString kPluginKey = QStringLiteral("wallpaperPlugin");  // how Plasma 6 names the plugin in wallpaper()
 const QString kImageKey = QStringLiteral("Image");
 const QString kFillModeKey = QStringLiteral("FillMode");
@@ -45,6 +56,15 @@ const char* const kReadScript =
     "  return params;"
     " };"
     " out.push({plugin: d.wallpaperPlugin, params: read(d.wallpaperPlugin), image: read('org.kde.image')});"
+    "}"
+    "print(JSON.stringify(out));";
+
+// The geometry of every desktop's screen, in the order of desktops().
+const char* const kScreensScript =
+    "var ds = desktops(); var out = [];"
+    "for (var i = 0; i < ds.length; i++) {"
+    " var g = ds[i].screen < 0 ? {x: 0, y: 0, width: 0, height: 0} : screenGeometry(ds[i].screen);"
+    " out.push({x: g.x, y: g.y, width: g.width, height: g.height});"
     "}"
     "print(JSON.stringify(out));";
 
@@ -91,6 +111,39 @@ QJsonObject ImageKeysBefore(const QJsonObject& entry)
             {kFillModeKey, image.contains(kFillModeKey) ? image.value(kFillModeKey) : QJsonValue(kDefaultFillMode)}};
 }
 
+// Plasma 6 numbers its screens as the application's own are listed.
+std::vector<QRect> ApplicationScreens()
+{
+    std::vector<QRect> screens;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens.push_back(QRect(screen->geometry().topLeft() * screen->devicePixelRatio(),
+                                    screen->geometry().size() * screen->devicePixelRatio()));
+    return screens;
+}
+
+// A Color as Plasma writes it: "#rrggbb", or "r,g,b" as its script reads it back.
+std::optional<QRgb> PlasmaColour(const QJsonValue& value)
+{
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return qRgb(0, 0, 0);  // the image plugin's default
+    const QStringList parts = text.split(u',');
+    if (parts.size() == 3 || parts.size() == 4) {
+        bool r = false, g = false, b = false;
+        const QRgb rgb = qRgb(parts[0].trimmed().toInt(&r), parts[1].trimmed().toInt(&g), parts[2].trimmed().toInt(&b));
+        return r && g && b ? std::optional<QRgb>(rgb) : std::nullopt;
+    }
+    const QColor colour = QColor::fromString(text);
+    return colour.isValid() ? std::optional<QRgb>(colour.rgb()) : std::nullopt;
+}
+
+int FillModeOf(const QJsonValue& fillMode)
+{
+    // Plasma 5's script reads every key back as text.
+    return fillMode.isString() ? fillMode.toString().toInt() : fillMode.toInt();
+}
+
 }  // namespace
 
 QString JsonStringLiteral(const QString& text)
@@ -119,7 +172,10 @@ QString JsonStringLiteral(const QString& text)
     return out;
 }
 
-PlasmaDesktop::PlasmaDesktop(QDBusConnection bus) : bus_(std::move(bus)) {}
+PlasmaDesktop::PlasmaDesktop(QDBusConnection bus, std::function<std::vector<QRect>()> screens)
+    : bus_(std::move(bus)), screens_(screens ? std::move(screens) : ApplicationScreens)
+{
+}
 
 std::string PlasmaDesktop::currentWallpaper()
 {
@@ -163,30 +219,76 @@ void PlasmaDesktop::install(const ClockPicture& clock)
     // another file. Said at start; the desktop is left alone.
     if (!IsValidUtf8(bitmapFile))
         return;
-    if (shown_.installed())
-        noteUsersChoice(bitmapFile.substr(0, bitmapFile.rfind('/') + 1));
-    shown_.install(bitmapFile, [&](const std::string& shown) {
-        const QString path = QString::fromStdString(shown);
-        const QVariantMap params{{kImageKey, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
-                                 {kFillModeKey, kCentred}};
+    programDir_ = bitmapFile.substr(0, bitmapFile.rfind('/') + 1);
+    if (pieces_.installed())
+        noteUsersChoice(programDir_);
+    if (version_ == 0)
+        version_ = Version();
+    if (version_ == 0)
+        return;
+    // Plasma's centred mode shrinks a picture larger than the screen, and
+    // a whole-screen picture is one per screen: each screen gets its own
+    // piece where the clock bitmap as it is would not show 1:1.
+    const std::vector<QRect> screens = version_ == kPlasma5 ? DesktopScreens() : screens_();
+    const QImage pixels = screens.empty() ? QImage() : ClockPixels(clock);
+    // A screen that can show the bitmap as it is (a null piece) gets it
+    // under its own alternating names.
+    const std::vector<QImage> pieces = ScreenPieces(clock, pixels, screens.empty() ? std::vector<QRect>(1) : screens);
+    const std::vector<std::string> shown = pieces_.prepare(bitmapFile, pieces);
+    std::vector<QString> files;
+    for (const std::string& file : shown)
+        files.push_back(QString::fromStdString(file));
+    if (version_ == kPlasma6) {
         for (uint screen = 0; screen < kMaxScreens; ++screen) {
-            const QDBusMessage reply =
-                Call(bus_, QStringLiteral("setWallpaper"), SetWallpaperArguments(kImagePlugin, params, screen));
-            if (!Failed(reply))
-                continue;
-            if (screen > 0 || reply.errorName() != kUnknownMethod)
-                return;
-            // Plasma 5 has no setWallpaper: every desktop through a script.
-            EvaluateScript(bus_, QStringLiteral(
-                "var ds = desktops();"
-                "for (var i = 0; i < ds.length; i++) {"
-                " var d = ds[i]; d.wallpaperPlugin = 'org.kde.image';"
-                " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
-                " d.writeConfig(\"Image\", %1); d.writeConfig('FillMode', %2);"
-                "}").arg(JsonStringLiteral(path)).arg(kCentred));
-            return;
+            const QString& file = files[std::min<std::size_t>(screen, files.size() - 1)];
+            const QVariantMap params{{kImageKey, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
+                                     {kFillModeKey, kCentred}};
+            if (Failed(Call(bus_, QStringLiteral("setWallpaper"), SetWallpaperArguments(kImagePlugin, params, screen))))
+                break;
         }
-    });
+    } else {
+        // Every desktop through a script. The paths are JSON string literals
+        // put into it as they are, so nothing in them is read as part of it.
+        QString literals;
+        for (const QString& file : files)
+            literals += (literals.isEmpty() ? QString() : QStringLiteral(", ")) + JsonStringLiteral(file);
+        EvaluateScript(bus_, QStringLiteral("var ds = desktops(); var files = [") + literals +
+                                 QStringLiteral("];"
+                                                "for (var i = 0; i < ds.length; i++) {"
+                                                " var d = ds[i]; d.wallpaperPlugin = 'org.kde.image';"
+                                                " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+                                                " d.writeConfig(\"Image\", files[Math.min(i, files.length - 1)]);"
+                                                " d.writeConfig('FillMode', ") +
+                                 QString::number(kCentred) + QStringLiteral(");}"));
+    }
+    pieces_.finish();
+}
+
+int PlasmaDesktop::Version() const
+{
+    const QDBusMessage reply = Call(bus_, QStringLiteral("wallpaper"), {QVariant::fromValue(0u)});
+    if (!Failed(reply))
+        return kPlasma6;
+    return reply.errorName() == kUnknownMethod ? kPlasma5 : 0;
+}
+
+std::vector<QRect> PlasmaDesktop::DesktopScreens() const
+{
+    const QDBusMessage reply = Call(bus_, QStringLiteral("evaluateScript"), {QString::fromLatin1(kScreensScript)});
+    if (Failed(reply) || reply.arguments().isEmpty())
+        return {};
+    std::vector<QRect> screens;
+    const QJsonArray printed =
+        QJsonDocument::fromJson(reply.arguments().constFirst().toString().trimmed().toUtf8()).array();
+    for (const QJsonValue& screen : printed) {
+        const QRect rect(screen[QStringLiteral("x")].toInt(), screen[QStringLiteral("y")].toInt(),
+                         screen[QStringLiteral("width")].toInt(), screen[QStringLiteral("height")].toInt());
+        // A desktop on no screen (another activity's) has nothing to cut to.
+        if (rect.isEmpty())
+            return {};
+        screens.push_back(rect);
+    }
+    return screens;
 }
 
 void PlasmaDesktop::noteUsersChoice(const std::string& programDir)
@@ -197,13 +299,36 @@ void PlasmaDesktop::noteUsersChoice(const std::string& programDir)
         const QJsonObject entry = now[i].toObject();
         const std::string params =
             QJsonDocument(entry[QStringLiteral("params")].toObject()).toJson(QJsonDocument::Compact).toStdString();
+        const QJsonObject values = entry[QStringLiteral("params")].toObject();
         if (entry[QStringLiteral("plugin")].toString() != kImagePlugin || !NamesClockBitmap(params, programDir))
             chosen_[i] = entry;
+        else if (values.contains(kFillModeKey) && FillModeOf(values.value(kFillModeKey)) != kCentred)
+            // The clock still shown, in a positioning the user chose meanwhile.
+            chosenFillMode_[i] = values.value(kFillModeKey);
     }
 }
 
 QJsonArray PlasmaDesktop::withUsersChoice(QJsonArray wallpapers) const
 {
+    // A positioning chosen while the clock was up is the user's own from
+    // then on, as if they had chosen it before.
+    for (const auto& [index, fillMode] : chosenFillMode_) {
+        if (index >= wallpapers.size())
+            continue;
+        QJsonObject entry = wallpapers[index].toObject();
+        const QString key = entry.contains(QStringLiteral("image")) || entry[QStringLiteral("plugin")].toString() != kImagePlugin
+                                ? QStringLiteral("image")
+                                : QStringLiteral("params");
+        QJsonObject image = entry[key].toObject();
+        image.insert(kFillModeKey, fillMode);
+        entry.insert(key, image);
+        if (key == QStringLiteral("image") && entry[QStringLiteral("plugin")].toString() == kImagePlugin) {
+            QJsonObject params = entry[QStringLiteral("params")].toObject();
+            params.insert(kFillModeKey, fillMode);
+            entry.insert(QStringLiteral("params"), params);
+        }
+        wallpapers[index] = entry;
+    }
     for (const auto& [index, chosen] : chosen_) {
         if (index >= wallpapers.size())
             continue;
@@ -214,9 +339,7 @@ QJsonArray PlasmaDesktop::withUsersChoice(QJsonArray wallpapers) const
         // come back as they were before the clock.
         entry.insert(QStringLiteral("image"), image);
         QJsonObject params = entry[QStringLiteral("params")].toObject();
-        // Plasma 5's script reads every key back as text.
-        const QJsonValue fillMode = params.value(kFillModeKey);
-        const int fill = fillMode.isString() ? fillMode.toString().toInt() : fillMode.toInt();
+        const int fill = FillModeOf(params.value(kFillModeKey));
         if (entry[QStringLiteral("plugin")].toString() == kImagePlugin && fill == kCentred)
             params.insert(kFillModeKey, image.value(kFillModeKey));
         entry.insert(QStringLiteral("params"), params);
@@ -225,11 +348,51 @@ QJsonArray PlasmaDesktop::withUsersChoice(QJsonArray wallpapers) const
     return wallpapers;
 }
 
+std::optional<UserWallpaper> PlasmaDesktop::usersWallpaper(const std::string& recorded)
+{
+    // A choice made since the last minute counts from now.
+    if (!programDir_.empty() && pieces_.installed())
+        noteUsersChoice(programDir_);
+    const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(recorded)).object();
+    const QJsonArray wallpapers = withUsersChoice(text[QStringLiteral("wallpapers")].toArray());
+    if (wallpapers.isEmpty())
+        return std::nullopt;
+    // The first screen's stands for all.
+    const QJsonObject entry = wallpapers.first().toObject();
+    const QJsonObject params = entry[QStringLiteral("params")].toObject();
+    const std::optional<QRgb> colour = PlasmaColour(params.value(QStringLiteral("Color")));
+    const QString plugin = entry[QStringLiteral("plugin")].toString();
+    if (plugin == kColourPlugin)
+        return colour ? std::optional<UserWallpaper>(UserWallpaper{{}, WallpaperStyle::None, *colour}) : std::nullopt;
+    if (plugin != kImagePlugin)
+        return std::nullopt;  // a slideshow, a map, ...: no one picture
+    const QString image = params.value(kImageKey).toString();
+    const QString path = image.startsWith(QLatin1String("file:")) ? QUrl(image).toLocalFile() : image;
+    // Plasma's default (no Image) and a wallpaper package (a folder) are
+    // pictures Plasma picks by the screen's size.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    const int fillMode = params.contains(kFillModeKey) ? FillModeOf(params.value(kFillModeKey)) : kDefaultFillMode;
+    static const std::map<int, WallpaperStyle> kStyles = {
+        {0, WallpaperStyle::Stretched}, {1, WallpaperStyle::Scaled}, {2, WallpaperStyle::Zoom},
+        {3, WallpaperStyle::Tiled},     {kCentred, WallpaperStyle::Centred}};
+    const auto style = kStyles.find(fillMode);
+    if (style == kStyles.end())
+        return std::nullopt;  // tiled one way, stretched the other
+    const bool colourShows = style->second == WallpaperStyle::Scaled || style->second == WallpaperStyle::Centred;
+    // With Blur on, a blurred copy of the picture shows around it, not the colour.
+    const QJsonValue blur = params.value(QStringLiteral("Blur"));
+    if (colourShows && (blur.toBool() || blur.toString() == QLatin1String("true")))
+        return std::nullopt;
+    return UserWallpaper{QFile::encodeName(path).toStdString(), style->second, colour.value_or(qRgb(0, 0, 0))};
+}
+
 void PlasmaDesktop::restore(const std::string& wallpaper)
 {
     const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
     const QJsonArray wallpapers = withUsersChoice(text[QStringLiteral("wallpapers")].toArray());
     chosen_.clear();
+    chosenFillMode_.clear();
     const int version = text[QStringLiteral("plasma")].toInt();
     if (version == kPlasma6) {
         for (qsizetype screen = 0; screen < wallpapers.size(); ++screen) {
@@ -268,7 +431,7 @@ void PlasmaDesktop::restore(const std::string& wallpaper)
             " for (var k in w[i].params) d.writeConfig(k, w[i].params[k]);"
             "}").arg(JsonStringLiteral(text)));
     }
-    shown_.remove();
+    pieces_.remove();
 }
 
 }  // namespace kuvelo

@@ -3,12 +3,16 @@
 #include <QDBusConnection>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRect>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/Desktop.h"
 #include "platform/desktop/AlternatingFile.h"
+#include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
 
@@ -16,7 +20,10 @@ namespace kuvelo {
 // or, where the shell lacks them (Plasma 5), a desktop script.
 class PlasmaDesktop final : public Desktop {
 public:
-    explicit PlasmaDesktop(QDBusConnection bus = QDBusConnection::sessionBus());
+    // screens gives Plasma 6's screens in its order, in device pixels; by
+    // default the application's. Plasma 5 is asked for each desktop's.
+    explicit PlasmaDesktop(QDBusConnection bus = QDBusConnection::sessionBus(),
+                           std::function<std::vector<QRect>()> screens = {});
 
     // A JSON object with the wallpaper plugin and its parameters of every
     // screen (Plasma 6) or desktop (Plasma 5), on Plasma 5 also the image
@@ -24,23 +31,37 @@ public:
     std::string currentWallpaper() override;
     // Shows the clock bitmap (under its alternating name) with the image
     // plugin on every screen or desktop, at its own size and centred on the
-    // image plugin's Color, which is left as it is. A screen or desktop that
-    // no longer shows the clock when the next minute comes has had a new
-    // wallpaper chosen by the user: that one is what restore gives back.
+    // image plugin's Color, which is left as it is; where the clock is larger
+    // than a screen, or is the whole screen, each screen gets its own piece
+    // ("Kuvelo-N.bmp", alternating too) at exactly its size or less. A screen
+    // or desktop that no longer shows the clock when the next minute comes
+    // has had a new wallpaper chosen by the user, one that shows it in
+    // another positioning a new FillMode: that is what restore gives back.
     void install(const ClockPicture& clock) override;
     // Puts back each recorded plugin with its parameters, and the image
     // plugin's Image and FillMode as they were (Plasma's defaults where they
     // had no value); removes the alternating names. A text that is no such
     // object changes nothing.
     void restore(const std::string& wallpaper) override;
+    // The first screen's or desktop's wallpaper as restore would give it
+    // back: the image plugin's picture file in its FillMode on its Color, or
+    // the colour plugin's Color; not known for other plugins, Plasma's own
+    // default, a wallpaper package, the one-way tilings and Blur.
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
 
 private:
+    int Version() const;
+    std::vector<QRect> DesktopScreens() const;
     void noteUsersChoice(const std::string& programDir);
     QJsonArray withUsersChoice(QJsonArray wallpapers) const;
 
     QDBusConnection bus_;
-    AlternatingFile shown_;
+    std::function<std::vector<QRect>()> screens_;
+    int version_ = 0;  // not known yet
+    std::string programDir_;  // of the clock bitmap last installed
+    ScreenFiles pieces_;
     std::map<qsizetype, QJsonObject> chosen_;  // by screen or desktop
+    std::map<qsizetype, QJsonValue> chosenFillMode_;
 };
 
 // The text as a double-quoted JSON string literal that every script engine

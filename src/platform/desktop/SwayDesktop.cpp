@@ -12,9 +12,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <map>
+
+#include "platform/desktop/ScreenPieces.h"
 
 #include "platform/UniqueFd.h"
 
@@ -196,7 +201,106 @@ std::optional<QStringList> RunningCommands(const std::string& socketPath)
     return SwayBackgroundCommands(answer[QLatin1String("config")].toString());
 }
 
+// A word of the configuration as sway's command reader and wordexp leave
+// it: quotes and backslashes taken off, a leading ~ made the home folder.
+// nullopt where wordexp would expand something (a variable, a command).
+std::optional<QString> Unquoted(const QString& word)
+{
+    QString out;
+    QChar quote;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word[i];
+        if (c == u'\\' && i + 1 < word.size() && quote != u'\'') {
+            out += word[++i];
+        } else if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (c == u'$' || c == u'`')
+                return std::nullopt;
+            else
+                out += c;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'$' || c == u'`' || c == u'*' || c == u'?' || c == u'[') {
+            return std::nullopt;
+        } else {
+            out += c;
+        }
+    }
+    if (out.startsWith(u'~') && (out.size() == 1 || out[1] == u'/'))
+        out = qEnvironmentVariable("HOME") + out.mid(1);
+    return out;
+}
+
+QRgb ColourOf(const QString& word, QRgb otherwise)
+{
+    bool ok = false;
+    const uint rgb = word.mid(1).toUInt(&ok, 16);
+    return word.size() == 7 && word.startsWith(u'#') && ok ? qRgb(int(rgb >> 16), int((rgb >> 8) & 0xff), int(rgb & 0xff))
+                                                           : otherwise;
+}
+
 }  // namespace
+
+std::vector<SwayOutput> SwayOutputs(const std::string& socketPath)
+{
+    std::vector<SwayOutput> outputs;
+    const std::optional<QByteArray> reply = SwayRequest(socketPath, SwayMessage::GetOutputs, {});
+    if (!reply)
+        return outputs;
+    for (const QJsonValue& output : QJsonDocument::fromJson(*reply).array()) {
+        if (!output[QLatin1String("active")].toBool())
+            continue;
+        const QJsonObject rect = output[QLatin1String("rect")].toObject();
+        const double scale = output[QLatin1String("scale")].toDouble(1);
+        const auto px = [&](const char* key) { return int(std::lround(rect[QLatin1String(key)].toDouble() * scale)); };
+        const QRect pixels(px("x"), px("y"), px("width"), px("height"));
+        if (!pixels.isEmpty())
+            outputs.push_back({output[QLatin1String("name")].toString(), pixels});
+    }
+    return outputs;
+}
+
+QString SwayOutputArgument(const QString& name)
+{
+    QString argument = QStringLiteral("\"");
+    for (const QChar c : name) {
+        if (c == u'"' || c == u'\\')
+            argument += u'\\';
+        argument += c;
+    }
+    return argument + u'"';
+}
+
+std::optional<UserWallpaper> SwayUsersWallpaper(const QString& command, const std::string& configDir)
+{
+    // "output NAME bg|background FILE… MODE [#COLOUR]" or "… bg #COLOUR solid_color".
+    const QStringList words = Words(command);
+    if (words.size() < 5 || !IsOutput(words[0]) || !IsBackgroundWord(words[2]))
+        return std::nullopt;
+    qsizetype mode = 4;
+    while (mode < words.size() && !IsBackgroundMode(words[mode]))
+        ++mode;
+    if (mode >= words.size())
+        return std::nullopt;
+    const QString how = words[mode].toLower();
+    // Where swaybg paints no colour of its own, sway's bare grey shows.
+    const QRgb bare = ColourOf(kBareColour, 0);
+    if (how == QLatin1String("solid_color"))
+        return UserWallpaper{{}, WallpaperStyle::None, ColourOf(words[3], bare)};
+    const std::optional<QString> file = Unquoted(words.mid(3, mode - 3).join(u' '));
+    if (!file || file->isEmpty())
+        return std::nullopt;
+    std::string path = file->toStdString();
+    if (path[0] != '/')
+        path = configDir + path;
+    static const std::map<QString, WallpaperStyle> kStyles = {
+        {QStringLiteral("stretch"), WallpaperStyle::Stretched}, {QStringLiteral("fill"), WallpaperStyle::Zoom},
+        {QStringLiteral("fit"), WallpaperStyle::Scaled},        {QStringLiteral("center"), WallpaperStyle::Centred},
+        {QStringLiteral("tile"), WallpaperStyle::Tiled}};
+    const QRgb colour = mode + 1 < words.size() ? ColourOf(words[mode + 1], bare) : bare;
+    return UserWallpaper{path, kStyles.at(how), colour};
+}
 
 std::optional<QByteArray> SwayRequest(const std::string& socketPath, SwayMessage type, const QByteArray& payload)
 {
@@ -288,33 +392,83 @@ std::string SwayDesktop::currentWallpaper()
 
 void SwayDesktop::install(const ClockPicture& clock)
 {
-    shown_.install(clock.file, [&](const std::string& shown) {
-        const QByteArray file = SwayFileArgument(shown);
-        if (file.isEmpty()) {
-            qWarning("Kuvelo: sway cannot be given the path %s", shown.c_str());
-            return;
-        }
-        run("output * bg " + file + " center #000000");
+    const std::vector<SwayOutput> outputs = SwayOutputs(socketPath_);
+    if (outputs.empty())
+        return;
+    // Each output gets a picture of exactly its size, shown centred: no
+    // fallback colour is ever set, since sway keeps one once given and the
+    // user's own lines without one would come back with it.
+    const QImage pixels = ClockPixels(clock);
+    if (pixels.isNull())
+        return;
+    QRect bounds;
+    for (const SwayOutput& output : outputs)
+        bounds |= output.pixels;
+    // Where every output would get the same picture, it goes to all of them
+    // at once, as the user's own "output *" lines do: an output's own
+    // background setting, once made, would stay in sway's configuration.
+    const bool same = std::all_of(outputs.begin(), outputs.end(), [&](const SwayOutput& output) {
+        return output.pixels.size() == outputs.front().pixels.size() && (!clock.wholeScreen || outputs.size() == 1);
     });
+    std::vector<QImage> pieces;
+    for (const SwayOutput& output : outputs) {
+        const QRect part = output.pixels.translated(-bounds.topLeft());
+        if (clock.wholeScreen)
+            // The picture itself where it is this one output's.
+            pieces.push_back(part == pixels.rect() ? QImage() : pixels.copy(part));
+        else
+            pieces.push_back(CentredOn(pixels, output.pixels.size(), qRgb(0, 0, 0)));
+        if (same)
+            break;
+    }
+    const std::vector<std::string> shown = pieces_.prepare(clock.file, pieces);
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        const QByteArray file = SwayFileArgument(shown[index]);
+        if (file.isEmpty()) {
+            qWarning("Kuvelo: sway cannot be given the path %s", shown[index].c_str());
+            continue;
+        }
+        const QString name = same ? QStringLiteral("*") : SwayOutputArgument(outputs[index].name);
+        run("output " + name.toUtf8() + " bg " + file + " center");
+    }
+    pieces_.finish();
+}
+
+std::optional<UserWallpaper> SwayDesktop::usersWallpaper(const std::string& recorded)
+{
+    // sway's running configuration is what restore gives back.
+    const QStringList commands = RunningCommands(socketPath_).value_or(CommandsOf(recorded));
+    if (commands.isEmpty())
+        return std::nullopt;
+    return SwayUsersWallpaper(commands.constLast(), configDir());
+}
+
+std::string SwayDesktop::configDir() const
+{
+    const std::optional<QByteArray> reply = SwayRequest(socketPath_, SwayMessage::GetVersion, {});
+    if (!reply)
+        return {};
+    const QString file = QJsonDocument::fromJson(*reply).object()[QLatin1String("loaded_config_file_name")].toString();
+    return file.left(file.lastIndexOf(u'/') + 1).toStdString();
 }
 
 void SwayDesktop::restore(const std::string& wallpaper)
 {
     // Where the clock never went up, the user's backgrounds (perhaps set
     // by hand since sway started) are left alone.
-    if (!shown_.installed())
+    if (!pieces_.installed())
         return;
     const std::optional<QStringList> running = RunningCommands(socketPath_);
     const QStringList commands = running ? *running : CommandsOf(wallpaper);
     for (const QString& command : commands)
         run(command.toUtf8());
-    shown_.remove();
+    pieces_.remove();
 }
 
 std::string SwayDesktop::leftRunning()
 {
     // sway goes on showing the clock after Kuvelo has gone.
-    if (!shown_.installed())
+    if (!pieces_.installed())
         return {};
     const QJsonObject running{{kRecordKey, QString::fromStdString(socketPath_)}};
     return QJsonDocument(running).toJson(QJsonDocument::Compact).toStdString();

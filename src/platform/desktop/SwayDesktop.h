@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Desktop.h"
-#include "platform/desktop/AlternatingFile.h"
+#include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
 
@@ -22,9 +24,12 @@ public:
     // The background commands of the running configuration, as JSON; empty
     // when sway does not answer.
     std::string currentWallpaper() override;
-    // "output * bg FILE center #000000" on the clock bitmap (under its
-    // alternating name). A path sway's parser cannot carry (a control
-    // character) is not sent.
+    // "output NAME bg FILE center" on each output, FILE a picture of
+    // exactly the output's size beside the clock bitmap ("Kuvelo-N.bmp",
+    // under its alternating names): the clock centred on black, or the
+    // output's part of a whole-screen picture; "output * ..." where every
+    // output gets the same. No fallback colour: sway would keep it. A path
+    // sway's parser cannot carry (a control character) is not sent.
     void install(const ClockPicture& clock) override;
     // Where the clock went up, gives every output its background of the
     // configuration as sway reads it now (so a configuration changed and
@@ -37,16 +42,38 @@ public:
     // Where the same sway still shows the clock of a Kuvelo that died, gives
     // every output its configured background back.
     void endLeftOver(const std::string& running) override;
+    // The last background command of the configuration as sway reads it now
+    // (else as recorded), as a picture in its mode or a colour.
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
 
 private:
     void run(const QByteArray& command);
+    std::string configDir() const;
 
     std::string socketPath_;
-    AlternatingFile shown_;
+    ScreenFiles pieces_;
 };
 
 // i3-ipc message types sway answers.
-enum class SwayMessage : quint32 { RunCommand = 0, GetConfig = 9 };
+enum class SwayMessage : quint32 { RunCommand = 0, GetOutputs = 3, GetVersion = 7, GetConfig = 9 };
+
+// An active output: its name and its rectangle in pixels (the layout's
+// coordinates times the output's scale).
+struct SwayOutput {
+    QString name;
+    QRect pixels;
+};
+std::vector<SwayOutput> SwayOutputs(const std::string& socketPath);
+
+// The output's name as one argument of a sway command.
+QString SwayOutputArgument(const QString& name);
+
+// The wallpaper a background command shows ("output * bg FILE MODE
+// [#COLOUR]", as SwayBackgroundCommands gives them): its file (relative
+// ones in configDir, which ends with '/'), the style its mode means, the
+// colour around it (sway's bare grey where none is given); nullopt where
+// the file is no plain path (a variable, a command substitution).
+std::optional<UserWallpaper> SwayUsersWallpaper(const QString& command, const std::string& configDir);
 
 // One request and its reply's payload over the socket; nullopt when sway
 // cannot be reached or does not answer in time.

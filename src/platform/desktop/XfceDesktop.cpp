@@ -2,6 +2,7 @@
 
 #include "platform/Codepage.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -11,12 +12,15 @@
 #include <QVariantMap>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "platform/desktop/DBusCall.h"
+#include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
 
@@ -87,6 +91,44 @@ std::vector<StyleProperty> StylesBeside(const QString& imageProperty)
 {
     const QString backdrop = imageProperty.chopped(kLastImage.size());
     return {{backdrop + QStringLiteral("/image-style"), 1}, {backdrop + QStringLiteral("/color-style"), 0}};
+}
+
+// xfdesktop's image styles, by their numbers.
+std::optional<WallpaperStyle> StyleOf(int imageStyle)
+{
+    switch (imageStyle) {
+    case 0: return WallpaperStyle::None;
+    case 1: return WallpaperStyle::Centred;
+    case 2: return WallpaperStyle::Tiled;
+    case 3: return WallpaperStyle::Stretched;
+    case 4: return WallpaperStyle::Scaled;
+    case 5: return WallpaperStyle::Zoom;
+    case 6: return WallpaperStyle::Spanned;
+    default: return std::nullopt;
+    }
+}
+
+// An "rgba1" colour: four doubles from 0 to 1.
+std::optional<QRgb> ColourOf(const QVariant& value)
+{
+    QList<double> parts;
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QDBusVariant item;
+            argument >> item;
+            parts << item.variant().toDouble();
+        }
+        argument.endArray();
+    } else {
+        for (const QVariant& item : value.toList())
+            parts << item.toDouble();
+    }
+    if (parts.size() < 3)
+        return std::nullopt;
+    const auto channel = [&](int i) { return int(std::lround(std::clamp(parts[i], 0.0, 1.0) * 255)); };
+    return qRgb(channel(0), channel(1), channel(2));
 }
 
 std::optional<QVariant> ValueIn(const QVariantMap& backdrops, const QString& property)
@@ -204,30 +246,95 @@ void XfceDesktop::install(const ClockPicture& clock)
             chosen_[property] = now;
     }
     const QStringList images = ImageProperties(*backdrops, monitors_);
+    // A whole-screen picture of several monitors: each monitor's backdrops
+    // get its own part, known by the monitor's name in the property (the
+    // monitors are named in the order the picture has them). Where a name
+    // is not known, the picture itself, centred.
+    std::vector<QImage> pieces(1);
+    std::map<QString, std::size_t> pieceOf;
+    const QStringList names = clock.wholeScreen && clock.monitors.size() > 1 ? monitors_() : QStringList();
+    if (!names.isEmpty() && names.size() == qsizetype(clock.monitors.size())) {
+        pieces = ScreenPieces(clock, ClockPixels(clock), clock.monitors);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pieceOf[QStringLiteral("monitor") + names[i]] = std::size_t(i);
+    }
+    const std::vector<std::string> shown = pieces_.prepare(bitmapFile, pieces);
+    const auto fileFor = [&](const QString& image) {
+        const auto piece = pieceOf.find(image.section(u'/', 3, 3));
+        return QVariant(QString::fromStdString(shown[piece == pieceOf.end() ? 0 : piece->second]));
+    };
     // What a restore without a record of it puts back (a property this
     // install creates goes again).
     const auto remember = [&](const QString& property) {
         if (!found_.count(property))
             found_[property] = ValueIn(*backdrops, property);
     };
-    shown_.install(bitmapFile, [&](const std::string& shown) {
-        const QVariant file(QString::fromStdString(shown));
-        for (const QString& image : images) {
-            // The picture before its style: xfdesktop 4.18 can crash when a
-            // backdrop changes while it still loads the previous picture, and
-            // loading the user's picture in the new style would be that.
-            remember(image);
-            SetProperty(bus_, image, file);
-            wrote_[image] = file;
-            for (const StyleProperty& style : StylesBeside(image)) {
-                remember(style.property);
-                const QVariant value(style.clock);
-                if (ValueIn(*backdrops, style.property) != value)
-                    SetProperty(bus_, style.property, value);
-                wrote_[style.property] = value;
-            }
+    for (const QString& image : images) {
+        // The picture before its style: xfdesktop 4.18 can crash when a
+        // backdrop changes while it still loads the previous picture, and
+        // loading the user's picture in the new style would be that.
+        remember(image);
+        const QVariant file = fileFor(image);
+        SetProperty(bus_, image, file);
+        wrote_[image] = file;
+        for (const StyleProperty& style : StylesBeside(image)) {
+            remember(style.property);
+            const QVariant value(style.clock);
+            if (ValueIn(*backdrops, style.property) != value)
+                SetProperty(bus_, style.property, value);
+            wrote_[style.property] = value;
         }
-    });
+    }
+    pieces_.finish();
+}
+
+std::optional<UserWallpaper> XfceDesktop::usersWallpaper(const std::string& recorded)
+{
+    const std::optional<QVariantMap> backdrops = Backdrops(bus_);
+    if (!backdrops)
+        return std::nullopt;
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(recorded)).object();
+    // What restore would give back: the value shown now where it is not
+    // the clock's, else the user's choice meanwhile, the record, what was found.
+    const auto users = [&](const QString& property, bool isStyle) -> Value {
+        const Value now = ValueIn(*backdrops, property);
+        const auto wrote = wrote_.find(property);
+        if (wrote == wrote_.end() || now != wrote->second)
+            return now;
+        if (const auto chosen = chosen_.find(property); chosen != chosen_.end())
+            return chosen->second;
+        const QJsonValue json = record.value(isStyle ? kStylesKey : kPropertiesKey).toObject().value(property);
+        if (const auto inRecord = isStyle ? StyleFromJson(json) : ImageFromJson(json); !json.isUndefined() && inRecord)
+            return *inRecord;
+        if (const auto found = found_.find(property); found != found_.end())
+            return found->second;
+        return std::nullopt;
+    };
+    const QStringList images = ImageProperties(*backdrops, monitors_);
+    if (images.isEmpty())
+        return std::nullopt;
+    // The first monitor's first workspace stands for all.
+    const QString image = images.constFirst();
+    const Value picture = users(image, false);
+    const std::vector<StyleProperty> styles = StylesBeside(image);
+    const Value imageStyle = users(styles[0].property, true);
+    const Value colourStyle = users(styles[1].property, true);
+    // xfdesktop's defaults: zoomed, on a solid colour.
+    const std::optional<WallpaperStyle> style = StyleOf(imageStyle ? imageStyle->toInt() : 5);
+    if (!style || !picture)
+        return std::nullopt;
+    UserWallpaper wallpaper{picture->toString().toStdString(), *style, qRgb(0, 0, 0)};
+    const bool colourShows = *style == WallpaperStyle::None || *style == WallpaperStyle::Centred ||
+                             *style == WallpaperStyle::Scaled;
+    const Value rgba = ValueIn(*backdrops, image.chopped(kLastImage.size()) + QStringLiteral("/rgba1"));
+    const std::optional<QRgb> colour = rgba ? ColourOf(*rgba) : std::nullopt;
+    if (colourShows && (!colour || (colourStyle && colourStyle->toInt() != 0)))
+        return std::nullopt;  // a gradient, or a colour of xfdesktop's own
+    if (colour)
+        wallpaper.colour = *colour;
+    if (*style == WallpaperStyle::None)
+        wallpaper.picture.clear();
+    return wallpaper;
 }
 
 void XfceDesktop::restore(const std::string& wallpaper)
@@ -280,7 +387,7 @@ void XfceDesktop::restore(const std::string& wallpaper)
     }
     wrote_.clear();
     chosen_.clear();
-    shown_.remove();
+    pieces_.remove();
 }
 
 }  // namespace kuvelo

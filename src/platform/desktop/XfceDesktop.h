@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/Desktop.h"
-#include "platform/desktop/AlternatingFile.h"
+#include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
 
@@ -33,8 +33,14 @@ public:
     std::string currentWallpaper() override;
     // Sets every last-image property to the clock bitmap (under its
     // alternating name), creating one per monitor where none exists, with
-    // the centred image style and the solid colour style beside each.
+    // the centred image style and the solid colour style beside each. A
+    // whole-screen picture of several monitors gives each monitor's
+    // backdrops its part ("Kuvelo-N.bmp"), the monitors named by monitors.
     void install(const ClockPicture& clock) override;
+    // The first monitor's picture and style as restore would give them
+    // back, on its "rgba1" colour; not known where a gradient or a colour
+    // xfconf does not hold shows around the picture.
+    std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
     // Puts back each property install writes as the text records it (null:
     // removes it); where the text lacks one (a record of the images alone, as
     // earlier versions wrote), the value found at start. A property the user
@@ -47,7 +53,7 @@ private:
 
     QDBusConnection bus_;
     std::function<QStringList()> monitors_;
-    AlternatingFile shown_;
+    ScreenFiles pieces_;
     std::map<QString, Value> found_;    // at start, or at the last restore
     std::map<QString, QVariant> wrote_;  // by the last install; empty while the clock is down
     std::map<QString, Value> chosen_;   // by the user while the clock was up

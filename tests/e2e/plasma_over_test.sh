@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Plasma 5 with the clock over the user's wallpaper: plasmashell shows a
+# photograph scaled to fit on the user's colour; while the clock is up the
+# desktop is that wallpaper with Kuvelo's clock at the centre, as --render
+# draws it; after SIGTERM and after the window is closed the desktop and
+# Plasma's configuration are back as they were.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/real_desktop.sh"
+source "$(dirname "$0")/over_desktop.sh"
+
+make_program_dir
+start_x 800x600x24
+export XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND=software
+APPLETSRC="$XDG_CONFIG_HOME/plasma-org.kde.plasma.desktop-appletsrc"
+DESKTOP=800x480+0+0  # above the panel, whose clock moves on
+
+/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd >"$WORK/activities.log" 2>&1 &
+PIDS+=($!)
+has_name() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        "string:$1" | grep -q true
+}
+wait_for 20 "the activity manager" has_name org.kde.ActivityManager
+plasmashell --no-respawn >"$WORK/plasmashell.log" 2>&1 &
+PIDS+=($!)
+wait_for 40 "plasmashell" has_name org.kde.plasmashell
+plasma_script() {
+    dbus-send --session --print-reply --dest=org.kde.plasmashell /PlasmaShell \
+        org.kde.PlasmaShell.evaluateScript "string:$1" >/dev/null
+}
+corner_is() { capture_root "$WORK/corner.png"; [ "$(pixel "$WORK/corner.png" 5 5)" = "$1" ]; }
+
+# Scaled to fit, the photograph leaves the user's colour above and below.
+photo="$WORK/home/my photo.png"
+make_photo "$photo" 1000x500
+wait_for 40 "the desktop" plasma_script "desktops()[0]"
+plasma_script "var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.image';
+    d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];
+    d.writeConfig('Image', 'file://$photo'); d.writeConfig('FillMode', 1);
+    d.writeConfig('Color', '#336699');"
+wait_for 20 "the user's wallpaper" corner_is 51,102,153
+wait_for 20 "Plasma to save its configuration" grep -q 'Color=#336699' "$APPLETSRC"
+sleep 1  # the configuration settles
+cp "$APPLETSRC" "$WORK/appletsrc-before"
+capture_root "$WORK/before.png"
+config_back() { cmp -s "$APPLETSRC" "$WORK/appletsrc-before"; }
+
+render_over "$photo" scaled 800x600 10:08 "$WORK/render.bmp"
+over_up() {
+    capture_root "$WORK/up.png" && over_agrees "$WORK/up.png" "$WORK/before.png" "$WORK/render.bmp" "$DESKTOP"
+}
+for how in TERM close; do
+    printf '[Default]\r\nClockMode=2\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
+    start_kuvelo "2026-12-22 10:08:20"
+    wait_for 30 "the clock over the wallpaper (mean error outside the clock ${OVER_ERROR:-unknown})" over_up
+    echo "plasma over: mean error outside the clock $OVER_ERROR"
+    cp "$WORK/up.png" "$WORK/over-up-$how.png"
+    if [ "$how" = TERM ]; then
+        signal_kuvelo TERM
+        ended_within 30 || fail "SIGTERM did not end the program"
+    else
+        close_minimised
+    fi
+    wait "$KUVELO_PID" || fail "the program ended with $?"
+    wait_for 20 "the desktop back after the $how" root_equals "$WORK/before.png" "$DESKTOP"
+    wait_for 20 "the configuration back after the $how" config_back
+done
+echo "plasma_over_test: 1 passed, 0 failed"

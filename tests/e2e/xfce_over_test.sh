@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Xfce with the clock over the user's wallpaper: a real xfdesktop draws a
+# photograph zoomed to fill; while the clock is up the screen is that
+# wallpaper with Kuvelo's clock at the centre, as --render draws it; after
+# SIGTERM and after the window is closed the desktop and every property of
+# xfconf are back as they were.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/real_desktop.sh"
+source "$(dirname "$0")/over_desktop.sh"
+
+make_program_dir
+start_x 800x600x24
+export XDG_CURRENT_DESKTOP=XFCE
+/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$WORK/xfconfd.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 "xfconfd" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+    -m org.freedesktop.DBus.GetNameOwner org.xfce.Xfconf
+
+backdrop=/backdrop/screen0/monitorscreen/workspace0
+photo="$WORK/home/user's photo.png"
+make_photo "$photo" 1000x700
+xfconf-query -c xfce4-desktop -n -p "$backdrop/last-image" -t string -s "$photo"
+xfconf-query -c xfce4-desktop -n -p "$backdrop/image-style" -t int -s 5
+xfconf-query -c xfce4-desktop -n -p "$backdrop/rgba1" -t double -s 0.2 -t double -s 0.4 -t double -s 0.6 -t double -s 1
+desktop_store() {
+    local property
+    for property in $(xfconf-query -c xfce4-desktop -l | sort); do
+        printf '%s %s\n' "$property" "$(gdbus call --session -d org.xfce.Xfconf -o /org/xfce/Xfconf \
+            -m org.xfce.Xfconf.GetProperty xfce4-desktop "$property")"
+    done
+}
+
+xfdesktop --disable-wm-check >"$WORK/xfdesktop.log" 2>&1 &
+PIDS+=($!)
+photo_drawn() { capture_root "$WORK/start.png" && [ "$(pixel "$WORK/start.png" 400 300)" != 0,0,0 ]; }
+wait_for 20 "xfdesktop's backdrop" photo_drawn
+sleep 1  # the icons settle
+capture_root "$WORK/before.png"
+desktop_store >"$WORK/store-before"
+
+render_over "$photo" zoom 800x600 10:08 "$WORK/render.bmp"
+over_up() { capture_root "$WORK/up.png" && over_agrees "$WORK/up.png" "$WORK/before.png" "$WORK/render.bmp"; }
+for how in TERM close; do
+    printf '[Default]\r\nClockMode=2\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
+    start_kuvelo "2026-12-22 10:08:20"
+    wait_for 30 "the clock over the wallpaper (mean error outside the clock ${OVER_ERROR:-unknown})" over_up
+    echo "xfce over: mean error outside the clock $OVER_ERROR"
+    cp "$WORK/up.png" "$WORK/over-up-$how.png"
+    if [ "$how" = TERM ]; then
+        signal_kuvelo TERM
+        ended_within 30 || fail "SIGTERM did not end the program"
+    else
+        close_minimised
+    fi
+    wait "$KUVELO_PID" || fail "the program ended with $?"
+    wait_for 10 "the store as it was after the $how" store_is "$WORK/store-before"
+    wait_for 30 "the desktop as it was after the $how" root_equals "$WORK/before.png"
+done
+echo "xfce_over_test: 1 passed, 0 failed"
