@@ -33,6 +33,7 @@ constexpr int kMaxScale = 8;
 const char* const kUsage =
     "使い方: kuvelo --render FILE [--theme NAME] [--time HH:MM] [--scale N] [--smooth]\n"
     "        kuvelo --check FILE...\n"
+    "        kuvelo --show\n"
     "        kuvelo --help | --version\n";
 
 // Qt's own session restart words, which its application object takes.
@@ -120,6 +121,11 @@ int Check(const std::vector<std::string>& files)
 }
 
 }  // namespace
+
+bool IsShowRequest(const std::vector<std::string>& arguments)
+{
+    return arguments.size() == 1 && arguments.front() == "--show";
+}
 
 bool IsCommandLine(const std::vector<std::string>& arguments)
 {
@@ -256,6 +262,7 @@ int RunCommandLine(int argc, char* argv[])
                           "  --scale N       N 倍 (1〜8) の大きさで描きます\n"
                           "  --smooth        なめらかな針で描きます\n"
                           "  --check FILE... 針のファイルを読み、問題を FILE:行:桁: の形で示します\n"
+                          "  --show          動いている時計のウィンドウを前に出します (なければ時計を起動します)\n"
                           "  --help          この説明を示します\n"
                           "  --version       版を示します\n");
         return kDone;
