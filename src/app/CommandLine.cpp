@@ -144,7 +144,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     const QCommandLineOption check(QStringLiteral("check"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({render, theme, time, scale, smooth, check, help, version});
+    // Alone it is no command (IsShowRequest); here only to say so.
+    const QCommandLineOption show(QStringLiteral("show"));
+    parser.addOptions({render, theme, time, scale, smooth, check, help, version, show});
 
     QStringList words{QStringLiteral("kuvelo")};
     for (const std::string& word : arguments)
@@ -162,6 +164,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.action = CommandLine::Action::Version;
         return line;
     }
+    if (parser.isSet(show))
+        return Mistake("--show はほかの指定と一緒には使えません");
     const bool renderOnly = parser.isSet(theme) || parser.isSet(time) || parser.isSet(scale) || parser.isSet(smooth);
     if (parser.isSet(check)) {
         if (parser.isSet(render) || renderOnly)

@@ -115,7 +115,7 @@ s.connect(sys.argv[1])
 try:
     s.sendall(b"show\n")
     print(repr(s.recv(64)) or "closed")
-except ConnectionResetError:
+except (ConnectionResetError, BrokenPipeError):
     print("refused")' "$socket") || fail "the stranger could not reach the socket at all"
     [ "$answer" = refused ] || [ "$answer" = "b''" ] || fail "the clock answered another user: $answer"
     if (cd "$WORK" && timeout 20 "${stranger[@]}" "$PROGRAM_DIR/kuvelo" --show) >"$WORK/stranger.log" 2>&1; then

@@ -15,6 +15,9 @@ TEST(CommandLineTest, OnlyWordsOfItsOwnLeaveTheClock)
     EXPECT_FALSE(IsCommandLine({"-session", "1234"}));
     EXPECT_TRUE(IsCommandLine({"--render", "x.png"}));
     EXPECT_TRUE(IsCommandLine({"stray"}));
+    EXPECT_TRUE(IsShowRequest({"--show"}));
+    EXPECT_FALSE(IsShowRequest({"--show", "x"}));
+    EXPECT_FALSE(IsShowRequest({"-show"}));
 }
 
 TEST(CommandLineTest, ReadsEachRequest)
@@ -69,6 +72,8 @@ TEST(CommandLineTest, MistakesAreUsageErrorsThatSayWhatIsWrong)
              {{"--check"}, "--check には"},
              {{"--check", "a.hnd", "--render", "b.png"}, "--check は"},
              {{"--check", "a.hnd", "--time", "1:00"}, "--check は"},
+             {{"--show", "extra"}, "--show は"},
+             {{"--render", "a.png", "--show"}, "--show は"},
          }) {
         const CommandLine line = ParseCommandLine(row.words);
         EXPECT_EQ(line.action, Action::Usage) << row.words.front();
