@@ -5,8 +5,10 @@
 # first start. An installed copy finds them in share/kuvelo/ and copies them
 # into the user's own program directory.
 
+include(GNUInstallDirs)
+
 set(kuvelo_themes_source ${CMAKE_SOURCE_DIR}/data/themes)
-set(kuvelo_share share/kuvelo)
+set(kuvelo_share ${CMAKE_INSTALL_DATADIR}/kuvelo)
 
 # The pictures are drawn by code; the generator writes them at build time.
 add_library(kuvelo_sample_pictures STATIC
@@ -22,18 +24,12 @@ target_link_libraries(MakeSampleThemes PRIVATE kuvelo_sample_pictures kuvelo_pla
 set(kuvelo_sample_picture_names
   rabbit.bmp kungfu.bmp standard.bmp mini.bmp cow.bmp snow.bmp couple.bmp cat.bmp)
 list(TRANSFORM kuvelo_sample_picture_names PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE kuvelo_sample_pictures)
-set(kuvelo_icon_sizes 32 48 64 128)
-set(kuvelo_icons)
-foreach(size ${kuvelo_icon_sizes})
-  list(APPEND kuvelo_icons ${CMAKE_BINARY_DIR}/icons/kuvelo-${size}.png)
-endforeach()
 
 add_custom_command(
-  OUTPUT ${kuvelo_sample_pictures} ${kuvelo_icons}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
-  COMMAND MakeSampleThemes ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/icons
+  OUTPUT ${kuvelo_sample_pictures}
+  COMMAND MakeSampleThemes ${CMAKE_BINARY_DIR}
   DEPENDS MakeSampleThemes
-  COMMENT "Drawing the sample theme pictures and the icons"
+  COMMENT "Drawing the sample theme pictures"
   VERBATIM)
 
 file(GLOB kuvelo_hand_sources CONFIGURE_DEPENDS ${kuvelo_themes_source}/*.hnd)
@@ -55,34 +51,20 @@ add_custom_command(
   VERBATIM)
 
 add_custom_target(kuvelo_sample_themes ALL
-  DEPENDS ${kuvelo_sample_pictures} ${kuvelo_icons} ${kuvelo_hands} ${CMAKE_BINARY_DIR}/Env.ini.start)
+  DEPENDS ${kuvelo_sample_pictures} ${kuvelo_hands} ${CMAKE_BINARY_DIR}/Env.ini.start)
 add_dependencies(kuvelo kuvelo_sample_themes)
 
-# The desktop entry.
-set(kuvelo_desktop_entry ${CMAKE_BINARY_DIR}/kuvelo.desktop)
-file(CONFIGURE OUTPUT ${kuvelo_desktop_entry} CONTENT [=[
-[Desktop Entry]
-Type=Application
-Name=Kuvelo
-Name[ja]=Kuvelo 時計
-GenericName=Clock
-GenericName[ja]=時計
-Comment=An analogue clock on a picture, in its own window or on the desktop
-Comment[ja]=絵の上のアナログ時計。ウィンドウにもデスクトップにも
-Exec=kuvelo
-Icon=kuvelo
-Terminal=false
-Categories=Utility;Clock;
-]=] @ONLY)
-
-install(TARGETS kuvelo RUNTIME DESTINATION bin)
+install(TARGETS kuvelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${kuvelo_sample_pictures} ${kuvelo_hand_sources} DESTINATION ${kuvelo_share})
 install(FILES ${kuvelo_themes_source}/Env.ini DESTINATION ${kuvelo_share} RENAME Env.ini.start)
 # The help document lies beside the program in the build directory too.
 configure_file(${CMAKE_SOURCE_DIR}/data/help/Kuvelo.html ${CMAKE_BINARY_DIR}/Kuvelo.html COPYONLY)
 install(FILES ${CMAKE_SOURCE_DIR}/data/help/Kuvelo.html DESTINATION ${kuvelo_share})
-install(FILES ${kuvelo_desktop_entry} DESTINATION share/applications)
-foreach(size ${kuvelo_icon_sizes})
-  install(FILES ${CMAKE_BINARY_DIR}/icons/kuvelo-${size}.png
-    DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kuvelo.png)
-endforeach()
+
+# The desktop entry and the AppStream metainfo share the application's id.
+set(kuvelo_app_id io.github.kuvelo.Kuvelo)
+install(FILES ${CMAKE_SOURCE_DIR}/data/${kuvelo_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/${kuvelo_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/data/kuvelo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Rendered from the SVG master by data/icons/render.sh and committed.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

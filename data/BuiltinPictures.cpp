@@ -1,13 +1,22 @@
 #include "BuiltinPictures.h"
 
 #include <QList>
+#include <QString>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
+
+// Outside the namespace: the resources of a static library are registered by name.
+static QImage LoadIconResource(const QString& name)
+{
+    Q_INIT_RESOURCE(icons);
+    return QImage(name);
+}
 
 namespace kuvelo {
 namespace {
@@ -263,32 +272,18 @@ QImage AboutPicture()
                                  Qt::ThresholdDither);
 }
 
-namespace {
-
-// Clears the white ground that touches the picture's edge, leaving the clock.
-QImage withoutGround(const QImage& picture)
-{
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb ground = image.pixel(0, 0);
-    std::vector<QPoint> todo{{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1},
-                             {image.width() - 1, image.height() - 1}};
-    while (!todo.empty()) {
-        const QPoint at = todo.back();
-        todo.pop_back();
-        if (!image.rect().contains(at) || image.pixel(at) != ground)
-            continue;
-        image.setPixel(at, qRgba(0, 0, 0, 0));
-        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
-            todo.push_back(at + step);
-    }
-    return image;
-}
-
-}  // namespace
-
 QImage ProgramIconImage(int size)
 {
-    return withoutGround(AboutPicture()).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Drawn once as pictures at these sizes; another size is the next larger scaled down.
+    static const int kDrawn[] = {16, 22, 24, 32, 48, 64, 128, 256};
+    const int* drawn = std::find_if(std::begin(kDrawn), std::end(kDrawn), [size](int s) { return s >= size; });
+    const int from = drawn == std::end(kDrawn) ? 256 : *drawn;
+    const QString name = from == 32 ? QStringLiteral(":/kuvelo/icons/kuvelo-window-32.png")
+                                    : QStringLiteral(":/kuvelo/icons/hicolor/%1x%1/apps/kuvelo.png").arg(from);
+    QImage image = LoadIconResource(name);
+    if (from != size)
+        image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace kuvelo

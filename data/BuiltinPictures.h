@@ -13,8 +13,10 @@ QImage BuiltinClockPicture();
 // alarm clock with its hands.
 QImage AboutPicture();
 
-// The program's icon at size × size pixels, Format_ARGB32: one design at every
-// size, the About picture's alarm clock, transparent around it.
+// The program's icon at size × size pixels, Format_ARGB32: a clock face whose
+// corner curls away from a brick wall, transparent at its rounded corners.
+// At 32 × 32, the window's own size, it is drawn in colours of the classic
+// 16-colour palette, each pixel opaque or clear.
 QImage ProgramIconImage(int size);
 
 }  // namespace kuvelo

@@ -1,13 +1,17 @@
 // Kuvelo: an analogue clock drawn onto a picture, in its own window or on the desktop.
 #include <QApplication>
 #include <QSessionManager>
+#include <QThread>
 #include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/AboutBox.h"
+#include "app/BringForward.h"
 #include "app/CommandLine.h"
 #include "app/Environment.h"
 #include "app/window/MainWindow.h"
@@ -16,6 +20,7 @@
 #include "platform/Error.h"
 #include "platform/GraphicalSession.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/ShowRequest.h"
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
 #include "platform/wake/ClockStepWatcher.h"
@@ -45,12 +50,38 @@ std::optional<SessionChoice> ChooseGraphicalSession(int argc, char* argv[])
     return session;
 }
 
+// Asks the clock that holds the lock but may not listen yet, for a while.
+int WaitToShowStartingClock()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (AskRunningClockToShow() == ShowAnswer::Shown)
+            return 0;
+        QThread::msleep(100);
+    }
+    std::fprintf(stderr, "kuvelo: the running Kuvelo did not answer on %s\n", qPrintable(ShowSocketFile()));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (IsCommandLine({argv + std::min(argc, 1), argv + argc}))
+    const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    const bool showRequest = IsShowRequest(words);
+    if (showRequest) {
+        // The way back from the wallpaper where no taskbar offers one; with
+        // no clock running, the user who asked to see it gets one started.
+        const ShowAnswer answer = AskRunningClockToShow();
+        if (answer == ShowAnswer::Shown)
+            return 0;
+        if (answer == ShowAnswer::NoAnswer) {
+            std::fprintf(stderr, "kuvelo: the running Kuvelo did not answer on %s\n",
+                         qPrintable(ShowSocketFile()));
+            return 1;
+        }
+    } else if (IsCommandLine(words)) {
         return RunCommandLine(argc, argv);
+    }
 
     const std::optional<SessionChoice> session = ChooseGraphicalSession(argc, argv);
     if (!session)
@@ -63,6 +94,8 @@ int main(int argc, char* argv[])
         qunsetenv("QT_QPA_PLATFORM");
     // No display name: Qt would add it to every other window's title.
     QApplication::setApplicationName(QStringLiteral("Kuvelo"));
+    // The desktop entry's name: Wayland's app id, by which a shell finds the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kuvelo.Kuvelo"));
     InstallQtJapanese(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -96,6 +129,9 @@ int main(int argc, char* argv[])
     // like the first and then gives way quietly.
     SingleInstance instance;
     if (!instance.anotherIsRunning()) {
+        // A later `kuvelo --show` brings the window forward.
+        ShowListener showListener;
+        QObject::connect(&showListener, &ShowListener::showRequested, &form, [&form] { BringForward(form); });
         // What a kill mid-write left: only the clock that runs sweeps it up.
         RemoveStaleTemporaries(programDir);
         // A clock a dead run left up shows the wrong time: down at once,
@@ -132,6 +168,9 @@ int main(int argc, char* argv[])
         // writes and installs nothing.
         form.Timer1->setEnabled(true);
         app.exec();
+    } else if (showRequest) {
+        // One that is still starting takes the lock just before it listens.
+        return WaitToShowStartingClock();
     }
     return 0;
 }

@@ -40,6 +40,7 @@ const char* const kUsage =
     "使い方: kuvelo --render FILE [--theme NAME] [--time HH:MM] [--scale N] [--smooth]\n"
     "               [--over PICTURE --size WxH [--style STYLE] [--place PLACE] [--margin N]]\n"
     "        kuvelo --check FILE...\n"
+    "        kuvelo --show\n"
     "        kuvelo --help | --version\n";
 
 // Qt's own session restart words, which its application object takes.
@@ -187,6 +188,11 @@ int Check(const std::vector<std::string>& files)
 
 }  // namespace
 
+bool IsShowRequest(const std::vector<std::string>& arguments)
+{
+    return arguments.size() == 1 && arguments.front() == "--show";
+}
+
 bool IsCommandLine(const std::vector<std::string>& arguments)
 {
     return !arguments.empty() && !IsSessionArgument(arguments.front());
@@ -209,7 +215,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     const QCommandLineOption margin(QStringLiteral("margin"), {}, QStringLiteral("N"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({render, theme, time, scale, smooth, check, help, version, over, size, style, place, margin});
+    // Alone it is no command (IsShowRequest); here only to say so.
+    const QCommandLineOption show(QStringLiteral("show"));
+    parser.addOptions({render, theme, time, scale, smooth, check, help, version, over, size, style, place, margin, show});
 
     QStringList words{QStringLiteral("kuvelo")};
     for (const std::string& word : arguments)
@@ -227,6 +235,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.action = CommandLine::Action::Version;
         return line;
     }
+    if (parser.isSet(show))
+        return Mistake("--show はほかの指定と一緒には使えません");
     const bool overOnly = parser.isSet(size) || parser.isSet(style) || parser.isSet(place) || parser.isSet(margin);
     const bool renderOnly = parser.isSet(theme) || parser.isSet(time) || parser.isSet(scale) ||
                             parser.isSet(smooth) || parser.isSet(over) || overOnly;
@@ -398,6 +408,7 @@ int RunCommandLine(int argc, char* argv[])
                           "  --place PLACE   時計の位置: centre (既定), top-left, top-right, bottom-left, bottom-right\n"
                           "  --margin N      隅からの余白 (ピクセル)\n"
                           "  --check FILE... 針のファイルを読み、問題を FILE:行:桁: の形で示します\n"
+                          "  --show          動いている時計のウィンドウを前に出します (なければ時計を起動します)\n"
                           "  --help          この説明を示します\n"
                           "  --version       版を示します\n");
         return kDone;

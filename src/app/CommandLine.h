@@ -37,6 +37,11 @@ struct CommandLine {
 // clock: a session manager's "-session ID" still starts the clock.
 bool IsCommandLine(const std::vector<std::string>& arguments);
 
+// Whether the words ask the running clock to show its window ("--show"
+// alone): that start needs the display, since with no clock running it
+// becomes the clock.
+bool IsShowRequest(const std::vector<std::string>& arguments);
+
 // Reads the words after the program's name. Never raises: a mistake gives
 // Action::Usage with its message.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -9,6 +9,11 @@ prefix="$WORK/prefix"
 share="$prefix/share/kuvelo"
 cmake --install "$build_dir" --prefix "$prefix" >"$WORK/install.log" 2>&1 \
     || { cat "$WORK/install.log" >&2; fail "cmake --install failed"; }
+# A staged install, as a package build makes it, holds the same files under DESTDIR.
+DESTDIR="$WORK/stage" cmake --install "$build_dir" --prefix /opt/kuvelo >"$WORK/stage.log" 2>&1 \
+    || { cat "$WORK/stage.log" >&2; fail "cmake --install with DESTDIR failed"; }
+[ "$(cd "$WORK/stage/opt/kuvelo" && find . | sort)" = "$(cd "$prefix" && find . | sort)" ] ||
+    fail "the staged install differs from the one into its prefix"
 
 # What the installation holds.
 [ -x "$prefix/bin/kuvelo" ] || fail "no bin/kuvelo"
@@ -18,7 +23,7 @@ for theme in rabbit kungfu standard mini cow snow couple cat; do
     done
 done
 [ -s "$share/Env.ini.start" ] || fail "no starting settings in share/kuvelo"
-desktop="$prefix/share/applications/kuvelo.desktop"
+desktop="$prefix/share/applications/io.github.kuvelo.Kuvelo.desktop"
 [ -s "$desktop" ] || fail "no desktop entry"
 for key in 'Name=Kuvelo' 'Exec=kuvelo' 'Icon=kuvelo' 'Categories=Utility;Clock;' 'Name\[ja\]=' 'Comment\[ja\]='; do
     grep -q "^$key" "$desktop" || fail "the desktop entry has no $key"
@@ -28,10 +33,13 @@ if command -v desktop-file-validate >/dev/null; then
 else
     echo "install_test: desktop-file-validate not installed, entry not validated"
 fi
-for size in 32 48 64 128; do
+for size in 16 22 24 32 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/kuvelo.png"
     [ "$(/usr/bin/identify -format '%m %wx%h' "$icon")" = "PNG ${size}x${size}" ] || fail "icon $icon is not a ${size}x${size} PNG"
 done
+[ -s "$prefix/share/icons/hicolor/scalable/apps/kuvelo.svg" ] || fail "no scalable icon"
+[ -s "$prefix/share/metainfo/io.github.kuvelo.Kuvelo.metainfo.xml" ] || fail "no AppStream metainfo"
+[ -s "$prefix/share/man/man1/kuvelo.1" ] || fail "no man page"
 
 # The program's user owns a home of its own and nothing of the prefix. As root,
 # who writes anywhere, the program runs as nobody.

@@ -49,7 +49,7 @@ start_sway() {
     SWAY_WAYLAND=${lock%.lock}
     wait_for 10 "sway's Wayland socket" test -S "$SWAY_WAYLAND"
 }
-on_sway() { swaymsg -s "$SWAY_SOCK" -t get_tree | grep -q '"app_id": "kuvelo"'; }
+on_sway() { swaymsg -s "$SWAY_SOCK" -t get_tree | grep -q '"app_id": "io.github.kuvelo.Kuvelo"'; }
 
 start_session_kuvelo() {
     (cd "$PROGRAM_DIR" && exec env "$@" ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &

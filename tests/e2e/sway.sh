@@ -28,14 +28,14 @@ sway_socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock"; }
 swaymsg_as_user() { "${AS[@]}" swaymsg -s "$SWAY_SOCKET" "$@"; }
 # Closes Kuvelo's window as a user closes a window on sway; sway refuses
 # while no window of that app_id is mapped yet, so it is asked until it takes.
-close_kuvelo_window() { wait_for 15 "Kuvelo's window to take the close" swaymsg_as_user '[app_id="kuvelo"] kill'; }
+close_kuvelo_window() { wait_for 15 "Kuvelo's window to take the close" swaymsg_as_user '[app_id="io.github.kuvelo.Kuvelo"] kill'; }
 
 screen() { "${AS[@]}" grim "$XDG_RUNTIME_DIR/shot.png" && cp "$XDG_RUNTIME_DIR/shot.png" "$1"; }
 screen_is() { screen "$WORK/now.png" && [ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$1" null: 2>&1)" = 0 ]; }
 corner_is() { screen "$WORK/now.png" && [ "$(pixel "$WORK/now.png" 5 5)" = "$1" ]; }
 # The window covers the output on sway: it goes to a workspace of its own, as
 # a user would move it, and the desktop is looked at on the empty one.
-window_away() { swaymsg_as_user '[app_id="kuvelo"] move container to workspace 2' >/dev/null 2>&1 || true; }
+window_away() { swaymsg_as_user '[app_id="io.github.kuvelo.Kuvelo"] move container to workspace 2' >/dev/null 2>&1 || true; }
 desktop_is() { window_away; screen_is "$1"; }
 clock_at_centre() {
     window_away

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <vector>
 
 namespace kuvelo {
 namespace {
@@ -179,16 +181,42 @@ double MeanDifference(const QImage& a, const QImage& b)
 
 TEST(BuiltinPictures, TheIconIsOneDesignAtEverySize)
 {
-    const QImage large = ProgramIconImage(128);
-    for (const int size : {16, 32, 48, 64}) {
+    const QImage large = ProgramIconImage(256);
+    // The drawn sizes, and sizes between and beyond them.
+    for (const int size : {16, 20, 22, 24, 32, 40, 48, 64, 128, 512}) {
         SCOPED_TRACE(size);
         const QImage icon = ProgramIconImage(size);
         ASSERT_EQ(icon.size(), QSize(size, size));
-        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "transparent around the clock";
-        const QImage reduced = large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        EXPECT_LT(MeanDifference(icon.convertToFormat(QImage::Format_ARGB32),
-                                 reduced.convertToFormat(QImage::Format_ARGB32)), 8.0);
+        EXPECT_LT(qAlpha(icon.pixel(0, 0)), 192) << "a rounded corner is clear";
+        EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+        const auto isBrick = [](QColor c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; };
+        EXPECT_TRUE(anyIn(icon, QRect(size - std::max(2, size / 16), 0, std::max(2, size / 16), size), isBrick))
+            << "the wall shows at the right edge";
+        // Seen from afar, as a shape of colours: the small sizes have bolder
+        // lines of their own and the 32 its few colours, but the one design.
+        const auto afar = [](const QImage& image) {
+            return image.scaled(8, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        };
+        // The small sizes differ by some 20 to 30, another picture by over 60.
+        EXPECT_LT(MeanDifference(afar(icon), afar(large)), size <= 32 ? 36.0 : 4.0);
     }
+}
+
+TEST(BuiltinPictures, TheWindowsIconKeepsToTheClassicSixteenColours)
+{
+    const std::vector<QRgb> classic{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                    0x008080, 0xc0c0c0, 0x808080, 0xff0000, 0x00ff00, 0xffff00,
+                                    0x0000ff, 0xff00ff, 0x00ffff, 0xffffff};
+    const QImage icon = ProgramIconImage(32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            ASSERT_EQ(qAlpha(pixel), 255) << x << "," << y << ": half clear";
+            ASSERT_NE(std::find(classic.begin(), classic.end(), pixel & 0xffffff), classic.end())
+                << x << "," << y << ": " << std::hex << pixel;
+        }
 }
 
 }  // namespace

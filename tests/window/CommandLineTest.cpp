@@ -15,6 +15,9 @@ TEST(CommandLineTest, OnlyWordsOfItsOwnLeaveTheClock)
     EXPECT_FALSE(IsCommandLine({"-session", "1234"}));
     EXPECT_TRUE(IsCommandLine({"--render", "x.png"}));
     EXPECT_TRUE(IsCommandLine({"stray"}));
+    EXPECT_TRUE(IsShowRequest({"--show"}));
+    EXPECT_FALSE(IsShowRequest({"--show", "x"}));
+    EXPECT_FALSE(IsShowRequest({"-show"}));
 }
 
 TEST(CommandLineTest, ReadsEachRequest)
@@ -101,6 +104,8 @@ TEST(CommandLineTest, MistakesAreUsageErrorsThatSayWhatIsWrong)
              {{"--render", "a.png", "--over", "p.jpg", "--size", "800x600", "--margin", "-1"}, "'-1'"},
              {{"--render", "a.png", "--size", "800x600"}, "--over と一緒"},
              {{"--over", "p.jpg"}, "--render と一緒"},
+             {{"--show", "extra"}, "--show は"},
+             {{"--render", "a.png", "--show"}, "--show は"},
          }) {
         const CommandLine line = ParseCommandLine(row.words);
         EXPECT_EQ(line.action, Action::Usage) << row.words.front();

@@ -31,7 +31,7 @@ namespace {
 constexpr QSize kDesignedClientSize{501, 392};
 constexpr uint16_t kDesignedTimerInterval = 1000;
 
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 constexpr int kFontPixels = 16;
 
