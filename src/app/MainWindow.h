@@ -8,6 +8,7 @@
 #include "app/Environment.h"
 #include "clock/ClockFace.h"
 #include "clock/HandFigure.h"
+#include "platform/BitmapFileWriter.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/widgets/Dispatcher.h"
 #include "themes/Settings.h"
@@ -251,6 +252,8 @@ private:
     bool centred_ = false;
     bool placed_ = false;  // the remembered place was taken this run
     ClockFace face_;  // what the last tick drew, so the next redraws only the hands
+    // "Kuvelo.bmp", written a minute at a time by the rows the hands change.
+    BitmapFileWriter clockFile_{ClockBitmapFile()};
     // The clean picture at the screen's pixel ratio, and what it was made from.
     const Bitmap& ScaledCleanPicture(double scale);
     Bitmap scaledPicture_;

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include "app/MainWindow.h"
 #include "clock/ClockHands.h"
-#include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/Timer.h"
@@ -51,10 +50,8 @@ void TForm1::Timer1Timer()
         face_.drawHands(Image1->bitmap(), MinuteFigure, at.minute, HourFigure, at.hour, {style.smooth, scale});
     Image1->refresh(changed);
 
-    if (ClockMode == ModeWallpaper) {
-        SaveBitmapFile(Image1->bitmap().image(), ClockBitmapFile());
+    if (ClockMode == ModeWallpaper)
         InstallClockBitmap();
-    }
 
     if (LayoutPending)
         ArrangeWindow(ClockMode);
