@@ -110,16 +110,13 @@ void BitmapFileWriter::keep(const QImage& rgb, const QRegion& changed)
     }
     for (const QRect& r : changed) {
         const QRect part = r & bounds;
-        if (part.isEmpty())
-            continue;
-        for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int y = part.top(); y <= part.bottom(); ++y)
             PackBitmapRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)) + part.left(), part.width(),
                           row(y) + uint64_t(part.left()) * 3);
-            for (Copy& copy : copies_)
-                if (copy.current)  // one that is not is written whole
-                    copy.staleRows[y] = true;
-        }
     }
+    for (Copy& copy : copies_)
+        if (copy.current)  // one that is not is written whole
+            copy.stale += changed & bounds;
 }
 
 uchar* BitmapFileWriter::row(int y)
@@ -144,23 +141,38 @@ bool BitmapFileWriter::writeChangedRows(Copy& copy, const std::string& name)
     // or a reader knows by any other name is never written into.
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_dev == copy.device &&
               st.st_ino == copy.inode && uint64_t(st.st_size) == bytes_.size();
-    for (int y = 0; ok && y < height_;) {
-        if (!copy.staleRows[y]) {
-            ++y;
-            continue;
+    // A region's rectangles come in bands of whole rows. A band that spans
+    // most of its rows goes out as one run of whole rows, which lie together
+    // in the file; a narrow one row by row, so that the pages it dirties are
+    // few and only the hands' own columns are sent.
+    const auto fileOffset = [&](const uchar* at) { return uint64_t(at - bytes_.data()); };
+    for (auto band = copy.stale.begin(); ok && band != copy.stale.end();) {
+        auto next = band;
+        int left = band->left();
+        int right = band->right();
+        while (next != copy.stale.end() && next->top() == band->top()) {
+            left = std::min(left, next->left());
+            right = std::max(right, next->right());
+            ++next;
         }
-        int end = y;
-        while (end < height_ && copy.staleRows[end])
-            ++end;
-        // Rows y .. end - 1 from the top lie together in the file, from row end - 1 on.
-        ok = WriteAllAt(fd, row(end - 1), rowBytes_ * uint64_t(end - y),
-                        uint64_t(row(end - 1) - bytes_.data()));
-        y = end;
+        const int top = band->top();
+        const int bottom = band->bottom();
+        const uint64_t spanBytes = uint64_t(right - left + 1) * 3;
+        if (spanBytes * 2 >= rowBytes_) {
+            // Rows top .. bottom from the top lie together from row bottom on.
+            ok = WriteAllAt(fd, row(bottom), rowBytes_ * uint64_t(bottom - top + 1), fileOffset(row(bottom)));
+        } else {
+            for (int y = top; ok && y <= bottom; ++y) {
+                const uchar* at = row(y) + uint64_t(left) * 3;
+                ok = WriteAllAt(fd, at, spanBytes, fileOffset(at));
+            }
+        }
+        band = next;
     }
     ok = ::close(fd) == 0 && ok;
     if (!ok)
         return false;
-    std::fill(copy.staleRows.begin(), copy.staleRows.end(), false);
+    copy.stale = {};
     copy.current = true;
     return true;
 }
@@ -176,7 +188,7 @@ bool BitmapFileWriter::writeWholeCopy(Copy& copy, const std::string& name)
         return false;
     copy.device = st.st_dev;
     copy.inode = st.st_ino;
-    copy.staleRows.assign(size_t(height_), false);
+    copy.stale = {};
     copy.current = true;
     return true;
 }

@@ -50,9 +50,9 @@ public:
 
 private:
     struct Copy {
-        bool current = false;       // holds the kept bytes but for staleRows
-        std::vector<bool> staleRows;  // picture rows from the top
-        dev_t device = 0;           // the file written, to know it again
+        bool current = false;  // holds the kept bytes but in `stale`
+        QRegion stale;         // in picture coordinates
+        dev_t device = 0;      // the file written, to know it again
         ino_t inode = 0;
     };
 

@@ -50,8 +50,11 @@ protected:
         QRegion changed;
         QPainter painter(&image);
         for (int i = 0; i < 3; ++i) {
-            std::uniform_int_distribution<int> x(0, image.width() - 1), y(0, image.height() - 1), side(1, 9);
-            const QRect r(x(random), y(random), side(random), side(random));
+            // Narrow and wide ones: a narrow change goes out row by row, a
+            // wide one as whole rows.
+            std::uniform_int_distribution<int> x(0, image.width() - 1), y(0, image.height() - 1), side(1, 9),
+                wide(1, 30);
+            const QRect r(x(random), y(random), wide(random), side(random));
             painter.fillRect(r, QColor::fromRgb(random() & 0xFFFFFF));
             // Reaching past the picture, as a hand's bounds may.
             changed += r.adjusted(-1, 0, 1, 0);
