@@ -29,7 +29,8 @@ a full minute (the monotonic clock is left alone, so Qt's timers keep real
 time), so even --quick holds minute marks. A steady minute is measured
 whole, from half-way after the tick before it to half-way before the next.
 
-Each part lives in the module named after what it measures: minute, disk,
+Each part lives in the module named after what it measures: minute,
+desktops (the minute through xfdesktop and caja), disk,
 idle, memory, inprocess; session runs them all over the same minutes, on
 the servers of servers.
 """
@@ -40,6 +41,7 @@ import signal
 import sys
 import tempfile
 
+import desktops
 import disk
 import idle
 import inprocess
@@ -53,6 +55,7 @@ def table(b, figure_runs, m):
     steady = m["marks"][WARM_MARKS:]
     walls, forced = disk.trace_results(m, steady)
     rows = minute.rows(m, walls, steady, TICK_TO_TICK)
+    rows += desktops.rows(m)
     rows.append(inprocess.window_tick_row(b))
     rows.append(minute.big_screen_row(m, steady))
     rows += disk.rows(m, forced, steady, TICK_TO_TICK)

@@ -7,10 +7,11 @@ import shutil
 import time
 from pathlib import Path
 
+import desktops
 import disk
 import idle
 import memory
-from common import BIG_SCREEN, WARM_MARKS, FAKE_START, IDLE_TAIL, LEAD_SECONDS, MARK_WINDOW, SIZES, find_faketime, log
+from common import BIG_SCREEN, WARM_MARKS, FAKE_START, IDLE_TAIL, LEAD_SECONDS, MARK_WINDOW, SIZES, TICK_TO_TICK, find_faketime, log
 from minute import make_picture, picture_size, run_peer
 from servers import Display, Program, stop_all
 
@@ -80,6 +81,12 @@ def measure(build, quick, work):
             for setter in ("feh", "hsetroot", "gsettings"):
                 peers[(setter, label)] = display(f"peer-{setter}-{label}", size)
         controls["big"] = display("control-big", BIG_SCREEN)
+        desktop_sessions = {}
+        for kind in desktops.KINDS:
+            for side in ("kuvelo", "peer"):
+                d = display(f"desktop-{side}-{kind}", SIZES["1080p"])
+                desktop_sessions[f"{side} {kind}"] = (d, desktops.start(kind, d, work))
+            plan.append((f"desktop {kind}", desktop_sessions[f"kuvelo {kind}"][0], "desktop", kind))
         plan.append(("x11 big", display("x11-big", BIG_SCREEN), "kuvelo", ("x11", "4K")))
         for mode in (0, 1, 2):
             plan.append((f"idle {mode}", display(f"idle-{mode}", SIZES["1080p"]), "idle", mode))
@@ -105,6 +112,11 @@ def measure(build, quick, work):
                     argv += [a for k, v in env.items() for a in ("-E", f"{k}={v}")] + ["./kuvelo"]
                     env = {}
                 programs[key] = Program(key, argv, pdir, d, env, pdir / "kuvelo.log")
+            elif kind == "desktop":
+                ini = env_ini(1, pictures["1080p"], schedule_to_wallpaper=True)
+                pdir = program_dir(work, key.replace(" ", "-"), kuvelo, ini)
+                env = {**desktop_sessions[f"kuvelo {detail}"][1]["env"], **fake_clock(faketime_lib, started)}
+                programs[key] = Program(key, ["./kuvelo"], pdir, d, env, pdir / "kuvelo.log")
             elif kind == "idle":
                 pdir = program_dir(work, key.replace(" ", "-"), kuvelo, env_ini(detail))
                 programs[key] = Program(key, ["./kuvelo"], pdir, d, fake_clock(faketime_lib, started))
@@ -129,12 +141,32 @@ def measure(build, quick, work):
                       for label in SIZES]
         idle_start, idle_end = idle.span(marks)
         counting = None
+        steady = marks[WARM_MARKS:]
+        desktop_counting, peers_run, desktop_peer_cpu = None, [], {}
         log(f"measuring {marks_wanted} minute marks ({end - time.time():.0f} s) ...")
         while time.time() < end:
             now = time.time()
             sample_all()
             if counting is None and now >= idle_start:
                 counting = idle.start_counting(programs, controls["1080p"], idle_end - now, work)
+            # Through the real desktops: counted a minute at a time over the
+            # steady minutes, the peers run at each steady mark as Kuvelo ticks.
+            if desktop_counting is None and now >= steady[0] + TICK_TO_TICK[0]:
+                desktop_counting = {"control": desktops.count_minutes([controls["1080p"].xvfb.pid], len(steady),
+                                                                      work, "control")}
+                for name, (d, session) in desktop_sessions.items():
+                    pids = session["pids"] + ([programs[f"desktop {name.split()[1]}"].pid]
+                                              if name.startswith("kuvelo") else [])
+                    desktop_counting[f"{name} program"] = desktops.count_minutes(pids, len(steady), work, name)
+                    desktop_counting[f"{name} x"] = desktops.count_minutes([d.xvfb.pid], len(steady), work,
+                                                                           f"{name} X")
+            due = [mark for mark in steady if mark <= now and mark not in peers_run]
+            if due:
+                peers_run.append(due[0])
+                for kind in desktops.KINDS:
+                    out = Path(work) / f"desktop-peer-{kind}-{len(peers_run) % 2}.bmp"
+                    desktop_peer_cpu.setdefault(kind, []).append(desktops.run_peer(
+                        kind, desktop_sessions[f"peer {kind}"][1], pictures["1080p"], SIZES["1080p"], out))
             if not rss and now - started > 8:
                 rss = {k: memory.sizes(p.pid) for k, p in programs.items()
                        if k.startswith("idle") or k == "minimal"}
@@ -159,8 +191,16 @@ def measure(build, quick, work):
                 run_peer(peers[(setter, label)], pictures[label], setter, work))
         sample_all()
         idle_counts = idle.read_counts(counting or {})
+        desktop_minutes = {}
+        for name, run in (desktop_counting or {}).items():
+            if name == "control":
+                desktop_minutes["control"] = desktops.read_minutes(run)
+            else:
+                side, part = name.rsplit(" ", 1)
+                desktop_minutes.setdefault(side, {})[part] = desktops.read_minutes(run)
     finally:
         stop_all(programs.values(), displays)
     return dict(programs=programs, controls=controls, marks=marks, started=started, rss=rss, between=between,
-                peers=peer_results, traces=traces, snapshots=snapshots, idle_counts=idle_counts, pictures=pictures, plan=plan)
+                peers=peer_results, traces=traces, snapshots=snapshots, idle_counts=idle_counts,
+                desktop_minutes=desktop_minutes, desktop_peer_cpu=desktop_peer_cpu, pictures=pictures, plan=plan)
 
