@@ -117,7 +117,7 @@ def read_minutes(counting):
         fields = line.split(",")
         if len(fields) > 3 and not line.startswith("#") and fields[3] == "task-clock":
             try:
-                minutes.append(float(fields[1]) / 1000)
+                minutes.append(0.0 if fields[1] == "<not counted>" else float(fields[1]) / 1000)
             except ValueError:
                 minutes.append(float("nan"))
     return minutes

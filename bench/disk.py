@@ -11,6 +11,10 @@ SYNC_CALLS = ("fsync", "fdatasync", "sync_file_range", "syncfs", "sync", "msync"
 # Calls that name a file written without a name (O_TMPFILE): its sync shows
 # only "#inode (deleted)", so the name comes from the link made for it.
 NAMING_CALLS = ("linkat",)
+# What puts bytes into a file; counted where the file is the clock's bitmap,
+# its hidden copies, or a nameless file of Kuvelo's (a whole write).
+WRITE_CALLS = ("write", "pwrite64", "writev")
+WRITTEN = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(write|pwrite64|writev)\(\d+<([^>]*)>.*\)\s+=\s+(\d+)")
 LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?).*?(?:<(\d+\.\d+)>)?$")
 
 
@@ -78,6 +82,16 @@ def synced_files(path):
 CLOCK_FILES = ("Kuvelo.bmp", "Kuvelo-a.bmp", "Kuvelo-b.bmp", "(everything)", "(a file without a name)")
 
 
+def bitmap_writes(path):
+    """(time, bytes) of every write into the clock's bitmap files."""
+    writes = []
+    for line in Path(path).read_text(errors="replace").splitlines():
+        m = WRITTEN.match(line)
+        if m and (("Kuvelo" in m[4] and ".bmp" in m[4]) or "(deleted)" in m[4]):
+            writes.append((float(m[2]), int(m[5])))
+    return writes
+
+
 def row_digests(path):
     """(bytes of a row, a digest of each row) of a 24-bit bitmap file; None
     where there is none yet."""
@@ -126,23 +140,27 @@ def rows(m, forced, steady, window):
                      f"{count} sync calls on it in {len(m['marks'])} minutes (synced: {seen})", "—", "0",
                      ("yes" if per_minute == 0 else "NO") if others else "no syncs seen"))
     for label in ("4K", "1080p"):
-        key = f"x11 {label}"
+        key = f"trace {label}"
         shots = dict(m["snapshots"].get(key, []))
+        writes = bitmap_writes(m["traces"][key]) if key in m["traces"] else []
         marks = m["marks"]
-        written, touched = [], []
+        written, touched, dirtied = [], [], []
         for mark in steady:
             earlier = marks[marks.index(mark) - 1]
             changed = changed_row_bytes(shots.get(earlier), shots.get(mark))
             if changed:
-                written.append(m["programs"][key].counted(mark + window[0], mark + window[1])[0])
+                start, end = mark + window[0], mark + window[1]
+                written.append(sum(n for t, n in writes if start <= t < end))
                 touched.append(changed)
+                dirtied.append(m["programs"][f"x11 {label}"].counted(start, end)[0])
         if not written:
             rows.append((f"Disk bytes written per minute, {label}", "not measured", "", "—", "≤ 2×", "—"))
             continue
         ratios = [w / t for w, t in zip(written, touched)]
         r = statistics.median(ratios)
-        rows.append((f"Disk bytes written per minute, {label} (/proc/PID/io)",
-                     f"{_bytes(statistics.median(written))} (runs {_bytes(min(written))}–{_bytes(max(written))})",
+        rows.append((f"Disk bytes written per minute for \"Kuvelo.bmp\", {label}",
+                     f"{_bytes(statistics.median(written))} (runs {_bytes(min(written))}–{_bytes(max(written))}; "
+                     f"pages newly dirtied, /proc/PID/io: {_bytes(statistics.median(dirtied))})",
                      f"{_bytes(statistics.median(touched))} (the rows the hands changed; runs "
                      f"{_bytes(min(touched))}–{_bytes(max(touched))})",
                      f"{r:.2f}× ({min(ratios):.2f}–{max(ratios):.2f})", "≤ 2×", "yes" if r <= 2 else "NO"))

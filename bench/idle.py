@@ -50,8 +50,9 @@ def read_counts(running):
         for line in out.read_text(errors="replace").splitlines():
             fields = line.split(",")
             if len(fields) > 2 and not line.startswith("#"):
+                # A process that never ran in the span is "not counted".
                 try:
-                    values[fields[2]] = float(fields[0])
+                    values[fields[2]] = 0.0 if fields[0] == "<not counted>" else float(fields[0])
                 except ValueError:
                     pass
         if "task-clock" in values and "context-switches" in values:

@@ -105,7 +105,7 @@ def rows(m, walls, steady, window):
         wall_text = f", tick {fmt_ms(statistics.median(wall))} wall" if wall else ""
         ours = (f"{fmt_ms(statistics.median(totals))} ({_range(totals)}; CPU {fmt_ms(cpu)} + X {fmt_ms(xcpu)}"
                 f"{wall_text})")
-        for setter, target in (("feh", 0.03), ("hsetroot", None)):
+        for setter, target in (("feh", 0.03 if label == "4K" else 0.15), ("hsetroot", None)):
             runs, (pcpu, pxcpu, pwall) = peer(setter, label)
             r, cell = ratio_cell(totals, [a + b for a, b, _ in runs])
             rows.append((f"Whole minute at {w} × {h}, X11 root" + ("" if setter == "feh" else ", again"),

@@ -108,7 +108,8 @@ def measure(build, quick, work):
                 if backend == "trace":
                     traces[key] = pdir / "strace.log"
                     argv = ["strace", "-f", "--seccomp-bpf", "-ttt", "-T", "-y", "-o", str(traces[key]),
-                            "-e", "trace=" + ",".join(disk.SYNC_CALLS + disk.NAMING_CALLS + ("poll", "ppoll"))]
+                            "-e", "trace=" + ",".join(disk.SYNC_CALLS + disk.NAMING_CALLS + disk.WRITE_CALLS
+                                                      + ("poll", "ppoll"))]
                     argv += [a for k, v in env.items() for a in ("-E", f"{k}={v}")] + ["./kuvelo"]
                     env = {}
                 programs[key] = Program(key, argv, pdir, d, env, pdir / "kuvelo.log")
@@ -135,7 +136,7 @@ def measure(build, quick, work):
         marks = [t0 + 60 * k for k in range(marks_wanted)]
         end = marks[-1] + IDLE_TAIL + 1
         rss = {}
-        snapshots = {k: [] for k in programs if k.startswith("x11 ")}
+        snapshots = {k: [] for k in programs if k.startswith(("x11 ", "trace "))}
         peer_results = {}
         peer_queue = [(setter, label) for _ in range(peer_runs) for setter in ("feh", "hsetroot", "gsettings")
                       for label in SIZES]
