@@ -83,11 +83,17 @@ CLOCK_FILES = ("Kuvelo.bmp", "Kuvelo-a.bmp", "Kuvelo-b.bmp", "(everything)", "(a
 
 
 def bitmap_writes(path):
-    """(time, bytes) of every write into the clock's bitmap files."""
+    """(time, bytes) of every write into the clock's bitmap files in the
+    program directory beside the trace: the bitmap, its copies, and the
+    temporaries, named or not yet named, of their whole writes."""
+    folder = str(Path(path).parent) + "/"
     writes = []
     for line in Path(path).read_text(errors="replace").splitlines():
         m = WRITTEN.match(line)
-        if m and (("Kuvelo" in m[4] and ".bmp" in m[4]) or "(deleted)" in m[4]):
+        if not m or not m[4].startswith(folder):
+            continue
+        name = m[4][len(folder):]
+        if ("Kuvelo" in name and ".bmp" in name) or (name.startswith("#") and name.endswith("(deleted)")):
             writes.append((float(m[2]), int(m[5])))
     return writes
 

@@ -1,4 +1,5 @@
-"""Idle: CPU per minute, the ticks included, and wake-ups per minute, of the
+"""Idle: CPU per minute, the ticks included, and context switches per minute
+(wake-ups, and preemptions on a busy machine), of the
 program and its X server (less an idle control server), against xclock and
 oclock, which also update once a minute.
 
@@ -93,8 +94,8 @@ def rows(m):
             continue
         r = ours[0] / xclock[0]
         rows.append((f"Idle CPU + X per minute, ticks included, mode {mode}",
-                     f"{fmt_ms(ours[0])}, {ours[1]:.1f} wake-ups (live threads alone: {fmt_ms(live_sum(key))})",
-                     f"{fmt_ms(xclock[0])}, {xclock[1]:.1f} wake-ups (xclock); oclock {fmt_ms(oclock[0])} = "
+                     f"{fmt_ms(ours[0])}, {ours[1]:.1f} switches (live threads alone: {fmt_ms(live_sum(key))})",
+                     f"{fmt_ms(xclock[0])}, {xclock[1]:.1f} switches (xclock); oclock {fmt_ms(oclock[0])} = "
                      f"{ours[0] / oclock[0]:.2f}×" if oclock else f"{fmt_ms(xclock[0])} (xclock)",
                      f"{r:.2f}×", f"≤ {target}×" if target else "report", verdict(r, target) if target else "—"))
     return rows

@@ -81,7 +81,7 @@ class Display:
              "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(self.xvfb)
         os.close(w)
-        ready, _, _ = select.select([r], [], [], 15)
+        ready, _, _ = select.select([r], [], [], 30)
         if not ready:
             raise RuntimeError("Xvfb did not start")
         number = os.read(r, 64).decode().strip()
@@ -111,7 +111,7 @@ class Display:
         self._wait_for("openbox", lambda: b"window" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True).stdout)
 
-    def _wait_for(self, what, ready, seconds=8):
+    def _wait_for(self, what, ready, seconds=30):
         deadline = time.time() + seconds
         while not ready():
             if time.time() > deadline or self.xvfb.poll() is not None:
