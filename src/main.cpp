@@ -88,10 +88,19 @@ int main(int argc, char* argv[])
         return 1;
     if (!session->qtPlatform.empty())
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(session->qtPlatform));
+    // The window's pixels go to the X server in the request, not through
+    // shared memory: before each repaint into a shared image Qt waits for the
+    // server with a round trip, which woke two threads more every minute
+    // for a repaint of a few kilobytes. Where the user has chosen, that stands.
+    const bool ownShm = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (ownShm)
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // Read by now; the programs Kuvelo starts (the help's browser) choose their own.
     if (!session->qtPlatform.empty())
         qunsetenv("QT_QPA_PLATFORM");
+    if (ownShm)
+        qunsetenv("QT_XCB_NO_MITSHM");
     // No display name: Qt would add it to every other window's title.
     QApplication::setApplicationName(QStringLiteral("Kuvelo"));
     // The desktop entry's name: Wayland's app id, by which a shell finds the icon.

@@ -407,23 +407,10 @@ int64_t DeclaredBitmapFileBytes(const uchar* head, size_t size)
     return int64_t{file.u32(10)} + std::max(rows, rle);
 }
 
-void SaveBitmapFile(const QImage& image, const std::string& path)
+std::array<uchar, kBitmapHeadersSize> BitmapFileHeaders(int width, int height)
 {
-    const Error cannotWrite = Error::format(msg::kCannotWrite, path);
-    if (image.isNull())
-        throw cannotWrite;
-    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                           ? image
-                           : image.convertToFormat(QImage::Format_RGB32);
-    const int width = rgb.width();
-    const int height = rgb.height();
-    const uint64_t rowBytes = (uint64_t(width) * 3 + 3) & ~uint64_t{3};
-    const uint64_t pixelBytes = rowBytes * uint64_t(height);
-    constexpr uint32_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
-    if (pixelBytes + kHeadersSize > 0xFFFFFFFFu)
-        throw cannotWrite;
-
-    uchar header[kHeadersSize] = {};
+    const uint64_t pixelBytes = BitmapRowBytes(width) * uint64_t(height);
+    std::array<uchar, kBitmapHeadersSize> header{};
     auto put16 = [&](size_t at, uint16_t v) {
         header[at] = uchar(v);
         header[at + 1] = uchar(v >> 8);
@@ -434,20 +421,52 @@ void SaveBitmapFile(const QImage& image, const std::string& path)
     };
     header[0] = 'B';
     header[1] = 'M';
-    put32(2, uint32_t(kHeadersSize + pixelBytes));
-    put32(10, kHeadersSize);
+    put32(2, uint32_t(kBitmapHeadersSize + pixelBytes));
+    put32(10, kBitmapHeadersSize);
     put32(14, kInfoHeaderSize);
     put32(18, uint32_t(width));
     put32(22, uint32_t(height));
     put16(26, 1);   // planes
     put16(28, 24);  // bits per pixel
     put32(34, uint32_t(pixelBytes));
+    return header;
+}
+
+bool FitsBitmapFile(int width, int height)
+{
+    return width > 0 && height > 0 && BitmapRowBytes(width) * uint64_t(height) + kBitmapHeadersSize <= 0xFFFFFFFFu;
+}
+
+void PackBitmapRow(const QRgb* from, int count, uchar* to)
+{
+    for (int x = 0; x < count; ++x, to += 3) {
+        const QRgb p = from[x];
+        to[0] = uchar(qBlue(p));
+        to[1] = uchar(qGreen(p));
+        to[2] = uchar(qRed(p));
+    }
+}
+
+void SaveBitmapFile(const QImage& image, const std::string& path)
+{
+    const Error cannotWrite = Error::format(msg::kCannotWrite, path);
+    if (image.isNull())
+        throw cannotWrite;
+    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width();
+    const int height = rgb.height();
+    if (!FitsBitmapFile(width, height))
+        throw cannotWrite;
+    const uint64_t rowBytes = BitmapRowBytes(width);
+    const auto header = BitmapFileHeaders(width, height);
 
     // Kuvelo's own file: a link at its name is replaced, never written
     // through. Whole at every moment, but not forced to the disk: a minute
     // lost in a crash is written again by the next tick.
     AtomicFile file(path, AtomicFile::AtLink::Replace, AtomicFile::Durability::Renamed);
-    if (!file.open() || !file.write(header, kHeadersSize))
+    if (!file.open() || !file.write(header.data(), header.size()))
         throw cannotWrite;
 
     // Rows go out bottom-up in blocks through one small buffer: a 4K picture
@@ -458,15 +477,8 @@ void SaveBitmapFile(const QImage& image, const std::string& path)
         const int rows = std::min(kBlockRows, height - done);
         uchar* dst = block.data();
         for (int r = 0; r < rows; ++r, dst += rowBytes) {
-            const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(height - 1 - (done + r)));
-            uchar* out = dst;
-            for (int x = 0; x < width; ++x, out += 3) {
-                const QRgb p = src[x];
-                out[0] = uchar(qBlue(p));
-                out[1] = uchar(qGreen(p));
-                out[2] = uchar(qRed(p));
-            }
-            std::fill(out, dst + rowBytes, uchar{0});
+            PackBitmapRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(height - 1 - (done + r))), width, dst);
+            std::fill(dst + uint64_t(width) * 3, dst + rowBytes, uchar{0});
         }
         if (!file.write(block.data(), rowBytes * uint64_t(rows)))
             throw cannotWrite;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -41,5 +42,16 @@ Bitmap DecodeBitmap(const uchar* data, size_t size);
 // written or the image is null or too large for the format; the old file then
 // stays as it was.
 void SaveBitmapFile(const QImage& image, const std::string& path);
+
+// The pieces of the file SaveBitmapFile writes, for writers that keep it.
+inline constexpr uint32_t kBitmapHeadersSize = 14 + 40;
+// Bytes of one 24-bit row: whole 32-bit words.
+constexpr uint64_t BitmapRowBytes(int width) { return (uint64_t(width) * 3 + 3) & ~uint64_t{3}; }
+// Whether a width × height picture fits the format (its size in 32 bits).
+bool FitsBitmapFile(int width, int height);
+// The file and info headers of a 24-bit bottom-up bitmap of that size.
+std::array<uchar, kBitmapHeadersSize> BitmapFileHeaders(int width, int height);
+// count pixels as the file's blue, green, red bytes.
+void PackBitmapRow(const QRgb* from, int count, uchar* to);
 
 }  // namespace kuvelo

@@ -79,7 +79,10 @@ wait_for 70 "a tick after the disk had room again" root_shows_clock
 boxes_are 0 || fail "$(error_boxes) error boxes once the disk had room"
 
 # Full again, then closed: the settings write fails and says so, and the
-# window closes all the same, with Env.ini as it was.
+# window closes all the same, with Env.ini as it was. The clock's hidden
+# copies of its bitmap go first: the close removes them, and the room that
+# leaves would take the settings write.
+rm -f "$PROGRAM_DIR"/.Kuvelo-[01].bmp
 fill_disk 2
 signal_kuvelo TERM
 wait_for 15 "the error box of the settings write" boxes_are 1

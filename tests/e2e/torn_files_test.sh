@@ -45,13 +45,14 @@ bitmap_is_whole() {
 
 settings_are_whole() { cmp -s "$1" "$2" || cmp -s "$1" "$3"; }
 
-# Only what Kuvelo means to leave, and the temporary files of writes that a
-# kill cut off in the moment between naming and renaming them (hidden, named
-# after their target, never read by Kuvelo).
+# Only what Kuvelo means to leave, the two hidden copies "Kuvelo.bmp" is
+# brought up to date through, and the temporary files of writes that a kill
+# cut off in the moment between naming and renaming them (hidden, named after
+# their target, never read by Kuvelo).
 no_stray_files() {
     local extra
     extra=$(ls -A "$PROGRAM_DIR" \
-        | grep -vxE 'kuvelo|Env\.ini|Kuvelo\.bmp|Kuvelo\.restore|\.(Env\.ini|Kuvelo\.bmp|Kuvelo\.restore)\.[0-9a-f]{8}' || true)
+        | grep -vxE 'kuvelo|Env\.ini|Kuvelo\.bmp|Kuvelo\.restore|\.Kuvelo-[01]\.bmp|\.(Env\.ini|Kuvelo\.bmp|Kuvelo\.restore|\.Kuvelo-[01]\.bmp)\.[0-9a-f]{8}' || true)
     [ -z "$extra" ] || { echo "stray files: $extra" >&2; return 1; }
 }
 

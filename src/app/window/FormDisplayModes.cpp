@@ -132,6 +132,7 @@ void TForm1::RestoreWallpaper()
 {
     env_.desktop.restore(StartupWallpaper);
     face_.forgetInstall();
+    clockFile_.release();
 }
 
 bool TForm1::ClockGoesUpAtStart() const
@@ -145,7 +146,17 @@ bool TForm1::ClockGoesUpAtStart() const
 
 void TForm1::InstallClockBitmap()
 {
-    env_.desktop.install({ClockBitmapFile(), Image1->bitmap().image(), face_.takeChangesSinceInstall()});
+    // The file and the desktop were both brought to the last install; a write
+    // that fails leaves the desktop to be given all of it next time.
+    const QImage& image = Image1->bitmap().image();
+    const QRegion changed = face_.takeChangesSinceInstall();
+    try {
+        clockFile_.write(image, changed);
+    } catch (...) {
+        face_.forgetInstall();
+        throw;
+    }
+    env_.desktop.install({clockFile_.path(), image, changed});
 }
 
 }  // namespace kuvelo

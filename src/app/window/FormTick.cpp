@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <utility>
 #include <QScreen>
 #include "app/window/MainWindow.h"
 #include "clock/ClockHands.h"
@@ -54,10 +55,8 @@ void TForm1::Timer1Timer()
         face_.drawHands(Image1->bitmap(), MinuteFigure, at.minute, HourFigure, at.hour, {style.smooth, scale});
     Image1->refresh(changed);
 
-    if (ClockMode == ModeWallpaper && !(OverWallpaper && InstallOverWallpaper(scale, at, style.smooth))) {
-        SaveBitmapFile(Image1->bitmap().image(), ClockBitmapFile());
+    if (ClockMode == ModeWallpaper && !(OverWallpaper && InstallOverWallpaper(scale, at, style.smooth)))
         InstallClockBitmap();
-    }
 
     if (LayoutPending)
         ArrangeWindow(ClockMode);
@@ -123,8 +122,16 @@ bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool s
         Canvas canvas(piece, {smooth, scale});
         DrawClockHands(canvas, MinuteFigure, at.minute, HourFigure, at.hour);
     });
-    SaveBitmapFile(over_.screen(), ClockBitmapFile());
-    ClockPicture shown(ClockBitmapFile(), over_.screen(), changed);
+    // A minute whose write failed never reached the desktop: the next one
+    // gives the file and the desktop all of it.
+    const QRegion given = std::exchange(overMissed_, false) ? QRegion() : changed;
+    try {
+        clockFile_.write(over_.screen(), given);
+    } catch (...) {
+        overMissed_ = true;
+        throw;
+    }
+    ClockPicture shown(clockFile_.path(), over_.screen(), given);
     shown.wholeScreen = true;
     shown.monitors = over_.monitors();
     env_.desktop.install(shown);

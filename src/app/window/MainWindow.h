@@ -10,6 +10,7 @@
 #include "clock/ClockHands.h"
 #include "clock/HandFigure.h"
 #include "clock/WallpaperComposer.h"
+#include "platform/BitmapFileWriter.h"
 #include "platform/PictureFile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/widgets/Dispatcher.h"
@@ -273,6 +274,8 @@ private:
     bool centreFramePending_ = false;
     bool placed_ = false;  // the remembered place was taken this run
     ClockFace face_;  // what the last tick drew, so the next redraws only the hands
+    // "Kuvelo.bmp", written a minute at a time by the rows the hands change.
+    BitmapFileWriter clockFile_{ClockBitmapFile()};
     // The clean picture at the screen's pixel ratio, and what it was made from.
     const Bitmap& ScaledCleanPicture(double scale);
     Bitmap scaledPicture_;
@@ -285,6 +288,7 @@ private:
     void SetPicture(LoadedPicture picture);
     // The clock over the user's wallpaper, and the picture it installs.
     WallpaperComposer over_{ReadWallpaperPicture};
+    bool overMissed_ = false;  // the last composed minute was not written
     bool InstallOverWallpaper(double scale, const HandPlacements& at, bool smooth);
 };
 
