@@ -22,12 +22,12 @@
 #include "platform/wake/SleepWatcher.h"
 #include "platform/widgets/BrowserHelpViewer.h"
 #include "platform/widgets/CursorBlink.h"
-#include "platform/widgets/DisplayLoss.h"
+#include "platform/process/DisplayLoss.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/QtJapanese.h"
-#include "platform/widgets/SingleInstance.h"
-#include "platform/widgets/TerminationSignals.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/SingleInstance.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/process/Timer.h"
 
 using namespace kuvelo;
 

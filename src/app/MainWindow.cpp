@@ -17,7 +17,7 @@
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/PushButton.h"
 #include "platform/widgets/SpinEdit.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 namespace kuvelo {
 

@@ -18,6 +18,7 @@ check() {  # check DIR REGEX WHAT [FILES_LEFT_OUT]
 }
 check platform 'app|clock|themes|schedule' "the platform layer includes the program above it"
 check platform/desktop 'app' "a wallpaper backend includes the app"
+check platform/process 'platform/widgets|platform/desktop|platform/wake' "the process's lifetime pieces reach a widget or a backend"
 for dir in clock themes schedule; do
     check $dir 'app' "a subsystem includes the window" 'Form*.cpp'
 done

@@ -16,7 +16,7 @@
 #include "app/AboutBox.h"
 #include "app/MainWindow.h"
 #include "data/BuiltinPictures.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 using namespace kuvelo;
 

@@ -1,4 +1,4 @@
-#include "platform/widgets/DisplayLoss.h"
+#include "platform/process/DisplayLoss.h"
 
 #include <dlfcn.h>
 
