@@ -6,8 +6,7 @@
 # microsecond forward and back again (a real NTP step sends the same).
 source "$(dirname "$0")/lib.sh"
 
-libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
-[ -n "$libfaketime" ] || fail "libfaketime is not installed"
+[ -n "$LIBFAKETIME" ] || fail "libfaketime is not installed"
 # Steps the system clock by the nanoseconds given (CAP_SYS_TIME).
 step_system_clock() {
     python3 - "$1" <<'PY'
@@ -29,7 +28,7 @@ make_program_dir
 start_x 640x480x24
 stamp="$WORK/faketime"
 echo "2026-12-22 03:00:10" >"$stamp"
-(cd "$PROGRAM_DIR" && exec env LD_PRELOAD="$libfaketime" FAKETIME_TIMESTAMP_FILE="$stamp" FAKETIME_NO_CACHE=1 \
+(cd "$PROGRAM_DIR" && exec env LD_PRELOAD="$LIBFAKETIME" FAKETIME_TIMESTAMP_FILE="$stamp" FAKETIME_NO_CACHE=1 \
     FAKETIME_DONT_FAKE_MONOTONIC=1 ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)

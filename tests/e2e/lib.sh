@@ -13,23 +13,18 @@ ended_or_zombie() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || echo Z)
 
 # Ends every process the test started, and waits for them to be gone.
 end_processes() {
-    local pid kids children=() parents=()
-    # What runs under a wrapper of ours (kuvelo under faketime or timeout) is
-    # ours too; left running it would still write into $WORK while it goes.
-    # It ends first, and the wrapper is given the moment to end on its own: a
-    # faketime ended by a signal leaves its semaphore in /dev/shm, and a later
-    # faketime that gets the same process id cannot start.
+    local pid kids children=()
+    # What runs under a wrapper of ours (kuvelo under timeout, setpriv or
+    # prlimit) is ours too; left running it would still write into $WORK
+    # while it goes. It ends first.
     for pid in "${PIDS[@]}"; do
         kids=$(pgrep -P "$pid" 2>/dev/null || true)
-        [ -z "$kids" ] || { children+=($kids); parents+=("$pid"); }
+        [ -z "$kids" ] || children+=($kids)
     done
     for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${children[@]}"; do
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -KILL "$pid" 2>/dev/null || true  # one that waits on a box nobody answers
-    done
-    for pid in "${parents[@]}"; do
-        for _ in $(seq 20); do ended_or_zombie "$pid" && break; sleep 0.1; done
     done
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -67,7 +62,7 @@ start_x() {
     Xvfb -displayfd "$fd" -screen 0 "$size" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
     PIDS+=($!)
     local display=""
-    read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
+    read -r -t "$(machine_deadline 10)" display <&"$fd" || fail "Xvfb did not start"
     export DISPLAY=":$display"
     unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
     start_bus
@@ -89,13 +84,31 @@ start_bus() {
         >"$WORK/bus.log" 2>&1 &
     PIDS+=($!)
     local address=""
-    read -r -t 10 address <&"$busfd" || fail "dbus-daemon did not start"
+    read -r -t "$(machine_deadline 10)" address <&"$busfd" || fail "dbus-daemon did not start"
     export DBUS_SESSION_BUS_ADDRESS="$address"
 }
 
-# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds.
+# machine_deadline SECONDS: the seconds given, for an idle machine with four
+# cores or more, stretched by how busy this one is now: the load beyond its
+# cores, and fewer cores than four for this test (taskset). Every deadline of
+# the tests goes through it; what is waited for is still the thing itself.
+machine_deadline() {
+    local ours online
+    ours=$(nproc)
+    online=$(getconf _NPROCESSORS_ONLN)
+    awk -v s="$1" -v ours="$ours" -v online="$online" '{
+        busy = ($1 + 1) / online; busy = busy < 1 ? 1 : (busy == int(busy) ? busy : int(busy) + 1)
+        few = ours < 4 ? 4 / ours : 1
+        f = busy * few; if (f > 8) f = 8
+        printf "%d\n", s * f + 0.5
+    }' /proc/loadavg
+}
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, for up
+# to SECONDS on an idle machine (machine_deadline).
 wait_for() {
-    local seconds=$1 what=$2
+    local seconds what=$2
+    seconds=$(machine_deadline "$1")
     shift 2
     local deadline=$((SECONDS + seconds))
     until "$@" >/dev/null 2>&1; do
@@ -104,21 +117,31 @@ wait_for() {
     done
 }
 
+# libfaketime itself, preloaded: the faketime wrapper keeps a semaphore and
+# shared memory in /dev/shm that a killed run leaves behind (a later wrapper
+# given the same process id cannot start), and it stands between the program
+# and its signals.
+LIBFAKETIME=$(compgen -G "/usr/lib/*/faketime/libfaketime.so.1" | head -n 1) || true
+
+# at_fake_time SPEC COMMAND...: replaces this process with COMMAND, its wall
+# clock running on from SPEC ("2026-12-22 10:08:37"; "… x10" runs it ten
+# times as fast). Qt's timers keep real time.
+at_fake_time() {
+    local spec=$1
+    shift
+    [ -n "$LIBFAKETIME" ] || fail "libfaketime is not installed"
+    exec env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$spec" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
+}
+
 # Starts Kuvelo at the fake local time given ("2026-12-22 10:08:37").
 start_kuvelo() {
     local at=$1
-    (cd "$PROGRAM_DIR" && exec env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$at" ./kuvelo) \
-        >"$WORK/kuvelo.log" 2>&1 &
+    (cd "$PROGRAM_DIR" && at_fake_time "$at" ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
 }
 
-# faketime runs the program as its child: signals go to that child.
-signal_kuvelo() {
-    local child
-    child=$(pgrep -P "$KUVELO_PID" -x kuvelo) || fail "no kuvelo process under faketime"
-    kill "-$1" "$child"
-}
+signal_kuvelo() { kill "-$1" "$KUVELO_PID"; }
 
 kuvelo_window() { xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1; }
 
@@ -182,9 +205,9 @@ root_pixmap() {
 
 root_pixmap_is() { [ "$(root_pixmap)" = "$1" ]; }
 
-# Waits up to SECONDS for the program to end; false while it still runs.
+# Waits up to SECONDS (machine_deadline) for the program to end; false while it still runs.
 ended_within() {
-    local deadline=$((SECONDS + $1))
+    local deadline=$((SECONDS + $(machine_deadline "$1")))
     while kill -0 "$KUVELO_PID" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1

@@ -51,8 +51,7 @@ start_kuvelo_here() {
     STARTS=$((STARTS + 1))
     printf '[Default]\r\nClockMode=%s\r\n' "$1" >"$PROGRAM_DIR/Env.ini"
     [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
-    (cd "$PROGRAM_DIR" && exec "${AS[@]}" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "2026-12-22 10:1$STARTS:20" \
-        ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
+    (cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:1$STARTS:20" "${AS[@]}" ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
 }
