@@ -52,12 +52,14 @@ int main(int argc, char* argv[])
     if (IsCommandLine({argv + std::min(argc, 1), argv + argc}))
         return RunCommandLine(argc, argv);
 
-    const std::optional<SessionChoice> session = ChooseGraphicalSession(argc, argv);
+    std::optional<SessionChoice> session = ChooseGraphicalSession(argc, argv);
     if (!session)
         return 1;
     if (!session->qtPlatform.empty())
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(session->qtPlatform));
     QApplication app(argc, argv);
+    // Qt holds its own connection now.
+    session->keptConnections.reset();
     // Read by now; the programs Kuvelo starts (the help's browser) choose their own.
     if (!session->qtPlatform.empty())
         qunsetenv("QT_QPA_PLATFORM");
