@@ -1,87 +1,90 @@
 #include "platform/process/DisplayLoss.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <QString>
-#include <QtGlobal>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <mutex>
 
 namespace kuvelo {
 
 namespace {
 
-std::function<std::string()>* armed = nullptr;
-std::atomic<bool> connectionBroke = false;
-QtMessageHandler previousHandler = nullptr;
+// Neither Qt's message handler nor Xlib's I/O handler takes a context: the
+// live DisplayLoss is found here, set and cleared by its own lifetime.
+std::atomic<DisplayLoss*> live = nullptr;
+// Held by the first to notice until the process ends.
+std::mutex saving;
 
 // Qt's own words for it, said just before its exit().
 constexpr const char* kBrokenConnection = "The X11 connection broke";
 
-void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (armed && message.startsWith(QLatin1String(kBrokenConnection))) {
-        connectionBroke = true;
-        return;
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
+using XlibHandler = int (*)(void*);
+using SetXlibHandler = XlibHandler (*)(XlibHandler);
 
-// Xlib's own handler for a broken connection prints its report and exits;
-// ours exits the same, and lastWords says it in one line.
-[[noreturn]] int brokenXlibConnection(void*)
+// Looked up at run time, so Kuvelo needs no Xlib of its own (none on
+// Wayland); null where Qt's X11 plugin has not loaded it.
+SetXlibHandler XlibHandlerSetter()
 {
-    connectionBroke = true;
-    std::exit(1);
-}
-
-// Where Qt's X11 plugin has loaded Xlib, its handler is replaced; looked up
-// at run time, so Kuvelo needs no Xlib of its own (none on Wayland).
-void replaceXlibHandler()
-{
-    using Handler = int (*)(void*);
-    using SetHandler = Handler (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler")))
-        set(brokenXlibConnection);
-}
-
-void lastWords()
-{
-    if (!armed)
-        return;
-    std::function<std::string()> save = std::move(*armed);
-    armed = nullptr;
-    const char* why = connectionBroke ? "the connection to the X server was lost" : "the program was ended";
-    try {
-        const std::string done = save();
-        std::fprintf(stderr, "Kuvelo: %s; %s\n", why, done.c_str());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Kuvelo: %s; %s\n", why, error.what());
-    }
+    return reinterpret_cast<SetXlibHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
 }
 
 }  // namespace
 
-DisplayLoss::DisplayLoss(std::function<std::string()> save)
+DisplayLoss::DisplayLoss(std::function<std::string()> save) : save_(std::move(save))
 {
-    static bool registered = false;
-    if (!registered)
-        std::atexit(lastWords);
-    registered = true;
-    delete armed;
-    armed = new std::function<std::string()>(std::move(save));
-    previousHandler = qInstallMessageHandler(filterMessages);
-    replaceXlibHandler();
+    live = this;
+    previousHandler_ = qInstallMessageHandler(filterMessages);
+    if (SetXlibHandler set = XlibHandlerSetter())
+        previousXlibHandler_ = set(brokenXlibConnection);
 }
 
 DisplayLoss::~DisplayLoss()
 {
-    qInstallMessageHandler(previousHandler);
-    delete armed;
-    armed = nullptr;
+    if (SetXlibHandler set = XlibHandlerSetter())
+        set(previousXlibHandler_);
+    qInstallMessageHandler(previousHandler_);
+    live = nullptr;
+}
+
+void DisplayLoss::filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    DisplayLoss* self = live;
+    if (self && message.startsWith(QLatin1String(kBrokenConnection)))
+        self->lost();
+    QtMessageHandler previous = self ? self->previousHandler_ : nullptr;
+    if (previous)
+        previous(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+int DisplayLoss::brokenXlibConnection(void*)
+{
+    if (DisplayLoss* self = live)
+        self->lost();
+    return 0;  // Xlib ends the program itself
+}
+
+void DisplayLoss::lost()
+{
+    // The second to notice waits here for the first, which never lets go.
+    saving.lock();
+    const char* why = "the connection to the X server was lost";
+    try {
+        const std::string done = save_();
+        std::fprintf(stderr, "Kuvelo: %s; %s\n", why, done.c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Kuvelo: %s; %s\n", why, error.what());
+    }
+    std::fflush(stderr);
+    // Nothing is left to do without the display, and the teardown that
+    // exit() starts races the threads still running (the X event reader,
+    // D-Bus): the end is here, with the status Qt's exit gives.
+    _exit(1);
 }
 
 }  // namespace kuvelo
