@@ -2,7 +2,8 @@
 # The platform layer knows nothing of the program built on it: no file under
 # src/platform includes the window or a subsystem, and no backend includes
 # the app. Above it, only the window's halves (Form*.cpp) include the window,
-# and only main.cpp picks a backend. An upward include fails here before it
+# only main.cpp picks a backend, and only the program around the window
+# (app/Program) starts the watchers. An upward include fails here before it
 # can grow roots.
 set -euo pipefail
 src=${1:?usage: layers_test.sh SOURCE_DIR}/src
@@ -22,8 +23,10 @@ check platform/process 'platform/widgets|platform/desktop|platform/wake' "the pr
 for dir in clock themes schedule; do
     check $dir 'app' "a subsystem includes the window" 'Form*.cpp'
 done
+# The program around the window (app/Program) starts the watchers; the window does not.
 for dir in app clock themes schedule; do
-    check $dir 'platform/desktop|platform/wake' "the window reaches past the desktop's interface"
+    check $dir 'platform/desktop|platform/wake' "the window reaches past the desktop's interface" 'Program.cpp'
 done
+check app 'platform/desktop' "the program around the window picks a backend"
 [ $status -eq 0 ] && echo "layers: 1 passed, 0 failed" || echo "layers: 0 passed, 1 failed"
 exit $status
