@@ -27,7 +27,12 @@ end_processes() {
         kill -KILL "$pid" 2>/dev/null || true  # one that waits on a box nobody answers
     done
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in "${PIDS[@]}"; do
+        for _ in $(seq 50); do ended_or_zombie "$pid" && break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        forget_fake_clock "$pid"
+    done
     PIDS=()
 }
 
@@ -117,20 +122,29 @@ wait_for() {
     done
 }
 
-# libfaketime itself, preloaded: the faketime wrapper keeps a semaphore and
-# shared memory in /dev/shm that a killed run leaves behind (a later wrapper
-# given the same process id cannot start), and it stands between the program
-# and its signals.
+# libfaketime, preloaded. A process under it keeps a semaphore and shared
+# memory in /dev/shm named by its process id, and removes them when it ends;
+# one killed leaves them, and a later process given the same id under
+# libfaketime cannot start. The faketime wrapper adds a process of its own
+# between the program and its signals, and leaves the same when killed.
 LIBFAKETIME=$(compgen -G "/usr/lib/*/faketime/libfaketime.so.1" | head -n 1) || true
 
-# at_fake_time SPEC COMMAND...: replaces this process with COMMAND, its wall
-# clock running on from SPEC ("2026-12-22 10:08:37"; "… x10" runs it ten
-# times as fast). Qt's timers keep real time.
+# What a killed process under libfaketime left, removed once it is reaped.
+forget_fake_clock() { rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"; }
+
+# A prefix that runs the programs a test starts as another user (sway.sh
+# sets it where sway refuses root); empty: as the test's user.
+AS=()
+
+# at_fake_time SPEC COMMAND...: replaces this process with COMMAND, run as
+# $AS, its wall clock running on from SPEC ("2026-12-22 10:08:37"; "… x10"
+# runs it ten times as fast). Qt's timers keep real time. The user changes
+# first, so that the clock's shared memory is that user's.
 at_fake_time() {
     local spec=$1
     shift
     [ -n "$LIBFAKETIME" ] || fail "libfaketime is not installed"
-    exec env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$spec" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
+    exec "${AS[@]}" env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$spec" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
 }
 
 # Starts Kuvelo at the fake local time given ("2026-12-22 10:08:37").
@@ -141,7 +155,14 @@ start_kuvelo() {
     PIDS+=($KUVELO_PID)
 }
 
-signal_kuvelo() { kill "-$1" "$KUVELO_PID"; }
+# Sends the signal named to the program; after KILL, waits for it to be gone.
+signal_kuvelo() {
+    kill "-$1" "$KUVELO_PID"
+    if [ "$1" = KILL ]; then
+        wait "$KUVELO_PID" 2>/dev/null || true
+        forget_fake_clock "$KUVELO_PID"
+    fi
+}
 
 kuvelo_window() { xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1; }
 
@@ -212,6 +233,29 @@ ended_within() {
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
     done
+}
+
+# The top-left corner of a window's contents on the screen ("300 200").
+window_place() {
+    [ -n "$1" ] || return 1
+    timeout 5 xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x " " y}'
+}
+window_at() { [ "$(window_place "$1")" = "$2" ]; }
+
+# Moves Kuvelo's window as a user drags it, and waits until it stands there.
+# The window is looked up each time and moved again while it is elsewhere:
+# the first tick's arrangement re-creates it, and a move of the window
+# before that is lost with it.
+move_kuvelo_window() {
+    moved_to() {
+        local w
+        w=$(kuvelo_window)
+        [ -n "$w" ] || return 1
+        window_at "$w" "$1 $2" && return 0
+        xdotool windowmove "$w" "$1" "$2"
+        return 1
+    }
+    wait_for 10 "the window to move to $1,$2" moved_to "$1" "$2"
 }
 
 # Brings a window to the front. A window manager under load may never confirm

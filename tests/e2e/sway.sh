@@ -4,7 +4,6 @@
 # Source after lib.sh and make_program_dir.
 
 unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
-AS=()
 if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$WORK"
     chown -R 65534:65534 "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
@@ -51,7 +50,7 @@ start_kuvelo_here() {
     STARTS=$((STARTS + 1))
     printf '[Default]\r\nClockMode=%s\r\n' "$1" >"$PROGRAM_DIR/Env.ini"
     [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
-    (cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:1$STARTS:20" "${AS[@]}" ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
+    (cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:1$STARTS:20" ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
 }

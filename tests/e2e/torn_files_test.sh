@@ -109,8 +109,10 @@ worker() {
             kill -TERM "$child"
             sleep_ms 0 60
         fi
+        # Ended already, where the TERM came first.
         kill -KILL "$child" 2>/dev/null || true
         wait "$KUVELO_PID" 2>/dev/null || true
+        forget_fake_clock "$KUVELO_PID"
 
         if [ -e "$PROGRAM_DIR/Kuvelo.bmp" ]; then
             bitmap_is_whole "$PROGRAM_DIR/Kuvelo.bmp" \
