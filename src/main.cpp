@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/AboutBox.h"
@@ -35,6 +36,21 @@ std::optional<SessionChoice> ChooseGraphicalSession(int argc, char* argv[])
     return session;
 }
 
+// Qt 6.4's Wayland client can wait for good in its own teardown: its event
+// thread waits for a read that never comes, and the display's destructor
+// waits for that thread, so a closed clock would stay as a process holding
+// the instance lock. Declared after the application and before the rest, this
+// ends the process once the rest has ended, before the application's teardown.
+struct EndBeforeWaylandTeardown {
+    ~EndBeforeWaylandTeardown()
+    {
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            return;
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -66,6 +82,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     const auto& [sharedDataDir, programDir] = *dirs;
+    // Every way out from here ends with status 0.
+    EndBeforeWaylandTeardown endBeforeQt;
     ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
     CrashSafeDesktop desktop(ChooseDesktop(DesktopContext::fromSystem()), programDir);

@@ -131,6 +131,12 @@ LIBFAKETIME=$(compgen -G "/usr/lib/*/faketime/libfaketime.so.1" | head -n 1) || 
 
 # What a killed process under libfaketime left, removed once it is reaped.
 forget_fake_clock() { rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"; }
+# The same for every process of the test's that has ended and been reaped
+# (a zombie still answers kill -0), before the next start.
+forget_ended_fake_clocks() {
+    local pid
+    for pid in "${PIDS[@]}"; do kill -0 "$pid" 2>/dev/null || forget_fake_clock "$pid"; done
+}
 
 # A prefix that runs the programs a test starts as another user (sway.sh
 # sets it where sway refuses root); empty: as the test's user.
@@ -150,6 +156,7 @@ at_fake_time() {
 # Starts Kuvelo at the fake local time given ("2026-12-22 10:08:37").
 start_kuvelo() {
     local at=$1
+    forget_ended_fake_clocks
     (cd "$PROGRAM_DIR" && at_fake_time "$at" ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)

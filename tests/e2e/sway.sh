@@ -48,6 +48,7 @@ clock_at_centre() {
 STARTS=0
 start_kuvelo_here() {
     STARTS=$((STARTS + 1))
+    forget_ended_fake_clocks
     printf '[Default]\r\nClockMode=%s\r\n' "$1" >"$PROGRAM_DIR/Env.ini"
     [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
     (cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:1$STARTS:20" ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
