@@ -138,7 +138,7 @@ passed=$((passed + 1))
 # the same limit: a FIFO and a link to /dev/zero are refused at once, named.
 mkfifo "$PROGRAM_DIR/fifo.hnd"
 ln -s /dev/zero "$PROGRAM_DIR/zero.hnd"
-limited() { (cd "$PROGRAM_DIR" && exec timeout 20 prlimit --as=$((1536 * 1024 * 1024)) ./kuvelo "$@") 2>&1; }
+limited() { (cd "$PROGRAM_DIR" && exec timeout "$(machine_deadline 20)" prlimit --as=$((1536 * 1024 * 1024)) ./kuvelo "$@") 2>&1; }
 for hand in fifo.hnd zero.hnd; do
     status=0
     out=$(limited --check "$hand") || status=$?

@@ -109,17 +109,22 @@ machine_deadline() {
     }' /proc/loadavg
 }
 
-# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, for up
-# to SECONDS on an idle machine (machine_deadline).
-wait_for() {
-    local seconds what=$2
-    seconds=$(machine_deadline "$1")
-    shift 2
-    local deadline=$((SECONDS + seconds))
+# succeeds_within SECONDS COMMAND...: runs COMMAND until it succeeds, for up
+# to SECONDS on an idle machine (machine_deadline); false if it never does.
+succeeds_within() {
+    local deadline=$((SECONDS + $(machine_deadline "$1")))
+    shift
     until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
+        [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
     done
+}
+
+# wait_for SECONDS WHAT COMMAND...: the same, and the test fails if it never does.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    succeeds_within "$seconds" "$@" || fail "timed out waiting for $what"
 }
 
 # libfaketime, preloaded. A process under it keeps a semaphore and shared
@@ -190,14 +195,28 @@ kuvelo_windows() { xdotool search --onlyvisible --class kuvelo 2>/dev/null | wc 
 more_windows_than() { [ "$(kuvelo_windows)" -gt "$1" ]; }
 
 # Opens the first menu of the window's bar and chooses its item number n.
+# A click that came before the window manager had put the window in place
+# opens nothing: the window is clicked again.
 choose_menu_item() {
-    local window=$1 n=$2 before
+    local window=$1 n=$2 before attempt i
     before=$(kuvelo_windows)
-    xdotool mousemove --window "$window" 20 10 click 1
-    wait_for 5 "the menu to open" more_windows_than "$before"
-    local i
-    for i in $(seq "$n"); do xdotool key Down; done
-    xdotool key Return
+    for attempt in 1 2 3; do
+        xdotool mousemove --window "$window" 20 10 click 1
+        if succeeds_within 5 more_windows_than "$before"; then
+            for i in $(seq "$n"); do xdotool key Down; done
+            xdotool key Return
+            return 0
+        fi
+    done
+    fail "the menu did not open"
+}
+
+# Whether the first tick has arranged the setup layout: the window's contents
+# are 497 pixels wide (before it, as wide as Qt first made the window).
+setup_layout_shown() {
+    local w
+    w=$(kuvelo_window)
+    [ -n "$w" ] && timeout 5 xwininfo -id "$w" | grep -q 'Width: 497$'
 }
 
 # Whether the root window shows Kuvelo.bmp centred.

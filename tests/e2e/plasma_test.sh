@@ -72,7 +72,7 @@ wait "$KUVELO_PID" 2>/dev/null || true
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:10:20"  # later than the lock the killed one left
 wait_for 15 "the Kuvelo window" kuvelo_window
-sleep 1.3
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"
 wait_for 20 "the desktop back after SIGKILL" root_equals "$WORK/before.png" "$DESKTOP"

@@ -36,7 +36,6 @@ close_minimised() {
     xdotool windowmap "$window" 2>/dev/null || true
     activate "$window"
     wait_for 5 "the restored window" bash -c "xdotool search --onlyvisible --name '^Kuvelo\$' | grep -q ."
-    sleep 0.5  # the window manager settles the restored window
     close_with_alt_f4
 }
 
@@ -68,7 +67,7 @@ clock_comes_and_goes() {
             printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
             start_kuvelo "2026-12-22 10:08:20"
             wait_for 15 "the Kuvelo window" kuvelo_window
-            sleep 1.3  # the first tick arranges the window
+            wait_for 15 "the first tick's setup layout" setup_layout_shown
             close_with_alt_f4
             wait "$KUVELO_PID" || fail "the program ended with $?"
             ;;

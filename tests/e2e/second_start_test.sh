@@ -21,7 +21,7 @@ record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
 printf 'no bitmap' >"$PROGRAM_DIR/bad.bmp"
 printf '[Default]\r\nSectName=Default\r\nClockMode=2\r\nPicPath=%s/\r\nPaName=bad.bmp\r\n' \
     "$PROGRAM_DIR" >"$PROGRAM_DIR/Env.ini"
-(cd "$PROGRAM_DIR" && exec timeout 20 ./kuvelo) >"$WORK/second.log" 2>&1 &
+(cd "$PROGRAM_DIR" && exec timeout "$(machine_deadline 20)" ./kuvelo) >"$WORK/second.log" 2>&1 &
 second=$!
 PIDS+=($second)
 box_shown() { xdotool search --onlyvisible --name '^Kuvelo$' | grep -q .; }

@@ -32,7 +32,7 @@ wait "$KUVELO_PID" 2>/dev/null || true
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the Kuvelo window" kuvelo_window
-sleep 1.3
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"
 root_pixmap_is "$pixmap_before" || fail "after the crash the root pixmap is $(root_pixmap), not $pixmap_before"
