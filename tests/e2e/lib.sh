@@ -233,6 +233,24 @@ root_shows_clock() {
     [ "$(/usr/bin/compare -metric AE "$WORK/root-crop.png" "$PROGRAM_DIR/Kuvelo.bmp" null: 2>&1)" = 0 ]
 }
 
+# stands_still COMMAND...: whether what COMMAND prints has stayed the same
+# for a second and more since it was first asked about. Called until it is,
+# it waits for something to finish changing: a desktop's drawing (its icons
+# laid out, a fade), a store's writes.
+stands_still() {
+    local now seen
+    now=$(( $(date +%s%N) / 1000000 ))
+    seen="$*: $("$@" 2>&1 | md5sum)"
+    if [ "$seen" = "$STILL_SEEN" ]; then
+        (( now - STILL_SINCE >= 1000 ))
+        return
+    fi
+    STILL_SEEN=$seen STILL_SINCE=$now
+    return 1
+}
+STILL_SEEN="" STILL_SINCE=0
+root_pixels() { xwd -silent -root; }
+
 # Whether the screen equals a capture, in the region given (default: all of it).
 root_equals() {
     local crop=${2:-}
@@ -287,7 +305,7 @@ move_kuvelo_window() {
 # Brings a window to the front. A window manager under load may never confirm
 # it, so this never waits long, and the keys that follow go to the window
 # that has the focus.
-activate() { timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+activate() { timeout "$(machine_deadline 5)" xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
 
 # Ends the program as a user does, with Alt+F4 on its window; a key lost to a
 # busy window manager is pressed again. Fails when the program stays.

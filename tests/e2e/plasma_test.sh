@@ -39,7 +39,7 @@ plasma_script "var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.image';
     d.writeConfig('Color', '#336699');"
 wait_for 20 "the user's wallpaper" corner_is 51,102,153
 wait_for 20 "Plasma to save its configuration" grep -q 'Color=#336699' "$APPLETSRC"
-sleep 1  # the configuration settles
+wait_for 20 "Plasma to finish writing its configuration" stands_still cat "$APPLETSRC"
 cp "$APPLETSRC" "$WORK/appletsrc-before"
 capture_root "$WORK/before.png"
 

@@ -33,9 +33,13 @@ close_minimised() {
         [ "$(xdotool getwindowname "$w")" = Kuvelo ] && echo "$w"
     done | head -n 1) || true  # the loop's status is its last test's; pipefail would end the test here
     [ -n "$window" ] || fail "no Kuvelo window"
-    xdotool windowmap "$window" 2>/dev/null || true
-    activate "$window"
-    wait_for 5 "the restored window" bash -c "xdotool search --onlyvisible --name '^Kuvelo\$' | grep -q ."
+    # Asked again while it has not come: a window manager under load may miss it.
+    restored() {
+        xdotool windowmap "$window" 2>/dev/null || true
+        activate "$window"
+        xdotool search --onlyvisible --name '^Kuvelo$' | grep -q .
+    }
+    wait_for 15 "the restored window" restored
     close_with_alt_f4
 }
 
@@ -91,7 +95,7 @@ user_pick_comes_back() {
     # (under the other alternate name, which depends on what an earlier run
     # left): the pick comes after both, as a user's would, not in the middle
     # of the second one's read and write of the store.
-    sleep 1
+    wait_for 20 "the start's installs to be done" stands_still desktop_store
     wait_for 10 "the clock on the desktop" clock_up
     cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/before-pick.bmp"
     user_picks

@@ -24,9 +24,12 @@ wait_for 15 "the next minute" bash -c "! cmp -s '$PROGRAM_DIR/Kuvelo.bmp' '$WORK
 wait_for 3 "the renewed clock on the root window" root_shows_clock
 
 # Back into the window: it is restored with the clock alone, and the root as it was.
-xdotool windowmap "$window" 2>/dev/null || true
-activate "$window"
-wait_for 5 "the restored window" bash -c "xdotool search --onlyvisible --name '^Kuvelo\$' | grep -q ."
+restored() {
+    xdotool windowmap "$window" 2>/dev/null || true
+    activate "$window"
+    xdotool search --onlyvisible --name '^Kuvelo$' | grep -q .
+}
+wait_for 15 "the restored window" restored
 window=$(kuvelo_window)
 choose_menu_item "$window" 1  # 設定 → 通常時計
 wait_for 3 "the wallpaper back" root_pixmap_is "$pixmap_before"
