@@ -12,8 +12,7 @@ printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 for ((i = 1; i <= STARTS; i++)); do
     exec {fd}<> <(:)
     Xvfb -displayfd "$fd" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    xvfb=$!
-    PIDS+=($xvfb)
+    PIDS+=($!)
     read -r -t "$(machine_deadline 10)" display <&"$fd" || fail "start $i: Xvfb did not start"
     exec {fd}<&-
     export DISPLAY=":$display"
@@ -23,14 +22,14 @@ for ((i = 1; i <= STARTS; i++)); do
     (cd "$PROGRAM_DIR" && exec ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
-    up_or_ended() { kuvelo_window >/dev/null && [ -n "$(kuvelo_window)" ] || ! kill -0 "$KUVELO_PID" 2>/dev/null; }
+    up_or_ended() { kuvelo_window >/dev/null && [ -n "$(kuvelo_window)" ] || ! running "$KUVELO_PID"; }
     wait_for 20 "start $i to come up or end" up_or_ended
-    kill -0 "$KUVELO_PID" 2>/dev/null || {
+    running "$KUVELO_PID" || {
         status=0
         wait "$KUVELO_PID" || status=$?
         fail "start $i ended with $status: $(cat "$WORK/kuvelo.log")"
     }
-    kill -TERM "$KUVELO_PID"
+    signal_kuvelo TERM
     ended_within 15 || fail "start $i: SIGTERM did not end the program"
     wait "$KUVELO_PID" || fail "start $i: the program ended with $?"
     end_processes

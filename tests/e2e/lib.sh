@@ -7,17 +7,21 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 PIDS=()
 
-# Whether a process of ours has ended (a child not yet waited for stays as a
-# zombie, which kill -0 still finds).
-ended_or_zombie() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || echo Z)" = Z ]; }
+# Whether a process this shell started in the background still runs. Bash
+# reaps its children the moment they end, so the process id is free at once
+# and may soon belong to another program on the machine (another test's):
+# kill -0 cannot tell, and a kill by that id would end the other program.
+running() { jobs -rp | grep -qx "$1"; }
 
-# Ends every process the test started, and waits for them to be gone.
+# Ends every process the test started that still runs, and waits for them
+# to be gone.
 end_processes() {
-    local pid kids children=()
+    local pid kids ours=() children=()
+    for pid in "${PIDS[@]}"; do running "$pid" && ours+=("$pid"); done
     # What runs under a wrapper of ours (kuvelo under timeout, setpriv or
     # prlimit) is ours too; left running it would still write into $WORK
     # while it goes. It ends first.
-    for pid in "${PIDS[@]}"; do
+    for pid in "${ours[@]}"; do
         kids=$(pgrep -P "$pid" 2>/dev/null || true)
         [ -z "$kids" ] || children+=($kids)
     done
@@ -26,13 +30,13 @@ end_processes() {
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -KILL "$pid" 2>/dev/null || true  # one that waits on a box nobody answers
     done
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do
-        for _ in $(seq 50); do ended_or_zombie "$pid" && break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
+    for pid in "${ours[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${ours[@]}"; do
+        for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
+        running "$pid" && kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null || true
-        forget_fake_clock "$pid"
     done
+    forget_ended_fake_clocks
     PIDS=()
 }
 
@@ -136,11 +140,11 @@ LIBFAKETIME=$(compgen -G "/usr/lib/*/faketime/libfaketime.so.1" | head -n 1) || 
 
 # What a killed process under libfaketime left, removed once it is reaped.
 forget_fake_clock() { rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"; }
-# The same for every process of the test's that has ended and been reaped
-# (a zombie still answers kill -0), before the next start.
+# The same for every process of the test's that has ended, unless its id
+# already belongs to another running program.
 forget_ended_fake_clocks() {
     local pid
-    for pid in "${PIDS[@]}"; do kill -0 "$pid" 2>/dev/null || forget_fake_clock "$pid"; done
+    for pid in "${PIDS[@]}"; do running "$pid" || kill -0 "$pid" 2>/dev/null || forget_fake_clock "$pid"; done
 }
 
 # A prefix that runs the programs a test starts as another user (sway.sh
@@ -169,10 +173,11 @@ start_kuvelo() {
 
 # Sends the signal named to the program; after KILL, waits for it to be gone.
 signal_kuvelo() {
+    running "$KUVELO_PID" || fail "the program is not running to take SIG$1"
     kill "-$1" "$KUVELO_PID"
     if [ "$1" = KILL ]; then
         wait "$KUVELO_PID" 2>/dev/null || true
-        forget_fake_clock "$KUVELO_PID"
+        kill -0 "$KUVELO_PID" 2>/dev/null || forget_fake_clock "$KUVELO_PID"
     fi
 }
 
@@ -273,7 +278,7 @@ root_pixmap_is() { [ "$(root_pixmap)" = "$1" ]; }
 # Waits up to SECONDS (machine_deadline) for the program to end; false while it still runs.
 ended_within() {
     local deadline=$((SECONDS + $(machine_deadline "$1")))
-    while kill -0 "$KUVELO_PID" 2>/dev/null; do
+    while running "$KUVELO_PID"; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
     done

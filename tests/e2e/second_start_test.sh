@@ -39,5 +39,5 @@ cmp -s "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp" || fail "the second start wro
 # The first instance may be redrawing its own minute just now (a clock step
 # elsewhere on the machine makes it): what it shows settles on its clock.
 wait_for 5 "the running clock on the root" root_shows_clock
-kill -0 "$KUVELO_PID" || fail "the first instance ended"
+running "$KUVELO_PID" || fail "the first instance ended"
 echo "second_start_test: 1 passed, 0 failed"

@@ -58,7 +58,7 @@ start_session_kuvelo() {
 }
 
 stop_session_kuvelo() {
-    kill -TERM "$KUVELO_PID"
+    signal_kuvelo TERM
     ended_within 20 || fail "SIGTERM did not end the program"
     wait "$KUVELO_PID" || fail "the program ended with $?"
 }

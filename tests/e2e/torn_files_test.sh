@@ -27,7 +27,7 @@ kuvelo_child() {
     t0=$(ms)
     limit=$(( $(machine_deadline 15) * 1000 ))
     until [ "$(cat "/proc/$KUVELO_PID/comm" 2>/dev/null)" = kuvelo ]; do
-        if ! kill -0 "$KUVELO_PID" 2>/dev/null || (( $(ms) - t0 > limit )); then
+        if ! running "$KUVELO_PID" || (( $(ms) - t0 > limit )); then
             echo "FAIL: kuvelo did not start: $(tail -n 3 "$WORK/kuvelo.log")" >&2
             exit 1
         fi
@@ -110,9 +110,9 @@ worker() {
             sleep_ms 0 60
         fi
         # Ended already, where the TERM came first.
-        kill -KILL "$child" 2>/dev/null || true
+        ! running "$child" || kill -KILL "$child" 2>/dev/null || true
         wait "$KUVELO_PID" 2>/dev/null || true
-        forget_fake_clock "$KUVELO_PID"
+        kill -0 "$KUVELO_PID" 2>/dev/null || forget_fake_clock "$KUVELO_PID"
 
         if [ -e "$PROGRAM_DIR/Kuvelo.bmp" ]; then
             bitmap_is_whole "$PROGRAM_DIR/Kuvelo.bmp" \

@@ -33,7 +33,7 @@ second_start=$SECONDS
 [ $((SECONDS - second_start)) -le "$(machine_deadline 5)" ] || fail "the second start took too long"
 windows=$(xdotool search --onlyvisible --name '^Kuvelo$' | wc -l)
 [ "$windows" -eq 1 ] || fail "$windows windows after the second start"
-kill -0 "$KUVELO_PID" || fail "the first instance ended"
+running "$KUVELO_PID" || fail "the first instance ended"
 
 # Every other window carries its own title alone, with nothing appended.
 before=$(kuvelo_windows)
