@@ -313,12 +313,18 @@ move_kuvelo_window() {
 activate() { timeout "$(machine_deadline 5)" xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
 
 # Ends the program as a user does, with Alt+F4 on its window; a key lost to a
-# busy window manager is pressed again. Fails when the program stays.
+# busy window manager is pressed again. The key is pressed only once the
+# window has the focus: given to the desktop's own window (caja, xfdesktop)
+# it would close or ask something there. Fails when the program stays.
 close_with_alt_f4() {
     local attempt window
+    focused() {
+        window=$(kuvelo_window) && [ -n "$window" ] || return 1
+        activate "$window"
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
+    }
     for attempt in 1 2 3; do
-        window=$(kuvelo_window) || true
-        [ -n "$window" ] && activate "$window"
+        succeeds_within 10 focused || continue
         xdotool key alt+F4
         ended_within 10 && return 0
     done
