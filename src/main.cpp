@@ -1,6 +1,5 @@
 // Kuvelo: an analogue clock drawn onto a picture, in its own window or on the desktop.
 #include <QApplication>
-#include <QSessionManager>
 #include <QThread>
 #include <algorithm>
 
@@ -11,28 +10,19 @@
 #include <vector>
 
 #include "app/AboutBox.h"
-#include "app/BringForward.h"
 #include "app/CommandLine.h"
 #include "app/Environment.h"
+#include "app/Program.h"
 #include "app/window/MainWindow.h"
-#include "platform/AtomicFile.h"
 #include "platform/Autostart.h"
-#include "platform/Error.h"
 #include "platform/GraphicalSession.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ShowRequest.h"
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
-#include "platform/wake/ClockStepWatcher.h"
-#include "platform/wake/SleepWatcher.h"
 #include "platform/widgets/BrowserHelpViewer.h"
-#include "platform/widgets/CursorBlink.h"
-#include "platform/widgets/DisplayLoss.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/QtJapanese.h"
-#include "platform/widgets/SingleInstance.h"
-#include "platform/widgets/TerminationSignals.h"
-#include "platform/widgets/Timer.h"
 
 using namespace kuvelo;
 
@@ -50,6 +40,11 @@ std::optional<SessionChoice> ChooseGraphicalSession(int argc, char* argv[])
     return session;
 }
 
+void SayNoAnswer()
+{
+    std::fprintf(stderr, "kuvelo: the running Kuvelo did not answer on %s\n", qPrintable(ShowSocketFile()));
+}
+
 // Asks the clock that holds the lock but may not listen yet, for a while.
 int WaitToShowStartingClock()
 {
@@ -58,9 +53,24 @@ int WaitToShowStartingClock()
             return 0;
         QThread::msleep(100);
     }
-    std::fprintf(stderr, "kuvelo: the running Kuvelo did not answer on %s\n", qPrintable(ShowSocketFile()));
+    SayNoAnswer();
     return 1;
 }
+
+// Qt 6.4's Wayland client can wait for good in its own teardown: its event
+// thread waits for a read that never comes, and the display's destructor
+// waits for that thread, so a closed clock would stay as a process holding
+// the instance lock. Declared after the application and before the rest, this
+// ends the process once the rest has ended, before the application's teardown.
+struct EndBeforeWaylandTeardown {
+    ~EndBeforeWaylandTeardown()
+    {
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            return;
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+};
 
 }  // namespace
 
@@ -75,15 +85,14 @@ int main(int argc, char* argv[])
         if (answer == ShowAnswer::Shown)
             return 0;
         if (answer == ShowAnswer::NoAnswer) {
-            std::fprintf(stderr, "kuvelo: the running Kuvelo did not answer on %s\n",
-                         qPrintable(ShowSocketFile()));
+            SayNoAnswer();
             return 1;
         }
     } else if (IsCommandLine(words)) {
         return RunCommandLine(argc, argv);
     }
 
-    const std::optional<SessionChoice> session = ChooseGraphicalSession(argc, argv);
+    std::optional<SessionChoice> session = ChooseGraphicalSession(argc, argv);
     if (!session)
         return 1;
     if (!session->qtPlatform.empty())
@@ -96,6 +105,8 @@ int main(int argc, char* argv[])
     if (ownShm)
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    // Qt holds its own connection now.
+    session->keptConnections.reset();
     // Read by now; the programs Kuvelo starts (the help's browser) choose their own.
     if (!session->qtPlatform.empty())
         qunsetenv("QT_QPA_PLATFORM");
@@ -116,6 +127,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     const auto& [sharedDataDir, programDir] = *dirs;
+    // Every way out from here ends with status 0.
+    EndBeforeWaylandTeardown endBeforeQt;
     ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
     const DesktopChoice desktopChoice = ChooseDesktopKind(DesktopContext::fromSystem());
@@ -125,61 +138,22 @@ int main(int argc, char* argv[])
     Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
                             ExecutableFile().value_or(std::string())};
 
-    // Caught before the window is built: a logout during a long start (a
-    // list of many themes) closes the window once it stands, as at any time.
-    TerminationSignals termination;
+    Program program;
     TForm1 form(environment);
     // Parented, so it stays above the clock when the clock is on top.
     TAboutBox aboutBox(&form);
     form.AboutBox = &aboutBox;
-    QObject::connect(&form, &TForm1::closed, &app, &QApplication::quit);
 
-    // Asked after the window was created, so a second start reads its settings
-    // like the first and then gives way quietly.
-    SingleInstance instance;
-    if (!instance.anotherIsRunning()) {
-        // A later `kuvelo --show` brings the window forward.
-        ShowListener showListener;
-        QObject::connect(&showListener, &ShowListener::showRequested, &form, [&form] { BringForward(form); });
-        // What a kill mid-write left: only the clock that runs sweeps it up.
-        RemoveStaleTemporaries(programDir);
-        // A clock a dead run left up shows the wrong time: down at once,
-        // unless this run's first tick puts its own clock there.
-        if (!form.ClockGoesUpAtStart())
-            desktop.giveBackLeftClock();
-        // A logout or shutdown: the session manager asks first and the close
-        // steps run without closing; a signal closes the window properly.
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                         [&form](QSessionManager&) { form.QueryEndSession(); });
-        QObject::connect(&termination, &TerminationSignals::received, &form, [&form] { form.close(); });
-        CursorBlink blink;
-        SleepWatcher sleep;
-        QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
-        ClockStepWatcher clockSteps;
-        QObject::connect(&clockSteps, &ClockStepWatcher::stepped, &form, [&form] { form.RedrawRequest(); });
-        // The settings need no display: they are kept when the display goes.
-        DisplayLoss displayLoss([&form] {
-            // The window's place as last known needs no display either.
-            form.RememberWindowPlace();
-            form.SettingsWrite();
-            return "the settings were saved in " + form.EnvIniFile();
-        });
-
-        // Told now, not at the close that would lose the session's changes.
-        if (!IsWritableDirectory(programDir))
-            dialogs.errorBox(nullptr, Error::format(msg::kCannotWrite, programDir).what());
-        // In the box, as the folder's other problems are: started from a
-        // menu, Kuvelo has no terminal to say it in.
-        if (const std::string problem = DesktopPathProblem(desktopChoice.kind, programDir); !problem.empty())
-            dialogs.errorBox(nullptr, problem);
-        form.show();
-        // Only now: a second start that gives way never ticks, so it draws,
-        // writes and installs nothing.
-        form.Timer1->setEnabled(true);
-        app.exec();
-    } else if (showRequest) {
+    if (!program.takeInstanceLock())
         // One that is still starting takes the lock just before it listens.
-        return WaitToShowStartingClock();
-    }
-    return 0;
+        return showRequest ? WaitToShowStartingClock() : 0;
+    // A clock a dead run left up shows the wrong time: down at once, unless
+    // this run's first tick puts its own clock there.
+    if (!form.ClockGoesUpAtStart())
+        desktop.giveBackLeftClock();
+    // In a box, as the folder's other problems are: started from a menu,
+    // Kuvelo has no terminal to say it in.
+    if (const std::string problem = DesktopPathProblem(desktopChoice.kind, programDir); !problem.empty())
+        dialogs.errorBox(nullptr, problem);
+    return program.run(app, form, environment);
 }

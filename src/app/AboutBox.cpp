@@ -14,7 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-#include "app/DesignedFont.h"
+#include "app/window/DesignedFont.h"
 #include "data/BuiltinPictures.h"
 
 namespace kuvelo {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace kuvelo {
 
@@ -69,6 +70,16 @@ bool CanStart(std::string_view platforms, const SessionEnvironment& environment)
     }
 }
 
+// X connections closed when the last owner lets them go.
+struct KeptX11Connections {
+    std::vector<xcb_connection_t*> connections;
+    ~KeptX11Connections()
+    {
+        for (xcb_connection_t* connection : connections)
+            xcb_disconnect(connection);
+    }
+};
+
 }  // namespace
 
 bool CanConnectX11(const std::string& display)
@@ -88,7 +99,22 @@ SessionEnvironment SessionEnvironment::fromSystem(int argc, char** argv)
             environment.qtPlatform = argv[i + 1];
     environment.display = Variable("DISPLAY");
     environment.waylandDisplay = Variable("WAYLAND_DISPLAY");
-    environment.canConnectX11 = CanConnectX11;
+    auto kept = std::make_shared<KeptX11Connections>();
+    environment.canConnectX11 = [kept](const std::string& display) {
+        // A server whose last client has just left (an .xinitrc's xrdb) drops
+        // a connection it took before its reset; the next one waits for the
+        // reset to end. Where no server listens, each attempt fails at once.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+            if (xcb_connection_has_error(connection) == 0) {
+                kept->connections.push_back(connection);
+                return true;
+            }
+            xcb_disconnect(connection);
+        }
+        return false;
+    };
+    environment.keptConnections = kept;
     environment.canConnectWayland = CanConnectWayland;
     return environment;
 }
@@ -96,11 +122,11 @@ SessionEnvironment SessionEnvironment::fromSystem(int argc, char** argv)
 SessionChoice ChooseSession(const SessionEnvironment& environment)
 {
     if (Set(environment.qtPlatform))
-        return {CanStart(*environment.qtPlatform, environment), {}};
+        return {CanStart(*environment.qtPlatform, environment), {}, environment.keptConnections};
     if (CanStart("xcb", environment))
-        return {true, "xcb"};
+        return {true, "xcb", environment.keptConnections};
     if (CanStart("wayland", environment))
-        return {true, "wayland"};
+        return {true, "wayland", environment.keptConnections};
     return {};
 }
 

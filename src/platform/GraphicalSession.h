@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,14 +18,22 @@ struct SessionEnvironment {
     std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY
     std::function<bool(const std::string&)> canConnectX11;
     std::function<bool(const std::string&)> canConnectWayland;
+    // What the connection attempts keep open until the window's own
+    // connection is made; passed on in the choice.
+    std::shared_ptr<void> keptConnections;
 
-    // The process's environment and argument vector, with real connection attempts.
+    // The process's environment and argument vector, with real connection
+    // attempts; an X connection that succeeds is kept (see SessionChoice).
     static SessionEnvironment fromSystem(int argc, char** argv);
 };
 
 struct SessionChoice {
     bool reachable = false;  // false: there is nowhere to show a window
     std::string qtPlatform;  // the Qt platform to ask for; empty: the user's own choice stands
+    // The check's X connection, to be let go once Qt has its own: an X server
+    // whose last client leaves resets (Xvfb, an xinit session whose first
+    // client is Kuvelo), and a connection that arrives in the reset fails.
+    std::shared_ptr<void> keptConnections;
 };
 
 // An X server, where there is one (also Xwayland beside a Wayland

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "MachineDeadline.h"
 #include "TestFiles.h"
 
 namespace kuvelo::test {
@@ -38,7 +39,7 @@ inline void EnsureApplication()
 // Ends a process the test started: politely, and by force when it does not go.
 inline void Stop(QProcess& process)
 {
-    constexpr int kWaitMs = 5000;
+    const int kWaitMs = MachineDeadlineMs(5000);
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
@@ -121,15 +122,15 @@ public:
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
         daemon_.setArguments(PrivateBusArguments(dir_.path()));
         daemon_.start();
-        if (daemon_.waitForStarted(5000))
-            while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
+        if (daemon_.waitForStarted(MachineDeadlineMs(5000)))
+            while (!daemon_.canReadLine() && daemon_.waitForReadyRead(MachineDeadlineMs(5000))) {
             }
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
     ~PrivateBus()
     {
         daemon_.terminate();
-        daemon_.waitForFinished(5000);
+        daemon_.waitForFinished(MachineDeadlineMs(5000));
     }
     QString address() const { return address_; }
     qint64 pid() const { return daemon_.processId(); }

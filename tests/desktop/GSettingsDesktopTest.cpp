@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "DesktopTestSupport.h"
+#include "MachineDeadline.h"
 
 namespace kuvelo {
 namespace {
@@ -74,7 +75,7 @@ protected:
     {
         QProcess tool;
         tool.start(QStringLiteral("gsettings"), arguments);
-        EXPECT_TRUE(tool.waitForFinished(10000));
+        EXPECT_TRUE(tool.waitForFinished(kuvelo::test::MachineDeadlineMs(10000)));
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         return tool.readAllStandardOutput().trimmed().toStdString();
     }

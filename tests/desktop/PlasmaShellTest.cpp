@@ -22,15 +22,16 @@
 #include <memory>
 
 #include "DesktopTestSupport.h"
+#include "MachineDeadline.h"
 
 namespace kuvelo {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWaitMs = 5000;
+const int kWaitMs = kuvelo::test::MachineDeadlineMs(5000);
 // plasmashell takes some seconds to start under software rendering.
-constexpr int kShellStartMs = 40000;
+const int kShellStartMs = kuvelo::test::MachineDeadlineMs(40000);
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 // The panel along the bottom shows the time; only the desktop above it is compared.
@@ -114,7 +115,7 @@ public:
         return shot;
     }
 
-    QImage ScreenshotWhen(const std::function<bool(const QImage&)>& done, int timeout = 15000) const
+    QImage ScreenshotWhen(const std::function<bool(const QImage&)>& done, int timeout = kuvelo::test::MachineDeadlineMs(15000)) const
     {
         const QDeadlineTimer deadline(timeout);
         QImage shot;
@@ -131,7 +132,7 @@ public:
     // a moment after a change), or as it is at the deadline.
     QByteArray ConfigWhen(const std::function<bool(const QByteArray&)>& done) const
     {
-        const QDeadlineTimer deadline(15000);
+        const QDeadlineTimer deadline(kuvelo::test::MachineDeadlineMs(15000));
         QByteArray config;
         do {
             config = QByteArray::fromStdString(test::ReadFile(configFile()));

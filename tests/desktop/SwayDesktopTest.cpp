@@ -17,15 +17,16 @@
 
 #include "DesktopTestSupport.h"
 #include "platform/desktop/CrashSafeDesktop.h"
+#include "MachineDeadline.h"
 
 namespace kuvelo {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWaitMs = 5000;
+const int kWaitMs = kuvelo::test::MachineDeadlineMs(5000);
 // A loaded machine can take several seconds to bring sway to its first frame.
-constexpr int kStartMs = 30000;
+const int kStartMs = kuvelo::test::MachineDeadlineMs(30000);
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 // sway refuses to run as root; the tests give it the nobody account.

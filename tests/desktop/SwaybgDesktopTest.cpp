@@ -16,6 +16,7 @@
 #include "DesktopTestSupport.h"
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
+#include "MachineDeadline.h"
 
 namespace kuvelo {
 namespace {
@@ -29,7 +30,7 @@ for a in "$@"; do printf '%s\0' "$a"; done > "$KUVELO_SWAYBG_RECORD/$$.tmp"
 mv "$KUVELO_SWAYBG_RECORD/$$.tmp" "$KUVELO_SWAYBG_RECORD/$$"
 exec sleep 60
 )";
-constexpr int kWaitMs = 5000;
+const int kWaitMs = kuvelo::test::MachineDeadlineMs(5000);
 
 // A child that has ended but is not yet reaped counts as ended.
 bool Alive(qint64 pid)

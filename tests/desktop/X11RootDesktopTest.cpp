@@ -21,13 +21,14 @@
 #include "DesktopTestSupport.h"
 #include "platform/desktop/AlternatingFile.h"
 #include "platform/desktop/CrashSafeDesktop.h"
+#include "MachineDeadline.h"
 
 namespace kuvelo {
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-constexpr int kWaitMs = 10000;
+const int kWaitMs = kuvelo::test::MachineDeadlineMs(10000);
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xffffff;  // the root's default: Xvfb runs with -wr
 constexpr std::uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kMagenta = 0xff00ff;

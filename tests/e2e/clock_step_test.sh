@@ -6,8 +6,7 @@
 # microsecond forward and back again (a real NTP step sends the same).
 source "$(dirname "$0")/lib.sh"
 
-libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
-[ -n "$libfaketime" ] || fail "libfaketime is not installed"
+[ -n "$LIBFAKETIME" ] || fail "libfaketime is not installed"
 # Steps the system clock by the nanoseconds given (CAP_SYS_TIME).
 step_system_clock() {
     python3 - "$1" <<'PY'
@@ -25,11 +24,18 @@ if ! step_system_clock 0; then
     exit 77
 fi
 
+# The system clock is the machine's: a step by another run of this test
+# (side by side on other cores) would redraw this one's clock before its
+# own step. Each run takes the machine's turn for its steps and the quiet
+# before them.
+exec {turn}>/tmp/kuvelo-e2e-clock-step.lock
+flock -w "$(machine_deadline 120)" "$turn" || fail "another run held the system clock's turn"
+
 make_program_dir
 start_x 640x480x24
 stamp="$WORK/faketime"
 echo "2026-12-22 03:00:10" >"$stamp"
-(cd "$PROGRAM_DIR" && exec env LD_PRELOAD="$libfaketime" FAKETIME_TIMESTAMP_FILE="$stamp" FAKETIME_NO_CACHE=1 \
+(cd "$PROGRAM_DIR" && exec env LD_PRELOAD="$LIBFAKETIME" FAKETIME_TIMESTAMP_FILE="$stamp" FAKETIME_NO_CACHE=1 \
     FAKETIME_DONT_FAKE_MONOTONIC=1 ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
@@ -56,10 +62,12 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 step_system_clock 1000
 step_system_clock -1000
 stepped=$(now_ms)
-# Within a second of the step, counted to the start of the capture that shows it.
+# Within a second of the step (on an idle machine), counted to the start of
+# the capture that shows it; the next minute's tick is fifty seconds away.
+limit=$(machine_deadline 1000)
 while :; do
     looked=$(now_ms)
-    (( looked - stepped <= 1000 )) || fail "no redraw within a second of the step"
+    (( looked - stepped <= limit )) || fail "no redraw within ${limit} ms of the step"
     hour_hand_at 34 && break
     sleep 0.05
 done

@@ -12,7 +12,7 @@ rm -f "$PROGRAM_DIR/Kuvelo.bmp"
 sed 's/^SectName=Default/SectName=うさぎ\r/' "$BUILD_DIR/Env.ini.start" | sed 's/\r\r$/\r/' >"$PROGRAM_DIR/Env.ini"
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
 mkdir -p "$HOME"
-kuvelo() { (cd "$PROGRAM_DIR" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 ./kuvelo "$@"); }
+kuvelo() { (cd "$PROGRAM_DIR" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout "$(machine_deadline 20)" ./kuvelo "$@"); }
 
 # No display: the theme in use at 10:08, as a 24-bit bitmap.
 kuvelo --render "$WORK/clock.bmp" --time 10:08 || fail "--render without a display failed"
@@ -96,16 +96,24 @@ start_x 1024x768x24
 export QT_SCALE_FACTOR=2
 start_kuvelo "2026-12-22 10:08:10"
 wait_for 15 "the Kuvelo window" kuvelo_window
-sleep 2
-window=$(kuvelo_window)
-capture_window "$window" "$WORK/window.png"
-[ -n "${KUVELO_SCREENSHOT:-}" ] && cp "$WORK/window.png" "$KUVELO_SCREENSHOT"
 kuvelo --render "$WORK/scaled.png" --time 10:08 --scale 2
+# How many pixels of the window's clock differ from the picture drawn at scale 2.
+differ_from_render() {
+    capture_window "$(kuvelo_window)" "$WORK/window.png" || return 1
+    local size
+    size=$(/usr/bin/convert "$WORK/window.png" -format '%w %h' info:)
+    [ "${size% *}" -eq 320 ] || return 1
+    /usr/bin/convert "$WORK/window.png" -crop "320x384+0+$(( ${size#* } - 384 ))" +repage "$WORK/shown.png"
+    /usr/bin/compare -metric AE "$WORK/shown.png" "$WORK/scaled.png" null: 2>&1 || true
+}
+window_shows_render() { [ "$(differ_from_render)" = 0 ]; }
+# The first tick arranges the clock alone and draws it; what the window
+# shows then is looked at.
+succeeds_within 15 window_shows_render || true
+[ -n "${KUVELO_SCREENSHOT:-}" ] && cp "$WORK/window.png" "$KUVELO_SCREENSHOT"
 size=$(/usr/bin/convert "$WORK/window.png" -format '%w %h' info:)
 [ "${size% *}" -eq 320 ] || fail "the window is ${size% *} pixels wide, not 2 x 160"
-menu=$(( ${size#* } - 384 ))
-/usr/bin/convert "$WORK/window.png" -crop "320x384+0+$menu" +repage "$WORK/shown.png"
-differ=$(/usr/bin/compare -metric AE "$WORK/shown.png" "$WORK/scaled.png" null: 2>&1 || true)
+differ=$(differ_from_render)
 [ "$differ" = 0 ] || fail "the window at ratio 2 differs from --render --scale 2 in $differ pixels"
 
 close_with_alt_f4

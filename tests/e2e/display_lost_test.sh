@@ -14,11 +14,7 @@ wait_for 15 "the Kuvelo window" kuvelo_window
 # The clock alone (the built-in picture is 128 wide), moved by the user.
 clock_alone() { timeout 5 xwininfo -id "$(kuvelo_window)" | grep -q 'Width: 128$'; }
 wait_for 15 "the clock alone" clock_alone
-window=$(kuvelo_window)
-xdotool windowmove "$window" 300 200
-moved() { timeout 5 xwininfo -id "$window" | grep -q 'Absolute upper-left X:  300$'; }
-wait_for 5 "the window to move" moved
-sleep 0.5  # the move's notice reaches the program
+move_kuvelo_window 300 200
 grep -q "CheckOn=" "$PROGRAM_DIR/Env.ini" && fail "the settings were written before the close"
 
 kill "$xvfb_pid"

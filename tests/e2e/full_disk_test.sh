@@ -57,8 +57,7 @@ answer_box() {
 # comes in the last seconds of 10:08, and the next, a few real seconds
 # later, in 10:10. Qt's timers keep real time.
 started=$SECONDS
-(cd "$PROGRAM_DIR" && exec env FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    faketime -f '@2026-12-22 10:08:42 x10' ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
+(cd "$PROGRAM_DIR" && at_fake_time '2026-12-22 10:08:42 x10' ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
 

@@ -13,7 +13,7 @@ passed=0
 
 # Ends the program started by run_in as a user's logout would, and waits.
 close_kuvelo() {
-    kill -TERM "$KUVELO_PID"
+    signal_kuvelo TERM
     ended_within 15 || fail "$1: the program did not end"
     wait "$KUVELO_PID" || fail "$1: the program ended with $?"
 }
@@ -87,7 +87,7 @@ run_as_nobody_without_home
 answer_error_box "the box that says the folder cannot be written"
 capture_root "$WORK/no-home.png" || true  # for a person to look at, never the verdict
 wait_for 10 "the window after the box" kuvelo_window
-kill -TERM "$KUVELO_PID"
+signal_kuvelo TERM
 answer_error_box "the box of the settings write at close"
 ended_within 15 || fail "no home: the program did not end"
 wait "$KUVELO_PID" || fail "no home: the program ended with $?"
@@ -126,7 +126,7 @@ PIDS+=($KUVELO_PID)
 answer_error_box "the box that refuses Env.ini at start"
 capture_root "$WORK/sparse.png" || true  # for a person to look at, never the verdict
 wait_for 10 "the window after the box" kuvelo_window
-kill -TERM "$KUVELO_PID"
+signal_kuvelo TERM
 answer_error_box "the box that refuses to write Env.ini at close"
 ended_within 15 || fail "a sparse Env.ini: the program did not end"
 wait "$KUVELO_PID" || fail "a sparse Env.ini: the program ended with $?: $(cat "$WORK/kuvelo.log")"
@@ -139,7 +139,7 @@ passed=$((passed + 1))
 # with the reason.
 mkfifo "$PROGRAM_DIR/fifo.hnd"
 ln -s /dev/zero "$PROGRAM_DIR/zero.hnd"
-limited() { (cd "$PROGRAM_DIR" && exec timeout 20 prlimit --as=$((1536 * 1024 * 1024)) ./kuvelo "$@") 2>&1; }
+limited() { (cd "$PROGRAM_DIR" && exec timeout "$(machine_deadline 20)" prlimit --as=$((1536 * 1024 * 1024)) ./kuvelo "$@") 2>&1; }
 for hand in fifo.hnd zero.hnd; do
     status=0
     out=$(limited --check "$hand") || status=$?

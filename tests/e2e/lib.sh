@@ -7,32 +7,36 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 PIDS=()
 
-# Whether a process of ours has ended (a child not yet waited for stays as a
-# zombie, which kill -0 still finds).
-ended_or_zombie() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || echo Z)" = Z ]; }
+# Whether a process this shell started in the background still runs. Bash
+# reaps its children the moment they end, so the process id is free at once
+# and may soon belong to another program on the machine (another test's):
+# kill -0 cannot tell, and a kill by that id would end the other program.
+running() { jobs -rp | grep -qx "$1"; }
 
-# Ends every process the test started, and waits for them to be gone.
+# Ends every process the test started that still runs, and waits for them
+# to be gone.
 end_processes() {
-    local pid kids children=() parents=()
-    # What runs under a wrapper of ours (kuvelo under faketime or timeout) is
-    # ours too; left running it would still write into $WORK while it goes.
-    # It ends first, and the wrapper is given the moment to end on its own: a
-    # faketime ended by a signal leaves its semaphore in /dev/shm, and a later
-    # faketime that gets the same process id cannot start.
-    for pid in "${PIDS[@]}"; do
+    local pid kids ours=() children=()
+    for pid in "${PIDS[@]}"; do running "$pid" && ours+=("$pid"); done
+    # What runs under a wrapper of ours (kuvelo under timeout, setpriv or
+    # prlimit) is ours too; left running it would still write into $WORK
+    # while it goes. It ends first.
+    for pid in "${ours[@]}"; do
         kids=$(pgrep -P "$pid" 2>/dev/null || true)
-        [ -z "$kids" ] || { children+=($kids); parents+=("$pid"); }
+        [ -z "$kids" ] || children+=($kids)
     done
     for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${children[@]}"; do
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -KILL "$pid" 2>/dev/null || true  # one that waits on a box nobody answers
     done
-    for pid in "${parents[@]}"; do
-        for _ in $(seq 20); do ended_or_zombie "$pid" && break; sleep 0.1; done
+    for pid in "${ours[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${ours[@]}"; do
+        for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
+        running "$pid" && kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
     done
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    forget_ended_fake_clocks
     PIDS=()
 }
 
@@ -67,7 +71,7 @@ start_x() {
     Xvfb -displayfd "$fd" -screen 0 "$size" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
     PIDS+=($!)
     local display=""
-    read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
+    read -r -t "$(machine_deadline 10)" display <&"$fd" || fail "Xvfb did not start"
     export DISPLAY=":$display"
     unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
     start_bus
@@ -89,35 +93,92 @@ start_bus() {
         >"$WORK/bus.log" 2>&1 &
     PIDS+=($!)
     local address=""
-    read -r -t 10 address <&"$busfd" || fail "dbus-daemon did not start"
+    read -r -t "$(machine_deadline 10)" address <&"$busfd" || fail "dbus-daemon did not start"
     export DBUS_SESSION_BUS_ADDRESS="$address"
 }
 
-# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds.
+# machine_deadline SECONDS: the seconds given, for an idle machine with four
+# cores or more, stretched by how busy this one is now: the load beyond its
+# cores, and fewer cores than four for this test (taskset). Every deadline of
+# the tests goes through it; what is waited for is still the thing itself.
+machine_deadline() {
+    local ours online
+    ours=$(nproc)
+    online=$(getconf _NPROCESSORS_ONLN)
+    awk -v s="$1" -v ours="$ours" -v online="$online" '{
+        busy = ($1 + 1) / online; busy = busy < 1 ? 1 : (busy == int(busy) ? busy : int(busy) + 1)
+        few = ours < 4 ? 4 / ours : 1
+        f = busy * few; if (f > 8) f = 8
+        printf "%d\n", s * f + 0.5
+    }' /proc/loadavg
+}
+
+# succeeds_within SECONDS COMMAND...: runs COMMAND until it succeeds, for up
+# to SECONDS on an idle machine (machine_deadline); false if it never does.
+succeeds_within() {
+    local deadline=$((SECONDS + $(machine_deadline "$1")))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# wait_for SECONDS WHAT COMMAND...: the same, and the test fails if it never does.
 wait_for() {
     local seconds=$1 what=$2
     shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
+    succeeds_within "$seconds" "$@" || fail "timed out waiting for $what"
+}
+
+# libfaketime, preloaded. A process under it keeps a semaphore and shared
+# memory in /dev/shm named by its process id, and removes them when it ends;
+# one killed leaves them, and a later process given the same id under
+# libfaketime cannot start. The faketime wrapper adds a process of its own
+# between the program and its signals, and leaves the same when killed.
+LIBFAKETIME=$(compgen -G "/usr/lib/*/faketime/libfaketime.so.1" | head -n 1) || true
+
+# What a killed process under libfaketime left, removed once it is reaped.
+forget_fake_clock() { rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"; }
+# The same for every process of the test's that has ended, unless its id
+# already belongs to another running program.
+forget_ended_fake_clocks() {
+    local pid
+    for pid in "${PIDS[@]}"; do running "$pid" || kill -0 "$pid" 2>/dev/null || forget_fake_clock "$pid"; done
+}
+
+# A prefix that runs the programs a test starts as another user (sway.sh
+# sets it where sway refuses root); empty: as the test's user.
+AS=()
+
+# at_fake_time SPEC COMMAND...: replaces this process with COMMAND, run as
+# $AS, its wall clock running on from SPEC ("2026-12-22 10:08:37"; "… x10"
+# runs it ten times as fast). Qt's timers keep real time. The user changes
+# first, so that the clock's shared memory is that user's.
+at_fake_time() {
+    local spec=$1
+    shift
+    [ -n "$LIBFAKETIME" ] || fail "libfaketime is not installed"
+    exec "${AS[@]}" env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$spec" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
 }
 
 # Starts Kuvelo at the fake local time given ("2026-12-22 10:08:37").
 start_kuvelo() {
     local at=$1
-    (cd "$PROGRAM_DIR" && exec env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$at" ./kuvelo) \
-        >"$WORK/kuvelo.log" 2>&1 &
+    forget_ended_fake_clocks
+    (cd "$PROGRAM_DIR" && at_fake_time "$at" ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
 }
 
-# faketime runs the program as its child: signals go to that child.
+# Sends the signal named to the program; after KILL, waits for it to be gone.
 signal_kuvelo() {
-    local child
-    child=$(pgrep -P "$KUVELO_PID" -x kuvelo) || fail "no kuvelo process under faketime"
-    kill "-$1" "$child"
+    running "$KUVELO_PID" || fail "the program is not running to take SIG$1"
+    kill "-$1" "$KUVELO_PID"
+    if [ "$1" = KILL ]; then
+        wait "$KUVELO_PID" 2>/dev/null || true
+        kill -0 "$KUVELO_PID" 2>/dev/null || forget_fake_clock "$KUVELO_PID"
+    fi
 }
 
 kuvelo_window() { xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1; }
@@ -139,14 +200,28 @@ kuvelo_windows() { xdotool search --onlyvisible --class kuvelo 2>/dev/null | wc 
 more_windows_than() { [ "$(kuvelo_windows)" -gt "$1" ]; }
 
 # Opens the first menu of the window's bar and chooses its item number n.
+# A click that came before the window manager had put the window in place
+# opens nothing: the window is clicked again.
 choose_menu_item() {
-    local window=$1 n=$2 before
+    local window=$1 n=$2 before attempt i
     before=$(kuvelo_windows)
-    xdotool mousemove --window "$window" 20 10 click 1
-    wait_for 5 "the menu to open" more_windows_than "$before"
-    local i
-    for i in $(seq "$n"); do xdotool key Down; done
-    xdotool key Return
+    for attempt in 1 2 3; do
+        xdotool mousemove --window "$window" 20 10 click 1
+        if succeeds_within 5 more_windows_than "$before"; then
+            for i in $(seq "$n"); do xdotool key Down; done
+            xdotool key Return
+            return 0
+        fi
+    done
+    fail "the menu did not open"
+}
+
+# Whether the first tick has arranged the setup layout: the window's contents
+# are 497 pixels wide (before it, as wide as Qt first made the window).
+setup_layout_shown() {
+    local w
+    w=$(kuvelo_window)
+    [ -n "$w" ] && timeout 5 xwininfo -id "$w" | grep -q 'Width: 497$'
 }
 
 # Whether the root window shows Kuvelo.bmp centred.
@@ -162,6 +237,24 @@ root_shows_clock() {
     /usr/bin/convert "$root" -crop "${bw}x${bh}+${x}+${y}" +repage "$WORK/root-crop.png"
     [ "$(/usr/bin/compare -metric AE "$WORK/root-crop.png" "$PROGRAM_DIR/Kuvelo.bmp" null: 2>&1)" = 0 ]
 }
+
+# stands_still COMMAND...: whether what COMMAND prints has stayed the same
+# for a second and more since it was first asked about. Called until it is,
+# it waits for something to finish changing: a desktop's drawing (its icons
+# laid out, a fade), a store's writes.
+stands_still() {
+    local now seen
+    now=$(( $(date +%s%N) / 1000000 ))
+    seen="$*: $("$@" 2>&1 | md5sum)"
+    if [ "$seen" = "$STILL_SEEN" ]; then
+        (( now - STILL_SINCE >= 1000 ))
+        return
+    fi
+    STILL_SEEN=$seen STILL_SINCE=$now
+    return 1
+}
+STILL_SEEN="" STILL_SINCE=0
+root_pixels() { xwd -silent -root; }
 
 # Whether the screen equals a capture, in the region given (default: all of it).
 root_equals() {
@@ -182,27 +275,56 @@ root_pixmap() {
 
 root_pixmap_is() { [ "$(root_pixmap)" = "$1" ]; }
 
-# Waits up to SECONDS for the program to end; false while it still runs.
+# Waits up to SECONDS (machine_deadline) for the program to end; false while it still runs.
 ended_within() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$KUVELO_PID" 2>/dev/null; do
+    local deadline=$((SECONDS + $(machine_deadline "$1")))
+    while running "$KUVELO_PID"; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
     done
 }
 
+# The top-left corner of a window's contents on the screen ("300 200").
+window_place() {
+    [ -n "$1" ] || return 1
+    timeout 5 xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x " " y}'
+}
+window_at() { [ "$(window_place "$1")" = "$2" ]; }
+
+# Moves Kuvelo's window as a user drags it, and waits until it stands there.
+# The window is looked up each time and moved again while it is elsewhere:
+# the first tick's arrangement re-creates it, and a move of the window
+# before that is lost with it.
+move_kuvelo_window() {
+    moved_to() {
+        local w
+        w=$(kuvelo_window)
+        [ -n "$w" ] || return 1
+        window_at "$w" "$1 $2" && return 0
+        xdotool windowmove "$w" "$1" "$2"
+        return 1
+    }
+    wait_for 10 "the window to move to $1,$2" moved_to "$1" "$2"
+}
+
 # Brings a window to the front. A window manager under load may never confirm
 # it, so this never waits long, and the keys that follow go to the window
 # that has the focus.
-activate() { timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+activate() { timeout "$(machine_deadline 5)" xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
 
 # Ends the program as a user does, with Alt+F4 on its window; a key lost to a
-# busy window manager is pressed again. Fails when the program stays.
+# busy window manager is pressed again. The key is pressed only once the
+# window has the focus: given to the desktop's own window (caja, xfdesktop)
+# it would close or ask something there. Fails when the program stays.
 close_with_alt_f4() {
     local attempt window
+    focused() {
+        window=$(kuvelo_window) && [ -n "$window" ] || return 1
+        activate "$window"
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
+    }
     for attempt in 1 2 3; do
-        window=$(kuvelo_window) || true
-        [ -n "$window" ] && activate "$window"
+        succeeds_within 10 focused || continue
         xdotool key alt+F4
         ended_within 10 && return 0
     done

@@ -24,7 +24,7 @@ PIDS+=($!)
 # The desktop is drawn once its window stands and shows the user's picture.
 wait_for 20 "caja's desktop" bash -c "xprop -root _NET_CLIENT_LIST | grep -q window &&
     xwd -silent -root | /usr/bin/convert xwd:- -format '%[fx:int(255*p{400,590}.g)]' info: | grep -qv '^0$'"
-sleep 1  # the icons settle
+wait_for 20 "the icons to settle" stands_still root_pixels
 
 clock_comes_and_goes
 

@@ -34,7 +34,7 @@ capture_root "$WORK/solid.png"
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the Kuvelo window" kuvelo_window
-sleep 1.3
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 stop_kuvelo
 root_equals "$WORK/solid.png" || fail "a close that never put the clock up changed the root"
 
@@ -65,7 +65,7 @@ clock_on_both_monitors || fail "the killed clock is not on the desktop"
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the Kuvelo window" kuvelo_window
-sleep 1.3
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 stop_kuvelo
 root_pixmap_is "$pixmap_before" || fail "after SIGKILL the root pixmap is $(root_pixmap)"
 root_equals "$WORK/wallpaper.png" || fail "after SIGKILL and a new start the root is not as it was"

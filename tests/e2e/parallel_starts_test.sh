@@ -23,12 +23,12 @@ for ((i = 0; i < STARTS; i++)); do
     PIDS+=($!)
 done
 
-running() {
+starts_running() {
     local pid count=0
-    for pid in "${starts[@]}"; do kill -0 "$pid" 2>/dev/null && count=$((count + 1)); done
+    for pid in "${starts[@]}"; do running "$pid" && count=$((count + 1)); done
     echo "$count"
 }
-one_left() { [ "$(running)" = 1 ]; }
+one_left() { [ "$(starts_running)" = 1 ]; }
 # Slow on a busy machine: fifty programs build their font caches at once.
 wait_for 120 "all but one start to give way" one_left
 wait_for 20 "the window of the one that stayed" kuvelo_window
@@ -38,7 +38,7 @@ windows=$(xdotool search --onlyvisible --name '^Kuvelo$' | wc -l)
 survivor=""
 for ((i = 0; i < STARTS; i++)); do
     pid=${starts[$i]}
-    if kill -0 "$pid" 2>/dev/null; then
+    if running "$pid"; then
         survivor=$pid
         continue
     fi
@@ -58,7 +58,7 @@ found=$(ls -A "$data" | sort)
 [ "$found" = "$expected" ] || fail "the data home holds: $(echo "$found" | tr '\n' ' ')"
 
 KUVELO_PID=$survivor
-kill -TERM "$KUVELO_PID"
+signal_kuvelo TERM
 ended_within 15 || fail "the clock that stayed did not end"
 wait "$KUVELO_PID" || fail "the clock that stayed ended with $?"
 grep -q '^SectName=' "$data/Env.ini" || fail "Env.ini is no settings file after the close"

@@ -12,7 +12,7 @@ rm -f "$PROGRAM_DIR/Kuvelo.bmp"
 sed -e 's/^SectName=Default\r$/SectName=猫\r\nSmoothHands=1\r/' -e 's/^ClockMode=0\r$/ClockMode=1\r/' \
     "$BUILD_DIR/Env.ini.start" >"$PROGRAM_DIR/Env.ini"
 grep -q '^SmoothHands=1' "$PROGRAM_DIR/Env.ini" || fail "the settings were not prepared"
-render() { (cd "$PROGRAM_DIR" && env -u DISPLAY timeout 20 ./kuvelo --render "$1" --time "$2" --scale 2); }
+render() { (cd "$PROGRAM_DIR" && env -u DISPLAY timeout "$(machine_deadline 20)" ./kuvelo --render "$1" --time "$2" --scale 2); }
 
 start_x 1024x768x24
 export QT_SCALE_FACTOR=2

@@ -39,7 +39,7 @@ plasma_script "var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.image';
     d.writeConfig('Color', '#336699');"
 wait_for 20 "the user's wallpaper" corner_is 51,102,153
 wait_for 20 "Plasma to save its configuration" grep -q 'Color=#336699' "$APPLETSRC"
-sleep 1  # the configuration settles
+wait_for 20 "Plasma to finish writing its configuration" stands_still cat "$APPLETSRC"
 cp "$APPLETSRC" "$WORK/appletsrc-before"
 capture_root "$WORK/before.png"
 
@@ -74,7 +74,7 @@ start_kuvelo "2026-12-22 10:10:20"  # later than the lock the killed one left
 wait_for 15 "the Kuvelo window" kuvelo_window
 # The dead run's clock goes at once, not when this run closes.
 wait_for 20 "the configuration back while the next run is up" config_back
-sleep 1.3
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"
 wait_for 20 "the desktop back after SIGKILL" root_equals "$WORK/before.png" "$DESKTOP"

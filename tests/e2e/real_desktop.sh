@@ -33,10 +33,13 @@ close_minimised() {
         [ "$(xdotool getwindowname "$w")" = Kuvelo ] && echo "$w"
     done | head -n 1) || true  # the loop's status is its last test's; pipefail would end the test here
     [ -n "$window" ] || fail "no Kuvelo window"
-    xdotool windowmap "$window" 2>/dev/null || true
-    activate "$window"
-    wait_for 5 "the restored window" bash -c "xdotool search --onlyvisible --name '^Kuvelo\$' | grep -q ."
-    sleep 0.5  # the window manager settles the restored window
+    # Asked again while it has not come: a window manager under load may miss it.
+    restored() {
+        xdotool windowmap "$window" 2>/dev/null || true
+        activate "$window"
+        xdotool search --onlyvisible --name '^Kuvelo$' | grep -q .
+    }
+    wait_for 15 "the restored window" restored
     close_with_alt_f4
 }
 
@@ -72,7 +75,7 @@ clock_comes_and_goes() {
             wait_for 15 "the Kuvelo window" kuvelo_window
             wait_for 10 "the store back while the next run is up" store_is "$before_store"
             [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed after the dead clock went"
-            sleep 1.3  # the first tick arranges the window
+            wait_for 15 "the first tick's setup layout" setup_layout_shown
             close_with_alt_f4
             wait "$KUVELO_PID" || fail "the program ended with $?"
             ;;
@@ -96,7 +99,7 @@ user_pick_comes_back() {
     # (under the other alternate name, which depends on what an earlier run
     # left): the pick comes after both, as a user's would, not in the middle
     # of the second one's read and write of the store.
-    sleep 1
+    wait_for 20 "the start's installs to be done" stands_still desktop_store
     wait_for 10 "the clock on the desktop" clock_up
     cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/before-pick.bmp"
     user_picks

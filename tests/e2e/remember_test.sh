@@ -12,12 +12,6 @@ ENTRY="$XDG_CONFIG_HOME/autostart/kuvelo.desktop"
 printf '[Default]\r\nSectName=Default\r\nClockMode=1\r\n' >"$PROGRAM_DIR/Env.ini"
 start_x 1024x768x24
 
-# The window's top-left corner on the screen.
-window_place() {
-    [ -n "$1" ] || return 1
-    timeout 5 xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x " " y}'
-}
-window_at() { [ "$(window_place "$1")" = "$2" ]; }
 # The window, once the first tick has arranged the clock alone (the default
 # picture is 128 wide); it is re-created then, so it is looked up each time.
 clock_alone() {
@@ -30,9 +24,8 @@ clock_alone_at() { clock_alone && window_at "$(kuvelo_window)" "$1"; }
 start_kuvelo "2026-12-22 10:08:10"
 wait_for 15 "the Kuvelo window" kuvelo_window
 wait_for 15 "the clock alone" clock_alone
+move_kuvelo_window 300 200
 window=$(kuvelo_window)
-xdotool windowmove "$window" 300 200
-wait_for 5 "the window to move" window_at "$window" "300 200"
 
 choose_menu_item "$window" 6  # 設定 → ログイン時に起動
 wait_for 5 "the autostart entry" test -f "$ENTRY"

@@ -21,7 +21,7 @@ record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
 printf 'no bitmap' >"$PROGRAM_DIR/bad.bmp"
 printf '[Default]\r\nSectName=Default\r\nClockMode=2\r\nPicPath=%s/\r\nPaName=bad.bmp\r\n' \
     "$PROGRAM_DIR" >"$PROGRAM_DIR/Env.ini"
-(cd "$PROGRAM_DIR" && exec timeout 20 ./kuvelo) >"$WORK/second.log" 2>&1 &
+(cd "$PROGRAM_DIR" && exec timeout "$(machine_deadline 20)" ./kuvelo) >"$WORK/second.log" 2>&1 &
 second=$!
 PIDS+=($second)
 box_shown() { xdotool search --onlyvisible --name '^Kuvelo$' | grep -q .; }
@@ -39,5 +39,5 @@ cmp -s "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp" || fail "the second start wro
 # The first instance may be redrawing its own minute just now (a clock step
 # elsewhere on the machine makes it): what it shows settles on its clock.
 wait_for 5 "the running clock on the root" root_shows_clock
-kill -0 "$KUVELO_PID" || fail "the first instance ended"
+running "$KUVELO_PID" || fail "the first instance ended"
 echo "second_start_test: 1 passed, 0 failed"

@@ -11,7 +11,7 @@ message="Kuvelo needs a graphical session: DISPLAY or WAYLAND_DISPLAY is not set
 run_without_session() {
     local name=$1 rc=0
     shift
-    (cd "$PROGRAM_DIR" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" timeout 20 ./kuvelo) \
+    (cd "$PROGRAM_DIR" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" timeout "$(machine_deadline 20)" ./kuvelo) \
         >"$WORK/out.txt" 2>"$WORK/err.txt" || rc=$?
     [ "$rc" = 1 ] || fail "$name: exit status $rc, not 1 ($(cat "$WORK/err.txt"))"
     [ "$(cat "$WORK/err.txt")" = "$message" ] || fail "$name: stderr was: $(cat "$WORK/err.txt")"
@@ -58,7 +58,7 @@ start_session_kuvelo() {
 }
 
 stop_session_kuvelo() {
-    kill -TERM "$KUVELO_PID"
+    signal_kuvelo TERM
     ended_within 20 || fail "SIGTERM did not end the program"
     wait "$KUVELO_PID" || fail "the program ended with $?"
 }

@@ -35,7 +35,7 @@ start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the Kuvelo window" kuvelo_window
 # The dead run's clock goes at once, not when this run closes.
 wait_for 10 "the user's pixmap back while the next run is up" root_pixmap_is "$pixmap_before"
-sleep 1.3
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"
 root_pixmap_is "$pixmap_before" || fail "after the crash the root pixmap is $(root_pixmap), not $pixmap_before"

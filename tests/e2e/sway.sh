@@ -4,7 +4,6 @@
 # Source after lib.sh and make_program_dir.
 
 unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
-AS=()
 if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$WORK"
     chown -R 65534:65534 "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
@@ -50,10 +49,10 @@ clock_at_centre() {
 STARTS=0
 start_kuvelo_here() {
     STARTS=$((STARTS + 1))
+    forget_ended_fake_clocks
     printf '[Default]\r\nClockMode=%s\r\n%s' "$1" "${2:-}" >"$PROGRAM_DIR/Env.ini"
     [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
-    (cd "$PROGRAM_DIR" && exec "${AS[@]}" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "2026-12-22 10:1$STARTS:20" \
-        ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
+    (cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:1$STARTS:20" ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
 }

@@ -54,9 +54,7 @@ only_the_other_swaybg || fail "swaybg processes after the close: $(swaybgs)"
 start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
 signal_kuvelo KILL
-# faketime waits for every holder of its output, the orphan swaybg
-# included: the killed program itself is waited for.
-wait_for 10 "the killed program to end" bash -c "! pgrep -P $KUVELO_PID -x kuvelo"
+wait "$KUVELO_PID" 2>/dev/null || true
 clock_at_centre || fail "the killed clock is not on the desktop"
 [ "$(swaybgs | wc -l)" = 2 ] || fail "the killed Kuvelo's swaybg is not left: $(swaybgs)"
 start_kuvelo_here 0

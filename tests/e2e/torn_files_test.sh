@@ -20,17 +20,20 @@ sleep_ms() {
     sleep "$(printf '%d.%03d' $(( t / 1000 )) $(( t % 1000 )))"
 }
 
+# The program's process id, once the process started runs the program
+# (its shell and env have handed over): the kills are aimed from then.
 kuvelo_child() {
-    local child t0
+    local t0 limit
     t0=$(ms)
-    until child=$(pgrep -P "$KUVELO_PID" -x kuvelo); do
-        if ! kill -0 "$KUVELO_PID" 2>/dev/null || (( $(ms) - t0 > 15000 )); then
-            echo "FAIL: no kuvelo under faketime: $(tail -n 3 "$WORK/kuvelo.log")" >&2
+    limit=$(( $(machine_deadline 15) * 1000 ))
+    until [ "$(cat "/proc/$KUVELO_PID/comm" 2>/dev/null)" = kuvelo ]; do
+        if ! running "$KUVELO_PID" || (( $(ms) - t0 > limit )); then
+            echo "FAIL: kuvelo did not start: $(tail -n 3 "$WORK/kuvelo.log")" >&2
             exit 1
         fi
         sleep 0.002
     done
-    echo "$child"
+    echo "$KUVELO_PID"
 }
 
 # The file is a 24-bit bitmap of the size its header gives, and it decodes.
@@ -71,11 +74,12 @@ worker() {
     # long the first bitmap takes to appear aims the kills.
     cp "$old" "$PROGRAM_DIR/Env.ini"
     start_kuvelo "2026-12-22 10:08:20"
-    local t0 child
+    local t0 child limit
+    limit=$(( $(machine_deadline 15) * 1000 ))
     kuvelo_child >/dev/null
     t0=$(ms)
     until [ -e "$PROGRAM_DIR/Kuvelo.bmp" ]; do
-        (( $(ms) - t0 < 15000 )) || fail "worker $n: no Kuvelo.bmp"
+        (( $(ms) - t0 < limit )) || fail "worker $n: no Kuvelo.bmp"
         sleep 0.002
     done
     local aim=$(( $(ms) - t0 ))
@@ -106,8 +110,10 @@ worker() {
             kill -TERM "$child"
             sleep_ms 0 60
         fi
-        kill -KILL "$child" 2>/dev/null || true
+        # Ended already, where the TERM came first.
+        ! running "$child" || kill -KILL "$child" 2>/dev/null || true
         wait "$KUVELO_PID" 2>/dev/null || true
+        kill -0 "$KUVELO_PID" 2>/dev/null || forget_fake_clock "$KUVELO_PID"
 
         if [ -e "$PROGRAM_DIR/Kuvelo.bmp" ]; then
             bitmap_is_whole "$PROGRAM_DIR/Kuvelo.bmp" \
@@ -137,7 +143,7 @@ worker() {
 
     # The next clock to run sweeps up what the kills left, once it is older
     # than any write (one is planted, as the kills seldom leave any). Older
-    # by the clock that run reads, which faketime sets.
+    # by the clock that run reads, which libfaketime sets.
     printf 'cut off' >"$PROGRAM_DIR/.Env.ini.0123abcd"
     ls -A "$PROGRAM_DIR" | grep -E '^\..*\.[0-9a-f]{8}$' | while read -r f; do
         touch -d '2026-12-22 10:25:00' "$PROGRAM_DIR/$f"

@@ -12,7 +12,7 @@ pixmap_before=$(root_pixmap)
 start_kuvelo "2026-12-22 10:08:50"
 wait_for 15 "the Kuvelo window" kuvelo_window
 window=$(kuvelo_window)
-sleep 1.3  # the first tick arranges the window
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 
 choose_menu_item "$window" 2  # 設定 → Kuvelo
 wait_for 3 "Kuvelo.bmp" test -s "$PROGRAM_DIR/Kuvelo.bmp"
@@ -24,11 +24,13 @@ wait_for 15 "the next minute" bash -c "! cmp -s '$PROGRAM_DIR/Kuvelo.bmp' '$WORK
 wait_for 3 "the renewed clock on the root window" root_shows_clock
 
 # Back into the window: it is restored with the clock alone, and the root as it was.
-xdotool windowmap "$window" 2>/dev/null || true
-activate "$window"
-wait_for 5 "the restored window" bash -c "xdotool search --onlyvisible --name '^Kuvelo\$' | grep -q ."
+restored() {
+    xdotool windowmap "$window" 2>/dev/null || true
+    activate "$window"
+    xdotool search --onlyvisible --name '^Kuvelo$' | grep -q .
+}
+wait_for 15 "the restored window" restored
 window=$(kuvelo_window)
-sleep 0.5  # the window manager settles the restored window
 choose_menu_item "$window" 1  # 設定 → 通常時計
 wait_for 3 "the wallpaper back" root_pixmap_is "$pixmap_before"
 # The corner the window does not cover shows the desktop's own background again.

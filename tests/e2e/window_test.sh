@@ -12,26 +12,28 @@ window=$(kuvelo_window)
 
 # The first tick comes a second after start and arranges the setup layout:
 # the picture at 8,260 of the client, under the menu bar.
-sleep 1.5
-capture_window "$window" "$WORK/window.png"
-size=$(/usr/bin/convert "$WORK/window.png" -format '%w %h' info:)
-width=${size% *} height=${size#* }
-[ "$width" -eq 497 ] || fail "window is $width wide, not 497"
-menu=$((height - 395))
+wait_for 15 "the first tick's setup layout" setup_layout_shown
+window=$(kuvelo_window)
 # At 3:00 the minute hand points up and the hour hand right from the pivot 64,64.
-for point in "64 30" "64 20" "94 64" "102 64"; do
-    set -- $point
-    colour=$(pixel "$WORK/window.png" $((8 + $1)) $((menu + 260 + $2)))
-    [ "$colour" = "0,0,0" ] || fail "no hand at picture point $1,$2 (found $colour)"
-done
+hands_at_three() {
+    capture_window "$window" "$WORK/window.png"
+    local height menu point
+    height=$(/usr/bin/convert "$WORK/window.png" -format '%h' info:)
+    menu=$((height - 395))
+    for point in "64 30" "64 20" "94 64" "102 64"; do
+        set -- $point
+        [ "$(pixel "$WORK/window.png" $((8 + $1)) $((menu + 260 + $2)))" = "0,0,0" ] || return 1
+    done
+}
+wait_for 5 "the hands at 3:00 in the window" hands_at_three
 
 # A second start reads its settings and ends at once, leaving the first alone.
 second_start=$SECONDS
-(cd "$PROGRAM_DIR" && timeout 10 ./kuvelo) || fail "the second start did not end with 0"
-[ $((SECONDS - second_start)) -le 5 ] || fail "the second start took too long"
+(cd "$PROGRAM_DIR" && timeout "$(machine_deadline 10)" ./kuvelo) || fail "the second start did not end with 0"
+[ $((SECONDS - second_start)) -le "$(machine_deadline 5)" ] || fail "the second start took too long"
 windows=$(xdotool search --onlyvisible --name '^Kuvelo$' | wc -l)
 [ "$windows" -eq 1 ] || fail "$windows windows after the second start"
-kill -0 "$KUVELO_PID" || fail "the first instance ended"
+running "$KUVELO_PID" || fail "the first instance ended"
 
 # Every other window carries its own title alone, with nothing appended.
 before=$(kuvelo_windows)

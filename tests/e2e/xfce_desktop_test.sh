@@ -37,7 +37,7 @@ backdrop_drawn() {
     [ "$(pixel "$WORK/start.png" 400 590)" = "$field_colour" ]
 }
 wait_for 20 "xfdesktop's backdrop" backdrop_drawn
-sleep 1  # the icons settle
+wait_for 20 "the icons to settle" stands_still root_pixels
 
 clock_comes_and_goes
 

@@ -22,7 +22,8 @@ TEST_P(ChooseSessionTest, PicksTheServerTheWindowCanUse)
     const Row& row = GetParam();
     SessionEnvironment environment{row.qtPlatform, row.display, row.waylandDisplay,
                                    [&row](const std::string& display) { return row.xAnswers && display == ":1"; },
-                                   [&row](const std::string& name) { return row.waylandAnswers && name == "wayland-1"; }};
+                                   [&row](const std::string& name) { return row.waylandAnswers && name == "wayland-1"; },
+                                   {}};
     const SessionChoice choice = ChooseSession(environment);
     EXPECT_EQ(choice.reachable, row.reachable);
     EXPECT_EQ(choice.qtPlatform, row.chosen);

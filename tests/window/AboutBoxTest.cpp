@@ -14,10 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "FakeEnvironment.h"
+#include "MachineDeadline.h"
 #include "app/AboutBox.h"
 #include "app/window/MainWindow.h"
 #include "data/BuiltinPictures.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 using namespace kuvelo;
 
@@ -288,7 +289,8 @@ TEST_F(AboutBoxTest, ClockTicksWhileItIsOpen)
     verClickWhileOpen([&] {
         form.RedrawRequest();
         // The tick sets the next full minute in place of the redraw interval.
-        ticked = QTest::qWaitFor([&] { return form.Timer1->interval() != kRedrawInterval; }, 2000);
+        ticked = QTest::qWaitFor([&] { return form.Timer1->interval() != kRedrawInterval; },
+                                  test::MachineDeadlineMs(2000));
         box.accept();
     });
     EXPECT_TRUE(ticked);
@@ -303,7 +305,8 @@ TEST_F(AboutBoxTest, FirstShownCentredOnTheScreenThenWhereItWasLeft)
         // As the window manager moves it when the user drags the title bar.
         const QPoint before = box.geometry().topLeft();
         box.windowHandle()->setPosition(screen.topLeft() + QPoint(37, 53));
-        (void)QTest::qWaitFor([&] { return box.geometry().topLeft() != before; }, 2000);
+        (void)QTest::qWaitFor([&] { return box.geometry().topLeft() != before; },
+                               test::MachineDeadlineMs(2000));
         left = box.geometry().topLeft();
         box.accept();
     });
@@ -316,7 +319,8 @@ TEST_F(AboutBoxTest, FirstShownCentredOnTheScreenThenWhereItWasLeft)
         SCOPED_TRACE(showing);
         bool there = false;
         verClickWhileOpen([&] {
-            there = QTest::qWaitFor([&] { return box.geometry().topLeft() == left; }, 1000);
+            there = QTest::qWaitFor([&] { return box.geometry().topLeft() == left; },
+                                     test::MachineDeadlineMs(1000));
             box.reject();
         });
         EXPECT_TRUE(there) << "shown at " << box.geometry().x() << "," << box.geometry().y();

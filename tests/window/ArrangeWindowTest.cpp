@@ -6,7 +6,7 @@
 #include "FakeEnvironment.h"
 #include "app/window/MainWindow.h"
 #include "platform/widgets/Picture.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 using namespace kuvelo;
 

@@ -10,7 +10,7 @@
 #include "app/window/MainWindow.h"
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 using namespace kuvelo;
 

@@ -16,7 +16,7 @@
 #include "platform/BitmapFile.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 using namespace kuvelo;
 

@@ -18,7 +18,7 @@
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 using namespace kuvelo;
 

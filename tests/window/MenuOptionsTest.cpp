@@ -11,7 +11,7 @@
 #include "app/window/MainWindow.h"
 #include "platform/Autostart.h"
 #include "platform/widgets/Picture.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 using namespace kuvelo;
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/widgets/SingleInstance.h"
+#include "platform/process/SingleInstance.h"
 
 using namespace kuvelo;
 

@@ -11,7 +11,7 @@
 #include "platform/Canvas.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 #include "schedule/Schedule.h"
 
 namespace kuvelo {

@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <utility>
 
-#include "app/DesignedFont.h"
+#include "app/window/DesignedFont.h"
 #include "data/BuiltinPictures.h"
 #include "platform/Autostart.h"
 #include "platform/widgets/ComboBox.h"
@@ -19,7 +19,7 @@
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/PushButton.h"
 #include "platform/widgets/SpinEdit.h"
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 namespace kuvelo {
 

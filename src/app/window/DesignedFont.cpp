@@ -1,4 +1,4 @@
-#include "app/DesignedFont.h"
+#include "app/window/DesignedFont.h"
 
 #include <QStringList>
 

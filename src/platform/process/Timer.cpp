@@ -1,4 +1,4 @@
-#include "platform/widgets/Timer.h"
+#include "platform/process/Timer.h"
 
 namespace kuvelo {
 

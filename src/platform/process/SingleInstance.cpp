@@ -1,4 +1,4 @@
-#include "platform/widgets/SingleInstance.h"
+#include "platform/process/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/widgets/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 #include <QSocketNotifier>
 #include <csignal>
