@@ -17,7 +17,8 @@ PY
 cp "$PROGRAM_DIR/Env.ini" "$WORK/Env.ini.themes"
 start_x 640x480x24
 
-kuvelo_child() { pgrep -P "$KUVELO_PID" -x kuvelo; }
+# Under libfaketime preloaded, the started process is the program itself.
+kuvelo_child() { echo "$KUVELO_PID"; }
 # The CPU time the program has used so far, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$(kuvelo_child)/stat"; }
 # SIGTERM is caught once it shows in the process's caught signals.

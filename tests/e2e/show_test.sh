@@ -36,7 +36,7 @@ seen() {
 }
 
 # No clock runs: --show starts one, which comes up as its settings say, on the desktop.
-(cd "$PROGRAM_DIR" && exec env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "2026-12-22 10:08:05" ./kuvelo --show) \
+(cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:08:05" ./kuvelo --show) \
     >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
