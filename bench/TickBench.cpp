@@ -56,14 +56,14 @@ public:
         const QSize size = form_->Image2->bitmap().size();
         form_->MinuteFigure = bench::DenseFigure();
         form_->HourFigure = bench::DenseFigure();
-        form_->MHSize = form_->HHSize = handSize;
-        form_->MX = form_->HX = pivot ? pivot : static_cast<int16_t>(size.width() / 2);
-        form_->MY = form_->HY = pivot ? pivot : static_cast<int16_t>(size.height() / 2);
-        form_->ClockMode = ModeWallpaper;
+        form_->settings.MHSize = form_->settings.HHSize = handSize;
+        form_->settings.MX = form_->settings.HX = pivot ? pivot : static_cast<int16_t>(size.width() / 2);
+        form_->settings.MY = form_->settings.HY = pivot ? pivot : static_cast<int16_t>(size.height() / 2);
+        form_->settings.ClockMode = ModeWallpaper;
         form_->LayoutPending = false;  // the steady minute, not the first arrangement
     }
 
-    void setMode(int16_t mode) { form_->ClockMode = mode; }
+    void setMode(int16_t mode) { form_->settings.ClockMode = mode; }
     // Over a wallpaper of the given picture on one monitor of its size.
     void setOver(const QImage& wallpaper)
     {
@@ -71,7 +71,7 @@ public:
         wallpaper.save(QString::fromStdString(file));
         fake_.desktop.users = UserWallpaper{file, WallpaperStyle::Zoom, qRgb(0, 0, 0)};
         fake_.environment.monitors = [size = wallpaper.size()] { return std::vector<QRect>{QRect({0, 0}, size)}; };
-        form_->OverWallpaper = true;
+        form_->settings.OverWallpaper = true;
     }
     void setMinute(int minute) { fake_.time.time.minute = minute; }
 

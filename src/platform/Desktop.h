@@ -18,8 +18,8 @@ namespace kuvelo {
 // not known, and the whole picture counts as changed. A picture given by its
 // file alone (null pixels) is read from the file by a backend that needs it.
 struct ClockPicture {
-    ClockPicture(std::string file, QImage pixels = {}, QRegion changed = {})  // NOLINT: a file alone is a picture
-        : file(std::move(file)), pixels(std::move(pixels)), changed(std::move(changed))
+    ClockPicture(std::string path, QImage image = {}, QRegion changes = {})  // NOLINT: a file alone is a picture
+        : file(std::move(path)), pixels(std::move(image)), changed(std::move(changes))
     {
     }
 

@@ -181,8 +181,8 @@ TEST_F(SwaybgDesktopTest, TheNextStartEndsTheOrphanOfAKuveloThatDiedAndNoOtherPr
     const std::vector<qint64> pids = Started(1);
     ASSERT_EQ(pids.size(), 1u);
     const qint64 orphan = pids[0];
-    const QByteArray record = QByteArray::fromStdString(test::ReadFile(scratch.programDir() + "Kuvelo.restore"));
-    EXPECT_TRUE(record.contains(QByteArray::number(orphan))) << record.toStdString();
+    const QByteArray recorded = QByteArray::fromStdString(test::ReadFile(scratch.programDir() + "Kuvelo.restore"));
+    EXPECT_TRUE(recorded.contains(QByteArray::number(orphan))) << recorded.toStdString();
 
     CrashSafeDesktop next(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
     next.currentWallpaper();

@@ -266,16 +266,16 @@ TEST_F(X11LargeScreenTest, PictureGoesUpInStrips)
 {
     // Only the bitmap's pixels travel, so it must be that large itself; one
     // column of black on the left shows the centring.
-    constexpr int kWidth = kSide - 2;
-    QImage image(kWidth, kSide, QImage::Format_RGB32);
+    constexpr int kPictureWidth = kSide - 2;
+    QImage image(kPictureWidth, kSide, QImage::Format_RGB32);
     for (int y = 0; y < kSide; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill(line, line + kWidth, qRgb(y % 256, y / 256, 9));
+        std::fill(line, line + kPictureWidth, qRgb(y % 256, y / 256, 9));
     }
     ASSERT_TRUE(image.save(QString::fromStdString(bitmap), "BMP"));
     X11RootDesktop desktop(display());
     desktop.install(bitmap);
-    const int left = (kSide - kWidth) / 2;
+    const int left = (kSide - kPictureWidth) / 2;
     for (const int y : {0, 1000, 1996, 1997, 1998, 2099}) {
         EXPECT_EQ(Pixel(left, y), std::uint32_t((y % 256) << 16 | (y / 256) << 8 | 9)) << y;
         EXPECT_EQ(Pixel(left - 1, y), kBlack) << y;
@@ -668,7 +668,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Screen{"TwoMonitors24Bit", 2 * kWidth, kHeight, 24,
                              {QStringLiteral("320/0x240/0+0+0"), QStringLiteral("320/0x240/0+320+0")}},
                       Screen{"OddWidth16Bit", 321, 161, 16, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(X11RootDesktopTest, AnInstallThatFailedIsNeverBuiltOnByTheNextChanges)
 {

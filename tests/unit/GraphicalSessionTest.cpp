@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"UserChoseWaylandEgl", "wayland-egl", kUnset, "wayland-1", false, true, true, ""},
         Row{"OffscreenNeedsNoServer", "offscreen", kUnset, kUnset, false, false, true, ""},
         Row{"EmptyUserChoiceIsNoChoice", "", ":1", kUnset, true, false, true, "xcb"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kuvelo

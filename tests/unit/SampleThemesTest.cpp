@@ -48,10 +48,10 @@ public:
         for (Point16 p : points)
             add(p.x, p.y);
     }
-    void ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom) override
+    void ellipse(int16_t x0, int16_t y0, int16_t x1, int16_t y1) override
     {
-        add(left, top);
-        add(right - 1, bottom - 1);
+        add(x0, y0);
+        add(x1 - 1, y1 - 1);
     }
     void setPenWidth(int width) override { penWidth = width; }
     void setPenColour(ColourValue) override {}

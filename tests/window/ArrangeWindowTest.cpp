@@ -145,7 +145,7 @@ TEST_F(ArrangeWindowTest, TheUserMinimisingInSetupGivesOneExtraTick)
     form.Timer1->setInterval(60000);
     form.showMinimized();
     EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
-    EXPECT_EQ(form.ClockMode, ModeSetup);
+    EXPECT_EQ(form.settings.ClockMode, ModeSetup);
     EXPECT_TRUE(fake.desktop.calls.empty());
 }
 

@@ -29,9 +29,9 @@ bool contains(const std::string& text, const std::string& part)
 // The theme part of the current settings, in one line for readable failures.
 std::string themeOf(const TForm1& f)
 {
-    return f.SectName + " | " + f.PictureFile + " | " + f.HourHandFile + " | " + f.MinuteHandFile + " | "
-           + std::to_string(f.MX) + "," + std::to_string(f.MY) + " " + std::to_string(f.HX) + ","
-           + std::to_string(f.HY) + " | " + std::to_string(f.HHSize) + "," + std::to_string(f.MHSize);
+    return f.settings.SectName + " | " + f.settings.PictureFile + " | " + f.settings.HourHandFile + " | " + f.settings.MinuteHandFile + " | "
+           + std::to_string(f.settings.MX) + "," + std::to_string(f.settings.MY) + " " + std::to_string(f.settings.HX) + ","
+           + std::to_string(f.settings.HY) + " | " + std::to_string(f.settings.HHSize) + "," + std::to_string(f.settings.MHSize);
 }
 
 class CatalogueTest : public ::testing::Test {
@@ -107,10 +107,10 @@ protected:
 TEST_F(CatalogueTest, APickSwitchesTheThemeAndATypedNameDoesNot)
 {
     start();
-    form->MX = 7;  // a change to the theme in use, which the switch saves
+    form->settings.MX = 7;  // a change to the theme in use, which the switch saves
     const std::string before = test::ReadFile(envIni);
     type("Cat");
-    EXPECT_EQ(form->SectName, "Sea");
+    EXPECT_EQ(form->settings.SectName, "Sea");
     EXPECT_EQ(test::ReadFile(envIni), before) << "typing writes nothing";
 
     form->Timer1->setInterval(60000);
@@ -176,9 +176,9 @@ TEST_F(CatalogueTest, APictureThatFailsDuringASwitchLeavesTheNewValuesAndTheOldP
     form->Timer1->setInterval(60000);
     QTest::keyClick(form->ComboBox1, Qt::Key_Up);  // "Sea" up to "Gone"
     EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{"ファイル " + dir + "missing.bmp は開けません"}));
-    EXPECT_EQ(form->SectName, "Gone");
+    EXPECT_EQ(form->settings.SectName, "Gone");
     EXPECT_EQ(form->Edit3->text().toStdString(), dir + "missing.bmp");
-    EXPECT_EQ(form->MX, 5);
+    EXPECT_EQ(form->settings.MX, 5);
     EXPECT_EQ(form->Image2->bitmap().size(), QSize(200, 100)) << "the picture before stays";
     EXPECT_EQ(form->clientSize(), window);
     EXPECT_EQ(form->Timer1->interval(), 60000);
@@ -191,20 +191,20 @@ TEST_F(CatalogueTest, ASaveThatFailsKeepsTheThemeInUse)
     QDir().mkpath(QString::fromStdString(envIni));  // a directory where the file should be
     QTest::keyClick(form->ComboBox1, Qt::Key_Up);
     EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{envIni + " に書き込めません"}));
-    EXPECT_EQ(form->SectName, "Sea");
+    EXPECT_EQ(form->settings.SectName, "Sea");
     EXPECT_EQ(form->Edit3->text().toStdString(), dir + "sea.bmp");
 }
 
 TEST_F(CatalogueTest, SavingAddsANewNameOnceAndWritesTheSettingsInUseUnderIt)
 {
     start();
-    form->MX = 11;
+    form->settings.MX = 11;
     for (const char* name : {"Cat", "Bird", "Bird"}) {
         type(name);
         form->Button4->click();
     }
     EXPECT_EQ(themeList(), (QStringList{"Bird", "Cat", "Sea"}));
-    EXPECT_EQ(form->SectName, "Bird");
+    EXPECT_EQ(form->settings.SectName, "Bird");
     const std::string saved = test::ReadFile(envIni);
     EXPECT_TRUE(contains(saved, "[Cat]\r\nPicPath=" + dir + "\r\nHHPath=" + dir + "\r\nMHPath=" + dir
                                     + "\r\nPaName=sea.bmp\r\nHHName=hand.hnd\r\nMHName=hand.hnd\r\nMX=11\r\n"));
@@ -213,7 +213,7 @@ TEST_F(CatalogueTest, SavingAddsANewNameOnceAndWritesTheSettingsInUseUnderIt)
 
     type("");
     form->Button4->click();
-    EXPECT_EQ(form->SectName, "Bird") << "an empty name saves nothing";
+    EXPECT_EQ(form->settings.SectName, "Bird") << "an empty name saves nothing";
 }
 
 TEST_F(CatalogueTest, ALongNameBecomesTheThemeCutToWholeCharacters)
@@ -225,12 +225,12 @@ TEST_F(CatalogueTest, ALongNameBecomesTheThemeCutToWholeCharacters)
     const std::string cut = name.left(85).toStdString();
     form->ComboBox1->setText(name);
     form->Button4->click();
-    EXPECT_EQ(form->SectName, cut);
+    EXPECT_EQ(form->settings.SectName, cut);
 
-    form->SectName = "Sea";
+    form->settings.SectName = "Sea";
     form->ComboBox1Click();
     form->ComboBox1Change();
-    EXPECT_EQ(form->SectName, cut);
+    EXPECT_EQ(form->settings.SectName, cut);
 }
 
 TEST_F(CatalogueTest, DeletingAThemeNotInUseAsksAndRebuildsTheListFromTheFile)
@@ -250,13 +250,13 @@ TEST_F(CatalogueTest, DeletingAThemeNotInUseAsksAndRebuildsTheListFromTheFile)
     EXPECT_FALSE(contains(test::ReadFile(envIni), "[Cat]"));
     EXPECT_EQ(themeList(), (QStringList{"Rabbit", "Sea"}));
     EXPECT_EQ(form->ComboBox1->text(), "Default");
-    EXPECT_EQ(form->SectName, "Sea");
+    EXPECT_EQ(form->settings.SectName, "Sea");
     EXPECT_EQ(form->Image2->bitmap().size(), QSize(200, 100));
 
     // The box emptied for the rebuild still takes typing and picks.
     type("x");
     QTest::keyClick(form->ComboBox1, Qt::Key_Down);
-    EXPECT_EQ(form->SectName, "Rabbit");
+    EXPECT_EQ(form->settings.SectName, "Rabbit");
 }
 
 TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToDefaultForGood)
@@ -295,9 +295,9 @@ TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToTheBuiltInPartsWhereDefaul
     fake.dialogs.yesNoAnswers = {true};
     form->Button5->click();
     EXPECT_EQ(fake.dialogs.errors(), std::vector<std::string>{});
-    EXPECT_EQ(form->PictureFile, "");
-    EXPECT_EQ(form->HourHandFile, "");
-    EXPECT_EQ(form->MinuteHandFile, "");
+    EXPECT_EQ(form->settings.PictureFile, "");
+    EXPECT_EQ(form->settings.HourHandFile, "");
+    EXPECT_EQ(form->settings.MinuteHandFile, "");
     EXPECT_EQ(form->Image2->bitmap().size(), QSize(128, 128)) << "the built-in picture";
     EXPECT_EQ(themeList(), (QStringList{"Cat"}));
     form->close();
@@ -337,11 +337,11 @@ TEST_F(CatalogueTest, AThemeSavedWithTheBuiltInPartsSwitchesBackToThem)
                                 "HHSize=150\r\nMHSize=60\r\n"));
     start();
     pick("Cat");
-    ASSERT_EQ(form->SectName, "Cat");
+    ASSERT_EQ(form->settings.SectName, "Cat");
     pick("Plain");
     EXPECT_TRUE(fake.dialogs.errors().empty()) << fake.dialogs.errors().front();
-    EXPECT_EQ(form->SectName, "Plain");
-    EXPECT_EQ(form->PictureFile, "");
+    EXPECT_EQ(form->settings.SectName, "Plain");
+    EXPECT_EQ(form->settings.PictureFile, "");
     EXPECT_EQ(form->Image2->bitmap().size(), QSize(128, 128)) << "the built-in picture";
     const std::vector<int8_t> hour(form->HourFigure.begin(), form->HourFigure.begin() + 6);
     EXPECT_EQ(hour, (std::vector<int8_t>{66, 0, 0, 43, 0, 127}));

@@ -47,7 +47,7 @@ TEST_F(DisplayModesTest, NormalFromSetupShowsTheClockAloneAndPutsTheWallpaperBac
     auto form = start();
     form->Timer1Timer();
     form->NormalClick();
-    EXPECT_EQ(form->ClockMode, ModeNormal);
+    EXPECT_EQ(form->settings.ClockMode, ModeNormal);
     EXPECT_EQ(form->borderStyle(), BorderStyle::Dialog);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(form->clientSize(), QSize(128, 128));
@@ -90,14 +90,14 @@ TEST_F(DisplayModesTest, ADoubleClickBringsSetupBackAtOnceAndTheModeAtTheNextTic
     auto form = start();
     form->Timer1Timer();
     form->NormalClick();
-    const QPoint pivot(form->MX, form->MY);
+    const QPoint pivot(form->settings.MX, form->settings.MY);
     QTest::mouseDClick(form->Image1, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(form->GroupBox1->isVisible());
     EXPECT_EQ(form->borderStyle(), BorderStyle::Sizeable);
-    EXPECT_EQ(form->ClockMode, ModeNormal) << "the mode changes with the next tick";
-    EXPECT_EQ(QPoint(form->MX, form->MY), pivot) << "the double click moves no pivot in ModeNormal";
+    EXPECT_EQ(form->settings.ClockMode, ModeNormal) << "the mode changes with the next tick";
+    EXPECT_EQ(QPoint(form->settings.MX, form->settings.MY), pivot) << "the double click moves no pivot in ModeNormal";
     ASSERT_TRUE(nextTick(*form));
-    EXPECT_EQ(form->ClockMode, ModeSetup);
+    EXPECT_EQ(form->settings.ClockMode, ModeSetup);
     EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{restore})) << "only the Normal click restored";
 }
 
@@ -110,7 +110,7 @@ TEST_F(DisplayModesTest, LeavingTheDesktopByDoubleClickKeepsTheLastClockThere)
     form->showNormal();
     form->Image1DblClick();
     ASSERT_TRUE(nextTick(*form));
-    EXPECT_EQ(form->ClockMode, ModeSetup);
+    EXPECT_EQ(form->settings.ClockMode, ModeSetup);
     EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{install}));
     form->close();
     EXPECT_EQ(fake.desktop.calls.back(), restore) << "closing puts the wallpaper back";
@@ -133,7 +133,7 @@ TEST_F(DisplayModesTest, AnUnwritableClockBitmapIsReportedOnceAndTriedAgain)
     auto form = start();
     form->Timer1Timer();
     QDir().mkpath(QString::fromStdString(bitmap));  // a directory in the file's place
-    form->ClockMode = ModeWallpaper;
+    form->settings.ClockMode = ModeWallpaper;
     // While the box is open the next minute fails the same way.
     fake.dialogs.whileOpen = [&] { form->dispatcher().run([&] { form->Timer1Timer(); }); };
     form->dispatcher().run([&] { form->Timer1Timer(); });
@@ -156,7 +156,7 @@ TEST_F(DisplayModesTest, TheEndOfTheSessionRunsTheCloseStepsAndKeepsTheWindow)
     EXPECT_EQ(fake.desktop.calls.back(), restore);
     EXPECT_NE(test::ReadFile(dir + "Env.ini").find("ClockMode=2\r\n"), std::string::npos);
     EXPECT_EQ(fake.help.quitCalls, 1);
-    EXPECT_EQ(form->ClockMode, ModeWallpaper);
+    EXPECT_EQ(form->settings.ClockMode, ModeWallpaper);
     // Called off: the next tick puts the clock on the desktop again.
     form->RedrawRequest();
     ASSERT_TRUE(nextTick(*form));

@@ -26,8 +26,8 @@ constexpr uint16_t kQuiet = 60000;  // an interval no handler here sets
 
 std::string pivots(const TForm1& f)
 {
-    return std::to_string(f.MX) + "," + std::to_string(f.MY) + " " + std::to_string(f.HX) + ","
-           + std::to_string(f.HY);
+    return std::to_string(f.settings.MX) + "," + std::to_string(f.settings.MY) + " " + std::to_string(f.settings.HX) + ","
+           + std::to_string(f.settings.HY);
 }
 
 class EditingTest : public ::testing::Test {
@@ -54,12 +54,12 @@ TEST_F(EditingTest, BothHandButtonsShareOneDialogThatOpensOnTheFileChosenLast)
     fake.dialogs.fileAnswers = {dir + "long.hnd", dir + "short.hnd", std::nullopt};
     form.Button1->click();
     EXPECT_EQ(form.Edit1->text().toStdString(), dir + "long.hnd");
-    EXPECT_EQ(form.HourHandFile, dir + "long.hnd");
+    EXPECT_EQ(form.settings.HourHandFile, dir + "long.hnd");
     EXPECT_EQ(form.HourFigure[3], 20);
     EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
 
     form.Button2->click();
-    EXPECT_EQ(form.MinuteHandFile, dir + "short.hnd");
+    EXPECT_EQ(form.settings.MinuteHandFile, dir + "short.hnd");
     EXPECT_EQ(form.Edit2->text().toStdString(), dir + "short.hnd");
     EXPECT_EQ(form.MinuteFigure[3], 10);
 
@@ -67,7 +67,7 @@ TEST_F(EditingTest, BothHandButtonsShareOneDialogThatOpensOnTheFileChosenLast)
     EXPECT_EQ(fake.dialogs.shown, (std::vector<std::string>{"open 時計の針 (*.hnd)|",
                                                             "open 時計の針 (*.hnd)|" + dir + "long.hnd",
                                                             "open 時計の針 (*.hnd)|" + dir + "short.hnd"}));
-    EXPECT_EQ(form.HourHandFile, dir + "long.hnd") << "a cancel keeps the file";
+    EXPECT_EQ(form.settings.HourHandFile, dir + "long.hnd") << "a cancel keeps the file";
 }
 
 TEST_F(EditingTest, ACancelledDialogChangesNothingAndAsksForNoRedraw)
@@ -80,8 +80,8 @@ TEST_F(EditingTest, ACancelledDialogChangesNothingAndAsksForNoRedraw)
     EXPECT_EQ(fake.dialogs.shown.back(), "open 壁紙 (*.bmp);;画像 (*.bmp *.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff)|");
     EXPECT_EQ(form.Edit1->text(), "");
     EXPECT_EQ(form.Edit3->text(), "");
-    EXPECT_TRUE(form.HourHandFile.empty());
-    EXPECT_TRUE(form.PictureFile.empty());
+    EXPECT_TRUE(form.settings.HourHandFile.empty());
+    EXPECT_TRUE(form.settings.PictureFile.empty());
     EXPECT_EQ(form.Image2->bitmap().size(), QSize(128, 128));
 }
 
@@ -115,11 +115,11 @@ TEST_F(EditingTest, APickThatDoesNotLoadKeepsThePathAndTheFigureOrPictureBeforeI
         form.Timer1->setInterval(kQuiet);
         row.button->click();
         EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{row.error})) << row.file;
-        EXPECT_EQ(form.HourHandFile, dir + "good.hnd");
+        EXPECT_EQ(form.settings.HourHandFile, dir + "good.hnd");
         EXPECT_EQ(form.Edit1->text().toStdString(), dir + "good.hnd");
-        EXPECT_EQ(form.MinuteHandFile, dir + "good.hnd");
+        EXPECT_EQ(form.settings.MinuteHandFile, dir + "good.hnd");
         EXPECT_EQ(form.Edit2->text().toStdString(), dir + "good.hnd");
-        EXPECT_EQ(form.PictureFile, dir + "good.bmp");
+        EXPECT_EQ(form.settings.PictureFile, dir + "good.bmp");
         EXPECT_EQ(form.Edit3->text().toStdString(), dir + "good.bmp");
         EXPECT_EQ(form.HourFigure, hour) << row.file;
         EXPECT_EQ(form.MinuteFigure, minute) << row.file;
@@ -142,7 +142,7 @@ TEST_F(EditingTest, APathTooLongToStoreIsRefusedInTheDialog)
         form.Button1->click();
         ASSERT_EQ(fake.dialogs.errors().size(), 1u);
         EXPECT_THAT(fake.dialogs.errors()[0], testing::HasSubstr("長すぎ"));
-        EXPECT_EQ(form.HourHandFile, "");
+        EXPECT_EQ(form.settings.HourHandFile, "");
         EXPECT_EQ(form.Edit1->text(), "");
     }
 }
@@ -150,10 +150,10 @@ TEST_F(EditingTest, APathTooLongToStoreIsRefusedInTheDialog)
 TEST_F(EditingTest, APictureOfAnotherSizeKeepsThePivotsAndResizesTheWindow)
 {
     test::PutPicture(dir + "wide.bmp", 300, 200);
-    form.MX = 30, form.MY = 40, form.HX = 50, form.HY = 60;
+    form.settings.MX = 30, form.settings.MY = 40, form.settings.HX = 50, form.settings.HY = 60;
     fake.dialogs.fileAnswers = {dir + "wide.bmp"};
     form.Button3->click();
-    EXPECT_EQ(form.PictureFile, dir + "wide.bmp");
+    EXPECT_EQ(form.settings.PictureFile, dir + "wide.bmp");
     EXPECT_EQ(form.Edit3->text().toStdString(), dir + "wide.bmp");
     EXPECT_EQ(form.Image2->bitmap().size(), QSize(300, 200));
     EXPECT_EQ(pivots(form), "30,40 50,60");
@@ -166,13 +166,13 @@ TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocu
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     // An hour hand 100 long, pointing right at 3:00, clear of the picture's centre ring.
     test::WriteFile(dir + "big.hnd", "66,0,0,100,0,127\r\n");
-    form.HourHandFile = dir + "big.hnd";
+    form.settings.HourHandFile = dir + "big.hnd";
     form.LoadHourHand();
     fake.time.time = {3, 0, 0};
     form.SpinEdit1->setFocus();
     form.SpinEdit1->selectAll();
     QTest::keyClicks(form.SpinEdit1, "5");
-    EXPECT_EQ(form.HHSize, 5);
+    EXPECT_EQ(form.settings.HHSize, 5);
     EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
     form.Timer1Timer();
     EXPECT_TRUE(isBlack(64 + 4, 64));
@@ -180,7 +180,7 @@ TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocu
 
     form.Button1->setFocus();
     EXPECT_EQ(form.SpinEdit1->text(), "10");
-    EXPECT_EQ(form.HHSize, 10);
+    EXPECT_EQ(form.settings.HHSize, 10);
     form.Timer1Timer();
     EXPECT_TRUE(isBlack(64 + 8, 64)) << "drawn at 10 %";
     EXPECT_FALSE(isBlack(64 + 12, 64));
@@ -188,7 +188,7 @@ TEST_F(EditingTest, ATypedSizeBelowTheRangeDrawsAsTypedUntilTheFieldLosesTheFocu
     form.SpinEdit2->setFocus();
     form.SpinEdit2->selectAll();
     QTest::keyClick(form.SpinEdit2, Qt::Key_Backspace);
-    EXPECT_EQ(form.MHSize, 10) << "an empty field reads as the minimum";
+    EXPECT_EQ(form.settings.MHSize, 10) << "an empty field reads as the minimum";
 }
 
 TEST_F(EditingTest, TheArrowsBringATypedValueOutsideTheRangeIntoIt)
@@ -206,7 +206,7 @@ TEST_F(EditingTest, TheArrowsBringATypedValueOutsideTheRangeIntoIt)
         QTest::keyClicks(form.SpinEdit1, row.typed);
         QTest::keyClick(form.SpinEdit1, row.key);
         EXPECT_EQ(form.SpinEdit1->text(), row.shown) << row.typed << " " << row.key;
-        EXPECT_EQ(form.HHSize, QString(row.shown).toInt()) << row.typed << " " << row.key;
+        EXPECT_EQ(form.settings.HHSize, QString(row.shown).toInt()) << row.typed << " " << row.key;
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(EditingTest, AClickOnThePictureMovesThePivotsOfTheCheckedBoxesWithAnyButt
                            Row{false, true, Qt::MiddleButton, "20,30 64,64"},
                            Row{false, false, Qt::LeftButton, "64,64 64,64"}}) {
         SCOPED_TRACE(row.want);
-        form.MX = form.MY = form.HX = form.HY = 64;
+        form.settings.MX = form.settings.MY = form.settings.HX = form.settings.HY = 64;
         form.CheckBox1->setChecked(row.hour);
         form.CheckBox2->setChecked(row.minute);
         form.Timer1->setInterval(kQuiet);
@@ -243,7 +243,7 @@ TEST_F(EditingTest, InModeNormalNeitherAClickNorADoubleClickMovesAPivot)
 
     QTest::mouseDClick(form.Image1, Qt::LeftButton, {}, QPoint(20, 30));
     EXPECT_EQ(pivots(form), "64,64 64,64");
-    EXPECT_EQ(form.ClockMode, ModeNormal) << "the next tick makes it setup";
+    EXPECT_EQ(form.settings.ClockMode, ModeNormal) << "the next tick makes it setup";
     EXPECT_TRUE(form.GroupBox1->isVisible());
     EXPECT_EQ(form.Image1->pos(), QPoint(8, 260));
 }

@@ -107,28 +107,28 @@ TEST_F(HostileFilesTest, ABadFileGivesOneErrorAndTheWindowRuns)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        test::FakeEnvironment fake;
-        const std::string dir = fake.programDir();
+        test::FakeEnvironment own;
+        const std::string ownDir = own.programDir();
         std::string theme = "[Default]\r\nSectName=Bad\r\n[Bad]\r\n";
         if (!row.picture.empty()) {
-            ASSERT_TRUE(test::WriteFile(dir + "bad.bmp", row.picture));
-            theme += "PicPath=" + dir + "\r\nPaName=bad.bmp\r\n";
+            ASSERT_TRUE(test::WriteFile(ownDir + "bad.bmp", row.picture));
+            theme += "PicPath=" + ownDir + "\r\nPaName=bad.bmp\r\n";
         }
         if (!row.hand.empty()) {
-            ASSERT_TRUE(test::WriteFile(dir + "bad.hnd", row.hand));
-            theme += "HHPath=" + dir + "\r\nHHName=bad.hnd\r\n";
+            ASSERT_TRUE(test::WriteFile(ownDir + "bad.hnd", row.hand));
+            theme += "HHPath=" + ownDir + "\r\nHHName=bad.hnd\r\n";
         }
-        ASSERT_TRUE(test::WriteFile(dir + "Env.ini", theme));
+        ASSERT_TRUE(test::WriteFile(ownDir + "Env.ini", theme));
 
-        TForm1 form(fake.environment);
-        EXPECT_EQ(fake.dialogs.errors(), std::vector<std::string>{row.error});
+        TForm1 form(own.environment);
+        EXPECT_EQ(own.dialogs.errors(), std::vector<std::string>{row.error});
         form.show();
         form.Timer1Timer();
         EXPECT_EQ(form.Image1->bitmap().size(), QSize(128, 128)) << "the built-in picture stays";
         form.close();
-        EXPECT_EQ(fake.dialogs.errors().size(), 1u) << "nothing else failed";
-        EXPECT_EQ(TIniFile(dir + "Env.ini").ReadString("Default", "SectName", "-"), "Bad");
-        EXPECT_EQ(test::ReadFile(dir + (row.picture.empty() ? "bad.hnd" : "bad.bmp")),
+        EXPECT_EQ(own.dialogs.errors().size(), 1u) << "nothing else failed";
+        EXPECT_EQ(TIniFile(ownDir + "Env.ini").ReadString("Default", "SectName", "-"), "Bad");
+        EXPECT_EQ(test::ReadFile(ownDir + (row.picture.empty() ? "bad.hnd" : "bad.bmp")),
                   row.picture.empty() ? row.hand : row.picture);
     }
 }
@@ -145,7 +145,7 @@ TEST_F(HostileFilesTest, AHugeSettingsFileStartsAndLosesNothingAtClose)
 
     TForm1 form(fake.environment);
     EXPECT_TRUE(fake.dialogs.errors().empty());
-    EXPECT_EQ(form.HHSize, 250);
+    EXPECT_EQ(form.settings.HHSize, 250);
     form.show();
     form.Timer1Timer();
     form.close();

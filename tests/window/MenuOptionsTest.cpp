@@ -38,7 +38,7 @@ TEST_F(MenuOptionsTest, SmoothHandsFollowTheItemAndAreStoredAtClose)
         smooth = form.Image1->bitmap().image();
 
         form.Smooth->trigger();
-        EXPECT_FALSE(form.SmoothHands);
+        EXPECT_FALSE(form.settings.SmoothHands);
         EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
         form.Timer1Timer();
         plain = form.Image1->bitmap().image();

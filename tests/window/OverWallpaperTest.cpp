@@ -42,7 +42,7 @@ TEST_F(OverWallpaperTest, TheItemComesOffUnlessStoredAndIsStoredAtClose)
         auto form = start("");
         EXPECT_FALSE(form->OverWallpaperItem->isChecked());
         form->OverWallpaperItem->trigger();
-        EXPECT_TRUE(form->OverWallpaper);
+        EXPECT_TRUE(form->settings.OverWallpaper);
         form->close();
     }
     const std::string ini = test::ReadFile(fake.programDir() + "Env.ini");
@@ -118,12 +118,12 @@ TEST_F(OverWallpaperTest, TransparencyShowsTheWindowThePlainFieldOrTheUsersWallp
     EXPECT_EQ(form->Image1->bitmap().image().pixel(12, 1), window);
     EXPECT_EQ(form->Image1->bitmap().image().pixel(2, 2), qRgb(0xe0, 0xc0, 0x20));
 
-    form->ClockMode = ModeWallpaper;
+    form->settings.ClockMode = ModeWallpaper;
     form->Timer1Timer();
     EXPECT_EQ(LoadBitmapFile(bitmap).image().pixel(12, 1), qRgb(0, 0, 0)) << "the plain field";
 
     fake.desktop.users = UserWallpaper{{}, WallpaperStyle::None, kUsersColour};
-    form->OverWallpaper = true;
+    form->settings.OverWallpaper = true;
     form->Timer1Timer();
     const ClockPicture over = fake.desktop.installed.back();
     ASSERT_TRUE(over.wholeScreen);

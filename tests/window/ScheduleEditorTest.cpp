@@ -115,7 +115,7 @@ TEST_F(ScheduleEditorTest, TypedHoursCarryAtOnceOrWhenTheFieldIsLeft)
 
 TEST_F(ScheduleEditorTest, OpeningThePageDisablesTheModeItemsOnly)
 {
-    form.ScheduleTimes = {540, 1020, 1500, 600, 0, 0};
+    form.settings.ScheduleTimes = {540, 1020, 1500, 600, 0, 0};
     const QSize size = form.clientSize();
     form.Special->trigger();
     EXPECT_TRUE(form.GroupBox5->isVisible());
@@ -125,7 +125,7 @@ TEST_F(ScheduleEditorTest, OpeningThePageDisablesTheModeItemsOnly)
     EXPECT_TRUE(form.Help->isEnabled());
     EXPECT_TRUE(form.Cont->isEnabled());
     EXPECT_TRUE(form.Ver->isEnabled());
-    EXPECT_EQ(form.ClockMode, ModeSetup);
+    EXPECT_EQ(form.settings.ClockMode, ModeSetup);
     EXPECT_EQ(form.clientSize(), size);
     EXPECT_EQ(hourAndMinute(), std::make_pair(0, 0));
 }
@@ -189,7 +189,7 @@ TEST_F(ScheduleEditorTest, FromTheClockAloneThePageComesInTheSetupArrangementAnd
                 form.centralWidget()->rect().contains(QRect(b->mapTo(form.centralWidget(), QPoint()), b->size())))
                 << "out of reach: " << b->objectName().toStdString();
         form.Timer1Timer();
-        EXPECT_EQ(form.ClockMode, ModeNormal) << "the page changes no mode";
+        EXPECT_EQ(form.settings.ClockMode, ModeNormal) << "the page changes no mode";
 
         closing->click();
         EXPECT_FALSE(form.GroupBox5->isVisible());
@@ -197,7 +197,7 @@ TEST_F(ScheduleEditorTest, FromTheClockAloneThePageComesInTheSetupArrangementAnd
         EXPECT_EQ(form.formStyle(), FormStyle::StayOnTop);
         EXPECT_EQ(form.clientSize(), alone);
         form.Timer1Timer();
-        EXPECT_EQ(form.ClockMode, ModeNormal) << "what the close stores";
+        EXPECT_EQ(form.settings.ClockMode, ModeNormal) << "what the close stores";
     }
 }
 
@@ -210,38 +210,38 @@ TEST_F(ScheduleEditorTest, ClosingThePageKeepsAModeChosenMeanwhile)
     form.Button7->click();
     EXPECT_EQ(form.borderStyle(), BorderStyle::Sizeable);
     form.Timer1Timer();
-    EXPECT_EQ(form.ClockMode, ModeSetup);
+    EXPECT_EQ(form.settings.ClockMode, ModeSetup);
 }
 
 // With the schedule on, the page opened from the clock alone leaves the
 // switching to the schedule: a wallpaper period takes the clock to the desktop.
 TEST_F(ScheduleEditorTest, TheScheduleKeepsSwitchingAfterThePageFromTheClockAlone)
 {
-    form.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
+    form.settings.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
     form.CheckBox4->setChecked(true);
     fake.time.time = {10, 0, 0};
     form.NormalClick();
     form.Special->trigger();
     form.Button6->click();
     form.Timer1Timer();
-    EXPECT_EQ(form.ClockMode, ModeNormal);
+    EXPECT_EQ(form.settings.ClockMode, ModeNormal);
     fake.time.time = {18, 0, 0};
     form.Timer1Timer();
-    EXPECT_EQ(form.ClockMode, ModeWallpaper);
+    EXPECT_EQ(form.settings.ClockMode, ModeWallpaper);
     EXPECT_TRUE(form.isMinimized());
 }
 
 TEST_F(ScheduleEditorTest, SetThenApplyStoresTheTime)
 {
-    form.ScheduleTimes = {0, 0, 1500, 600, 0, 0};
+    form.settings.ScheduleTimes = {0, 0, 1500, 600, 0, 0};
     form.Special->trigger();
     setTime(9, 5);
     form.Button8->click();
     EXPECT_EQ(form.Edit4->text(), "09:05");
-    EXPECT_EQ(form.ScheduleTimes[0], 0) << "nothing is taken before the apply";
+    EXPECT_EQ(form.settings.ScheduleTimes[0], 0) << "nothing is taken before the apply";
 
     form.Button6->click();
-    EXPECT_EQ(form.ScheduleTimes, (Times{545, 0, 1500, 600, 0, 0})) << "a time of 1500 comes back as it was";
+    EXPECT_EQ(form.settings.ScheduleTimes, (Times{545, 0, 1500, 600, 0, 0})) << "a time of 1500 comes back as it was";
     EXPECT_FALSE(form.GroupBox5->isVisible());
     EXPECT_TRUE(modeItemsEnabled());
     EXPECT_TRUE(fake.dialogs.errors().empty());
@@ -267,18 +267,18 @@ TEST_F(ScheduleEditorTest, EverySetButtonFillsItsOwnEdit)
         ++hour;
     }
     form.Button6->click();
-    EXPECT_EQ(form.ScheduleTimes, (Times{71, 132, 193, 254, 315, 376}));
+    EXPECT_EQ(form.settings.ScheduleTimes, (Times{71, 132, 193, 254, 315, 376}));
 }
 
 TEST_F(ScheduleEditorTest, CancelKeepsTheTimesAndReopeningShowsThem)
 {
-    form.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
+    form.settings.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
     form.Special->trigger();
     setTime(9, 5);
     form.Button8->click();
     form.Button13->click();
     form.Button7->click();
-    EXPECT_EQ(form.ScheduleTimes, (Times{540, 1020, 0, 0, 0, 0}));
+    EXPECT_EQ(form.settings.ScheduleTimes, (Times{540, 1020, 0, 0, 0, 0}));
     EXPECT_FALSE(form.GroupBox5->isVisible());
     EXPECT_TRUE(modeItemsEnabled());
 
@@ -295,7 +295,7 @@ TEST_F(ScheduleEditorTest, TheSwitchTakesEffectWithoutApply)
     form.Button7->click();
     EXPECT_FALSE(form.CheckBox4->isChecked()) << "cancel restores no check";
     form.Timer1Timer();
-    EXPECT_EQ(form.ClockMode, ModeNormal);
+    EXPECT_EQ(form.settings.ClockMode, ModeNormal);
 }
 
 TEST_F(ScheduleEditorTest, ApplyOfAnUnreadableTimeStopsThereAndKeepsThePageOpen)
@@ -308,7 +308,7 @@ TEST_F(ScheduleEditorTest, ApplyOfAnUnreadableTimeStopsThereAndKeepsThePageOpen)
     for (const Row& row : {Row{-5, "00:0-5", "'0-' は整数ではありません"},
                            Row{6000, "100:00", "':0' は整数ではありません"}}) {
         fake.dialogs.shown.clear();
-        form.ScheduleTimes = {100, 200, row.bad, 400, 500, 600};
+        form.settings.ScheduleTimes = {100, 200, row.bad, 400, 500, 600};
         form.Special->trigger();
         EXPECT_EQ(form.Edit6->text(), row.shown);
         setTime(9, 5);
@@ -316,7 +316,7 @@ TEST_F(ScheduleEditorTest, ApplyOfAnUnreadableTimeStopsThereAndKeepsThePageOpen)
         form.Button10->click();  // after it: not taken
         form.Button6->click();
         EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{row.message})) << row.bad;
-        EXPECT_EQ(form.ScheduleTimes, (Times{545, 200, row.bad, 400, 500, 600})) << row.bad;
+        EXPECT_EQ(form.settings.ScheduleTimes, (Times{545, 200, row.bad, 400, 500, 600})) << row.bad;
         EXPECT_TRUE(form.GroupBox5->isVisible());
         EXPECT_TRUE(modeItemsDisabled());
 
@@ -328,7 +328,7 @@ TEST_F(ScheduleEditorTest, ApplyOfAnUnreadableTimeStopsThereAndKeepsThePageOpen)
 
 TEST_F(ScheduleEditorTest, TicksMoveTheClockBetweenWindowAndDesktop)
 {
-    form.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
+    form.settings.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
     form.CheckBox4->setChecked(true);
     // The ticks use the applied times, not what the open page shows.
     form.Special->trigger();
@@ -339,32 +339,32 @@ TEST_F(ScheduleEditorTest, TicksMoveTheClockBetweenWindowAndDesktop)
 
     fake.time.time = {18, 0, 0};
     form.Timer1Timer();
-    EXPECT_EQ(form.ClockMode, ModeWallpaper);
+    EXPECT_EQ(form.settings.ClockMode, ModeWallpaper);
     EXPECT_TRUE(form.isMinimized());
     EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{install}));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(fake.programDir() + "Kuvelo.bmp")));
 
     fake.time.time = {9, 0, 0};
     form.Timer1Timer();
-    EXPECT_EQ(form.ClockMode, ModeNormal);
+    EXPECT_EQ(form.settings.ClockMode, ModeNormal);
     EXPECT_FALSE(form.isMinimized());
     EXPECT_EQ(form.borderStyle(), BorderStyle::Dialog);
     EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{install, restore})) << "no bitmap in ModeNormal";
 
     // Within a period the mode stays.
     form.Timer1Timer();
-    EXPECT_EQ(form.ClockMode, ModeNormal);
+    EXPECT_EQ(form.settings.ClockMode, ModeNormal);
     EXPECT_EQ(fake.desktop.calls.size(), 2u);
 }
 
 TEST_F(ScheduleEditorTest, TheScheduleNeverLeavesSetup)
 {
-    form.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
+    form.settings.ScheduleTimes = {540, 1020, 0, 0, 0, 0};
     form.CheckBox4->setChecked(true);
     for (const TimeOfDay time : {TimeOfDay{18, 0, 0}, TimeOfDay{9, 0, 0}}) {
         fake.time.time = time;
         form.Timer1Timer();
-        EXPECT_EQ(form.ClockMode, ModeSetup) << time.hour;
+        EXPECT_EQ(form.settings.ClockMode, ModeSetup) << time.hour;
         EXPECT_FALSE(form.isMinimized());
     }
     EXPECT_TRUE(fake.desktop.calls.empty());

@@ -61,7 +61,7 @@ TEST_F(SettingsWindowTest, AFirstStartClosedAtOnceWritesTheDefaultSection)
         TForm1 form(fake.environment);
         EXPECT_EQ(form.ComboBox1->text(), "Default");
         EXPECT_TRUE(themeList(form).isEmpty());
-        EXPECT_EQ(form.StartupWallpaper, fake.desktop.current);
+        EXPECT_EQ(form.settings.StartupWallpaper, fake.desktop.current);
         form.close();
     }
     EXPECT_EQ(test::ReadFile(envIni), test::ReadFile(KUVELO_TEST_DATA "/first-start-Env.ini"));
@@ -70,8 +70,8 @@ TEST_F(SettingsWindowTest, AFirstStartClosedAtOnceWritesTheDefaultSection)
 
     // The next start reads the empty names as none: built-in picture and figures.
     TForm1 again(fake.environment);
-    EXPECT_TRUE(again.PictureFile.empty());
-    EXPECT_TRUE(again.HourHandFile.empty());
+    EXPECT_TRUE(again.settings.PictureFile.empty());
+    EXPECT_TRUE(again.settings.HourHandFile.empty());
     EXPECT_EQ(again.Image2->bitmap().size(), QSize(128, 128));
     EXPECT_TRUE(fake.dialogs.errors().empty());
 }
@@ -110,7 +110,7 @@ TEST_F(SettingsWindowTest, APictureMovedIntoTheProgramDirectoryLoadsFromThere)
     {
         TForm1 form(fake.environment);
         ASSERT_TRUE(fake.dialogs.errors().empty());
-        EXPECT_EQ(form.PictureFile, dir + "sea.bmp");
+        EXPECT_EQ(form.settings.PictureFile, dir + "sea.bmp");
         EXPECT_EQ(form.Image2->bitmap().size(), QSize(200, 100));
         form.close();
     }
@@ -181,7 +181,7 @@ TEST_F(SettingsWindowTest, AWindowsProfileInCodePage932ShowsItsJapaneseNames)
     {
         TForm1 form(fake.environment);
         EXPECT_EQ(form.ComboBox1->text(), "猫");
-        EXPECT_EQ(form.MX, 10);
+        EXPECT_EQ(form.settings.MX, 10);
         EXPECT_EQ(themeList(form), (QStringList{"猫", "雪"}));
         form.close();
     }
@@ -208,11 +208,11 @@ TEST_F(SettingsWindowTest, TheScheduleSwitchAndTimesComeBackAndStoreTheWallpaper
     {
         TForm1 form(fake.environment);
         EXPECT_TRUE(form.CheckBox4->isChecked());
-        EXPECT_EQ(form.ClockMode, ModeNormal);
-        EXPECT_EQ(form.ScheduleTimes[0], 540);
-        EXPECT_EQ(form.ScheduleTimes[1], 1020);
-        EXPECT_EQ(form.HHSize, 100);
-        EXPECT_EQ(form.MHSize, 100);
+        EXPECT_EQ(form.settings.ClockMode, ModeNormal);
+        EXPECT_EQ(form.settings.ScheduleTimes[0], 540);
+        EXPECT_EQ(form.settings.ScheduleTimes[1], 1020);
+        EXPECT_EQ(form.settings.HHSize, 100);
+        EXPECT_EQ(form.settings.MHSize, 100);
         form.close();
     }
     const std::string written = test::ReadFile(envIni);

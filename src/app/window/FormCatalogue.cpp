@@ -20,23 +20,23 @@ namespace {
 // the spin edits (whose change handlers take the sizes as shown).
 void ReadThemeNamed(TForm1& form, const TIniFile& ini, const std::string& name, ThemeRead variant)
 {
-    form.SectName = CutToBytes(name, kMaxProfileValueBytes);
+    form.settings.SectName = CutToBytes(name, kMaxProfileValueBytes);
     const QSize shown = form.Image1->shownSize();
-    ReadTheme(ini, form, variant, {shown.width(), shown.height()}, form.ProgramDir());
-    form.SpinEdit1->setValue(form.HHSize);
-    form.SpinEdit2->setValue(form.MHSize);
+    ReadTheme(ini, form.settings, variant, {shown.width(), shown.height()}, form.ProgramDir());
+    form.SpinEdit1->setValue(form.settings.HHSize);
+    form.SpinEdit2->setValue(form.settings.MHSize);
 }
 
 // Shows the current theme after ReadThemeNamed: the paths, the figures, the
 // picture, the window's size, and a redraw. A load that fails ends it there.
 void ShowReadTheme(TForm1& form)
 {
-    form.Edit1->setText(QString::fromStdString(form.HourHandFile));
-    form.Edit2->setText(QString::fromStdString(form.MinuteHandFile));
-    form.Edit3->setText(QString::fromStdString(form.PictureFile));
+    form.Edit1->setText(QString::fromStdString(form.settings.HourHandFile));
+    form.Edit2->setText(QString::fromStdString(form.settings.MinuteHandFile));
+    form.Edit3->setText(QString::fromStdString(form.settings.PictureFile));
     form.LoadHourHand();
     form.LoadMinuteHand();
-    form.LoadPicture(form.PictureFile);
+    form.LoadPicture(form.settings.PictureFile);
     const QSize client = form.SetupClientSize(form.Image2->height(), kThemeSwitchMargin);
     form.setClientSize(client.width(), client.height());
     form.RedrawRequest();
@@ -80,7 +80,7 @@ void TForm1::ComboBox1Change()
     ThemeClickPending = false;
     {
         TIniFile ini(EnvIniFile());
-        WriteThemeInUse(ini, *this);
+        WriteThemeInUse(ini, settings);
         ReadThemeNamed(*this, ini, name, ThemeRead::Switch);
     }
     ShowReadTheme(*this);
@@ -105,9 +105,9 @@ void TForm1::Button4Click()
     if (IsNewThemeName(name))
         ComboBox1->addSorted(text);
     TIniFile ini(EnvIniFile());
-    SectName = CutToBytes(name, kMaxProfileValueBytes);
+    settings.SectName = CutToBytes(name, kMaxProfileValueBytes);
     TIniFile::Batch save(ini);
-    WriteTheme(ini, *this);
+    WriteTheme(ini, settings);
     save.commit();
 }
 
@@ -122,7 +122,7 @@ void TForm1::Button5Click()
         return;
     if (!env_.dialogs.askYesNo(this, "[" + name + "]を削除します"))
         return;
-    const bool inUse = SameProfileName(name, SectName);
+    const bool inUse = SameProfileName(name, settings.SectName);
     {
         TIniFile ini(EnvIniFile());
         ini.EraseSection(name);

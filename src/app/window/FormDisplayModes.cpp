@@ -82,35 +82,35 @@ void TForm1::KeepOnScreen(QMargins frame)
 void TForm1::TakeRememberedPlace()
 {
     // Once a run: afterwards the clock stays where the user puts it.
-    if (!HasWindowPlace || std::exchange(placed_, true))
+    if (!settings.HasWindowPlace || std::exchange(placed_, true))
         return;
     std::vector<QRect> areas;
     for (const QScreen* s : QGuiApplication::screens())
         areas.push_back(s->availableGeometry());
-    move(KeepInside({WindowLeft, WindowTop}, frameGeometry().size(), areas));
+    move(KeepInside({settings.WindowLeft, settings.WindowTop}, frameGeometry().size(), areas));
 }
 
 void TForm1::RememberWindowPlace()
 {
     // Only the clock alone has a place to keep, not the window that shows the
     // controls for a while (before the first tick, or for the schedule page).
-    if (ClockMode != ModeNormal || borderStyle_ != BorderStyle::Dialog || !isVisible() || isMinimized())
+    if (settings.ClockMode != ModeNormal || borderStyle_ != BorderStyle::Dialog || !isVisible() || isMinimized())
         return;
-    HasWindowPlace = true;
-    WindowLeft = static_cast<int16_t>(x());
-    WindowTop = static_cast<int16_t>(y());
+    settings.HasWindowPlace = true;
+    settings.WindowLeft = static_cast<int16_t>(x());
+    settings.WindowTop = static_cast<int16_t>(y());
 }
 
 void TForm1::NormalClick()
 {
-    ClockMode = ModeNormal;
+    settings.ClockMode = ModeNormal;
     ArrangeWindow(ModeNormal);
     RestoreWallpaper();
 }
 
 void TForm1::KuveloClick()
 {
-    ClockMode = ModeWallpaper;
+    settings.ClockMode = ModeWallpaper;
     ArrangeWindow(ModeWallpaper);
     RedrawRequest();
 }
@@ -130,7 +130,7 @@ void TForm1::FormResize()
 
 void TForm1::RestoreWallpaper()
 {
-    env_.desktop.restore(StartupWallpaper);
+    env_.desktop.restore(settings.StartupWallpaper);
     face_.forgetInstall();
     clockFile_.release();
 }
@@ -139,9 +139,9 @@ bool TForm1::ClockGoesUpAtStart() const
 {
     // As the first tick's schedule step decides.
     if (!CheckBox4->isChecked())
-        return ClockMode == ModeWallpaper;
-    const bool normal = IsNormalPeriod(static_cast<int16_t>(env_.localTime.now().minuteOfDay()), ScheduleTimes);
-    return !normal && (ClockMode == ModeWallpaper || ClockMode == ModeNormal);
+        return settings.ClockMode == ModeWallpaper;
+    const bool normal = IsNormalPeriod(static_cast<int16_t>(env_.localTime.now().minuteOfDay()), settings.ScheduleTimes);
+    return !normal && (settings.ClockMode == ModeWallpaper || settings.ClockMode == ModeNormal);
 }
 
 void TForm1::InstallClockBitmap()

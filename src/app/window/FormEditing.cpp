@@ -68,12 +68,12 @@ void PickHandFile(TForm1& form, QLineEdit* edit, std::string& path, HandFigure& 
 
 void TForm1::Button1Click()
 {
-    PickHandFile(*this, Edit1, HourHandFile, HourFigure, kBuiltinHourFigure);
+    PickHandFile(*this, Edit1, settings.HourHandFile, HourFigure, kBuiltinHourFigure);
 }
 
 void TForm1::Button2Click()
 {
-    PickHandFile(*this, Edit2, MinuteHandFile, MinuteFigure, kBuiltinMinuteFigure);
+    PickHandFile(*this, Edit2, settings.MinuteHandFile, MinuteFigure, kBuiltinMinuteFigure);
 }
 
 void TForm1::Button3Click()
@@ -86,7 +86,7 @@ void TForm1::Button3Click()
     // the path and the picture as they were.
     LoadedPicture picture = LoadPictureFile(*file);
     Edit3->setText(QString::fromStdString(*file));
-    PictureFile = Edit3->text().toStdString();
+    settings.PictureFile = Edit3->text().toStdString();
     SetPicture(std::move(picture));
     RedrawRequest();
     // The pivots stay where they were, whatever the new picture's size.
@@ -96,13 +96,13 @@ void TForm1::Button3Click()
 
 void TForm1::SpinEdit1Change()
 {
-    HHSize = static_cast<int16_t>(SpinEdit1->value());
+    settings.HHSize = static_cast<int16_t>(SpinEdit1->value());
     RedrawRequest();
 }
 
 void TForm1::SpinEdit2Change()
 {
-    MHSize = static_cast<int16_t>(SpinEdit2->value());
+    settings.MHSize = static_cast<int16_t>(SpinEdit2->value());
     RedrawRequest();
 }
 
@@ -110,15 +110,15 @@ void TForm1::Image1MouseDown(Qt::MouseButton, int x, int y)
 {
     // The clock shown alone places no pivot; there a double click brings the
     // setup controls back instead.
-    if (ClockMode == ModeNormal)
+    if (settings.ClockMode == ModeNormal)
         return;
     if (CheckBox2->isChecked()) {
-        MX = static_cast<int16_t>(x);
-        MY = static_cast<int16_t>(y);
+        settings.MX = static_cast<int16_t>(x);
+        settings.MY = static_cast<int16_t>(y);
     }
     if (CheckBox1->isChecked()) {
-        HX = static_cast<int16_t>(x);
-        HY = static_cast<int16_t>(y);
+        settings.HX = static_cast<int16_t>(x);
+        settings.HY = static_cast<int16_t>(y);
     }
     RedrawRequest();
 }

@@ -59,12 +59,12 @@ void TForm1::SpecialClick()
     // The clock alone has no room for the page: the setup arrangement shows
     // as long as the page is open, and the mode stays, so a running schedule
     // keeps switching and the clock alone comes back when the page closes.
-    ScheduleFromClockAlone = ClockMode == ModeNormal && !SetupPending;
+    ScheduleFromClockAlone = settings.ClockMode == ModeNormal && !SetupPending;
     if (ScheduleFromClockAlone)
         ArrangeWindow(ModeSetup);
     const auto edits = TimeEdits(*this);
     for (size_t i = 0; i < edits.size(); ++i)
-        edits[i]->setText(QString::fromStdString(FormatScheduleTime(ScheduleTimes[i])));
+        edits[i]->setText(QString::fromStdString(FormatScheduleTime(settings.ScheduleTimes[i])));
     ShowSchedulePage(*this, true);
 }
 
@@ -74,7 +74,7 @@ void TForm1::Button6Click()
     // and the page stays open so that it can be mended or cancelled.
     const auto edits = TimeEdits(*this);
     for (size_t i = 0; i < edits.size(); ++i)
-        ScheduleTimes[i] = ParseScheduleTime(edits[i]->text().toStdString());
+        settings.ScheduleTimes[i] = ParseScheduleTime(edits[i]->text().toStdString());
     CloseSchedulePage();
 }
 
@@ -88,7 +88,7 @@ void TForm1::CloseSchedulePage()
     ShowSchedulePage(*this, false);
     // Unless a mode was chosen meanwhile: a double click on the clock or the
     // schedule's own switch stands.
-    if (std::exchange(ScheduleFromClockAlone, false) && ClockMode == ModeNormal && !SetupPending)
+    if (std::exchange(ScheduleFromClockAlone, false) && settings.ClockMode == ModeNormal && !SetupPending)
         ArrangeWindow(ModeNormal);
 }
 

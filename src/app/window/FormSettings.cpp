@@ -19,17 +19,17 @@ namespace kuvelo {
 
 void TForm1::SettingsRead()
 {
-    StartupWallpaper = env_.desktop.currentWallpaper();
+    settings.StartupWallpaper = env_.desktop.currentWallpaper();
     bool unreadable = false;
     {
         const TIniFile ini(EnvIniFile());
-        ReadSettings(ini, *this, CheckBox4->isChecked(), {Image2->width(), Image2->height()}, ProgramDir());
+        ReadSettings(ini, settings, CheckBox4->isChecked(), {Image2->width(), Image2->height()}, ProgramDir());
         unreadable = ini.Unreadable();
     }
-    CheckBox4->setChecked(CheckOn);
-    Smooth->setChecked(SmoothHands);
-    OverWallpaperItem->setChecked(OverWallpaper);
-    ComboBox1->setText(QString::fromStdString(SectName));
+    CheckBox4->setChecked(settings.CheckOn);
+    Smooth->setChecked(settings.SmoothHands);
+    OverWallpaperItem->setChecked(settings.OverWallpaper);
+    ComboBox1->setText(QString::fromStdString(settings.SectName));
     // A file that does not load is shown in its box and the built-in part
     // stands in, so the rest of the creation still runs: one bad file must not
     // leave the window without its theme list. The paths stay, so nothing
@@ -38,13 +38,13 @@ void TForm1::SettingsRead()
         LoadHandFigure("", kBuiltinHourFigure, HourFigure);
     if (!dispatch_.run([this] { LoadMinuteHand(); }))
         LoadHandFigure("", kBuiltinMinuteFigure, MinuteFigure);
-    if (!PictureFile.empty())
-        dispatch_.run([this] { LoadPicture(PictureFile); });  // else the built-in picture stays
-    Edit1->setText(QString::fromStdString(HourHandFile));
-    Edit2->setText(QString::fromStdString(MinuteHandFile));
-    Edit3->setText(QString::fromStdString(PictureFile));
-    SpinEdit1->setValue(HHSize);
-    SpinEdit2->setValue(MHSize);
+    if (!settings.PictureFile.empty())
+        dispatch_.run([this] { LoadPicture(settings.PictureFile); });  // else the built-in picture stays
+    Edit1->setText(QString::fromStdString(settings.HourHandFile));
+    Edit2->setText(QString::fromStdString(settings.MinuteHandFile));
+    Edit3->setText(QString::fromStdString(settings.PictureFile));
+    SpinEdit1->setValue(settings.HHSize);
+    SpinEdit2->setValue(settings.MHSize);
     FillThemeList();
     // Said once the rest has started on the defaults: the file is never
     // written over, so the close will refuse as well.
@@ -54,17 +54,17 @@ void TForm1::SettingsRead()
 
 void TForm1::SettingsWrite()
 {
-    WriteSettingsFile(EnvIniFile(), *this, CheckBox4->isChecked());
+    WriteSettingsFile(EnvIniFile(), settings, CheckBox4->isChecked());
 }
 
 void TForm1::LoadHourHand()
 {
-    LoadHandFigure(HourHandFile, kBuiltinHourFigure, HourFigure);
+    LoadHandFigure(settings.HourHandFile, kBuiltinHourFigure, HourFigure);
 }
 
 void TForm1::LoadMinuteHand()
 {
-    LoadHandFigure(MinuteHandFile, kBuiltinMinuteFigure, MinuteFigure);
+    LoadHandFigure(settings.MinuteHandFile, kBuiltinMinuteFigure, MinuteFigure);
 }
 
 void TForm1::LoadPicture(const std::string& file)

@@ -19,28 +19,28 @@ namespace kuvelo {
 void TForm1::Timer1Timer()
 {
     if (SetupPending)
-        ClockMode = ModeSetup;
+        settings.ClockMode = ModeSetup;
     SetupPending = false;
 
     const TimeOfDay now = env_.localTime.now();
     Timer1->setInterval(static_cast<uint16_t>((60 - now.second) * 1000));
 
     // At the screen's own pixel ratio, so the hands are as sharp as it allows.
-    const ClockStyle style{SmoothHands, devicePixelRatioF()};
+    const ClockStyle style{settings.SmoothHands, devicePixelRatioF()};
     const double scale = ClockScale(style);
     const Bitmap& clean = ScaledCleanPicture(scale);
     Image1->setScale(scale);
     Image1->refresh(face_.clear(clean, Image1->bitmap()));
 
     if (CheckBox4->isChecked()) {
-        const bool normal = IsNormalPeriod(static_cast<int16_t>(now.minuteOfDay()), ScheduleTimes);
-        if (normal && ClockMode == ModeWallpaper) {
-            ClockMode = ModeNormal;
+        const bool normal = IsNormalPeriod(static_cast<int16_t>(now.minuteOfDay()), settings.ScheduleTimes);
+        if (normal && settings.ClockMode == ModeWallpaper) {
+            settings.ClockMode = ModeNormal;
             ArrangeWindow(ModeNormal);
             RestoreWallpaper();
-        } else if (!normal && ClockMode == ModeNormal) {
+        } else if (!normal && settings.ClockMode == ModeNormal) {
             ArrangeWindow(ModeSetup);
-            ClockMode = ModeWallpaper;
+            settings.ClockMode = ModeWallpaper;
             ArrangeWindow(ModeWallpaper);
         }
     }
@@ -49,17 +49,17 @@ void TForm1::Timer1Timer()
     const bool test = CheckBox3->isChecked();
     const int32_t h = test ? SpinEdit3->value() : now.hour;
     const int32_t m = test ? SpinEdit4->value() : now.minute;
-    const ClockTheme theme{Image2->bitmap(), HourFigure, MinuteFigure, HX, HY, MX, MY, HHSize, MHSize};
+    const ClockTheme theme{Image2->bitmap(), HourFigure, MinuteFigure, settings.HX, settings.HY, settings.MX, settings.MY, settings.HHSize, settings.MHSize};
     const HandPlacements at = PlaceHands(theme, h, m, scale);
     const QRegion changed =
         face_.drawHands(Image1->bitmap(), MinuteFigure, at.minute, HourFigure, at.hour, {style.smooth, scale});
     Image1->refresh(changed);
 
-    if (ClockMode == ModeWallpaper && !(OverWallpaper && InstallOverWallpaper(scale, at, style.smooth)))
+    if (settings.ClockMode == ModeWallpaper && !(settings.OverWallpaper && InstallOverWallpaper(scale, at, style.smooth)))
         InstallClockBitmap();
 
     if (LayoutPending)
-        ArrangeWindow(ClockMode);
+        ArrangeWindow(settings.ClockMode);
     LayoutPending = false;
 }
 
@@ -86,7 +86,7 @@ const Bitmap& TForm1::ScaledCleanPicture(double scale)
     // window and black on the desktop, whatever field a backend puts around it.
     // An opaque picture's cache does not depend on it.
     const QRgb background = PictureLayer.isNull()            ? 0
-                            : ClockMode == ModeWallpaper ? qRgb(0, 0, 0)
+                            : settings.ClockMode == ModeWallpaper ? qRgb(0, 0, 0)
                                                          : palette().color(QPalette::Window).rgb();
     if (scale == 1.0 && PictureLayer.isNull())
         return Image2->bitmap();
@@ -109,7 +109,7 @@ const Bitmap& TForm1::ScaledCleanPicture(double scale)
 
 bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool smooth)
 {
-    const std::optional<UserWallpaper> users = env_.desktop.usersWallpaper(StartupWallpaper);
+    const std::optional<UserWallpaper> users = env_.desktop.usersWallpaper(settings.StartupWallpaper);
     const std::vector<QRect> monitors = env_.monitors ? env_.monitors() : MonitorRects();
     if (!users || monitors.empty())
         return false;
@@ -117,7 +117,7 @@ bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool s
     if (!over_.hasBase())
         return false;
     const QImage& picture = scaledLayer_.isNull() ? ScaledCleanPicture(scale).image() : scaledLayer_;
-    const ClockPlace place{static_cast<ClockCorner>(OverPlace), OverMargin};
+    const ClockPlace place{static_cast<ClockCorner>(settings.OverPlace), settings.OverMargin};
     const QRegion changed = over_.compose(picture, place, [&](Bitmap& piece) {
         Canvas canvas(piece, {smooth, scale});
         DrawClockHands(canvas, MinuteFigure, at.minute, HourFigure, at.hour);
@@ -142,13 +142,13 @@ bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool s
 
 void TForm1::OverWallpaperClick()
 {
-    OverWallpaper = OverWallpaperItem->isChecked();
+    settings.OverWallpaper = OverWallpaperItem->isChecked();
     RedrawRequest();
 }
 
 void TForm1::SmoothClick()
 {
-    SmoothHands = Smooth->isChecked();
+    settings.SmoothHands = Smooth->isChecked();
     RedrawRequest();
 }
 

@@ -45,9 +45,8 @@ enum class FormStyle { Normal, StayOnTop };
 
 // The main window. Its methods are the handlers of its events and of its
 // controls' events, each defined in the file of its subsystem; its state is
-// plain variables: the current settings it inherits, and the figures and
-// flags below.
-class TForm1 : public QMainWindow, public Settings {
+// plain variables: the current settings, and the figures and flags below.
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(Environment& environment, QWidget* parent = nullptr);
@@ -150,6 +149,8 @@ public:
     Environment& environment() { return env_; }
     Dispatcher& dispatcher() { return dispatch_; }
 
+    // The current settings: what a start read, the controls changed and a close writes.
+    Settings settings;
     HandFigure HourFigure{};
     HandFigure MinuteFigure{};
     bool LayoutPending = false;

@@ -360,9 +360,9 @@ void GSettingsDesktop::install(const ClockPicture& clock)
         for (const StyleKey& style : store.styleKeys) {
             const bool spanned = clock.wholeScreen && std::string_view(style.key) == kOptionsKey &&
                                  store.accepts(style.key, kWholeScreenStyle);
-            const char* const value = spanned ? kWholeScreenStyle : style.clock;
-            Gio().g_settings_set_string(settings, style.key, value);
-            wrote_[style.key] = value;
+            const char* const option = spanned ? kWholeScreenStyle : style.clock;
+            Gio().g_settings_set_string(settings, style.key, option);
+            wrote_[style.key] = option;
         }
         Gio().g_settings_apply(settings);
         // The value must reach the store before the old name goes.

@@ -389,11 +389,11 @@ std::optional<UserWallpaper> PlasmaDesktop::usersWallpaper(const std::string& re
 
 void PlasmaDesktop::restore(const std::string& wallpaper)
 {
-    const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
-    const QJsonArray wallpapers = withUsersChoice(text[QStringLiteral("wallpapers")].toArray());
+    const QJsonObject saved = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
+    const QJsonArray wallpapers = withUsersChoice(saved[QStringLiteral("wallpapers")].toArray());
     chosen_.clear();
     chosenFillMode_.clear();
-    const int version = text[QStringLiteral("plasma")].toInt();
+    const int version = saved[QStringLiteral("plasma")].toInt();
     if (version == kPlasma6) {
         for (qsizetype screen = 0; screen < wallpapers.size(); ++screen) {
             const QJsonObject entry = wallpapers[screen].toObject();
@@ -411,8 +411,8 @@ void PlasmaDesktop::restore(const std::string& wallpaper)
         }
     } else if (version == kPlasma5 && !wallpapers.isEmpty()) {
         QJsonArray record;
-        for (const QJsonValue& wallpaper : wallpapers) {
-            QJsonObject entry = wallpaper.toObject();
+        for (const QJsonValue& screenWallpaper : wallpapers) {
+            QJsonObject entry = screenWallpaper.toObject();
             entry.insert(QStringLiteral("image"), ImageKeysBefore(entry));
             record.append(entry);
         }
