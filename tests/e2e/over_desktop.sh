@@ -51,3 +51,15 @@ over_agrees() {
     OVER_ERROR=$error
     [ -n "$error" ] && awk -v e="$error" -v t="$OVER_TOLERANCE" 'BEGIN { exit !(e <= t) }'
 }
+
+# masked IN OUT: IN with every clock's rectangle (the WxH+X+Y of the array
+# clocks) painted black, so that what lies outside the clocks compares.
+masked() {
+    local args=() at
+    for at in "${clocks[@]}"; do
+        local size=${at%%+*} pos=${at#*+}
+        local x=${pos%+*} y=${pos#*+}
+        args+=(-draw "rectangle $x,$y $((x + ${size%x*} - 1)),$((y + ${size#*x} - 1))")
+    done
+    /usr/bin/convert "$1" -fill black "${args[@]}" "$2"
+}

@@ -6,6 +6,7 @@
 # base from the next minute, and the end gives back the desktop and the store,
 # or the user's pick where they made one.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/over_desktop.sh"
 source "$(dirname "$0")/real_desktop.sh"
 
 make_program_dir
@@ -44,15 +45,6 @@ shows_over() {
         /usr/bin/convert "$WORK/up.png" -crop "$at" +repage "$WORK/clock-up.png"
         [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$clock" null: 2>&1)" = 0 ] || return 1
     done
-}
-masked() {
-    local args=() at
-    for at in "${clocks[@]}"; do
-        local size=${at%%+*} pos=${at#*+}
-        local x=${pos%+*} y=${pos#*+}
-        args+=(-draw "rectangle $x,$y $((x + ${size%x*} - 1)),$((y + ${size#*x} - 1))")
-    done
-    /usr/bin/convert "$1" -fill black "${args[@]}" "$2"
 }
 # Kuvelo zooms the photograph with Qt's filter where caja uses GDK's: 0.02 of
 # the full range allows for the two filters' rounding, where a wrong place,

@@ -4,6 +4,7 @@
 # clock on each monitor is the one --render draws, and the end gives the
 # desktop back exactly.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/over_desktop.sh"
 
 command -v feh >/dev/null || command -v hsetroot >/dev/null || { echo "no feh or hsetroot"; exit 77; }
 make_program_dir
@@ -53,15 +54,6 @@ wait_for 10 "the clock over the wallpaper on both monitors" shows_over
 # Outside the clocks the screen is the user's wallpaper. The base is the
 # root's own pixmap read back, so nothing is scaled again: a tolerance of
 # 0.002 (of the full range) stands only for a filter's rounding.
-masked() {
-    local args=() at
-    for at in "${clocks[@]}"; do
-        local size=${at%%+*} pos=${at#*+}
-        local x=${pos%+*} y=${pos#*+}
-        args+=(-draw "rectangle $x,$y $((x + ${size%x*} - 1)),$((y + ${size#*x} - 1))")
-    done
-    /usr/bin/convert "$1" -fill black "${args[@]}" "$2"
-}
 masked "$WORK/before.png" "$WORK/before-masked.png"
 masked "$WORK/up.png" "$WORK/up-masked.png"
 mae=$(/usr/bin/compare -metric MAE "$WORK/before-masked.png" "$WORK/up-masked.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')

@@ -6,29 +6,11 @@
 # Plasma's configuration are back as they were.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/real_desktop.sh"
+source "$(dirname "$0")/plasma.sh"
 source "$(dirname "$0")/over_desktop.sh"
 
 make_program_dir
-start_x 800x600x24
-export XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND=software
-APPLETSRC="$XDG_CONFIG_HOME/plasma-org.kde.plasma.desktop-appletsrc"
-DESKTOP=800x480+0+0  # above the panel, whose clock moves on
-
-/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd >"$WORK/activities.log" 2>&1 &
-PIDS+=($!)
-has_name() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-        "string:$1" | grep -q true
-}
-wait_for 20 "the activity manager" has_name org.kde.ActivityManager
-plasmashell --no-respawn >"$WORK/plasmashell.log" 2>&1 &
-PIDS+=($!)
-wait_for 40 "plasmashell" has_name org.kde.plasmashell
-plasma_script() {
-    dbus-send --session --print-reply --dest=org.kde.plasmashell /PlasmaShell \
-        org.kde.PlasmaShell.evaluateScript "string:$1" >/dev/null
-}
-corner_is() { capture_root "$WORK/corner.png"; [ "$(pixel "$WORK/corner.png" 5 5)" = "$1" ]; }
+start_plasma
 
 # Scaled to fit, the photograph leaves the user's colour above and below.
 photo="$WORK/home/my photo.png"

@@ -119,3 +119,12 @@ start_dconf() {
     wait_for 10 "dconf-service" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
         -m org.freedesktop.DBus.GetNameOwner ca.desrt.dconf
 }
+
+# Xfce's settings store on the test's bus, for xfdesktop to draw from.
+start_xfconfd() {
+    export XDG_CURRENT_DESKTOP=XFCE
+    /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$WORK/xfconfd.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 10 "xfconfd" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+        -m org.freedesktop.DBus.GetNameOwner org.xfce.Xfconf
+}

@@ -8,11 +8,7 @@ source "$(dirname "$0")/real_desktop.sh"
 
 make_program_dir
 start_x 800x600x24
-export XDG_CURRENT_DESKTOP=XFCE
-/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$WORK/xfconfd.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 "xfconfd" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-    -m org.freedesktop.DBus.GetNameOwner org.xfce.Xfconf
+start_xfconfd
 
 # Xvfb's one monitor is called "screen".
 backdrop=/backdrop/screen0/monitorscreen/workspace0

@@ -10,11 +10,7 @@ source "$(dirname "$0")/over_desktop.sh"
 
 make_program_dir
 start_x 800x600x24
-export XDG_CURRENT_DESKTOP=XFCE
-/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$WORK/xfconfd.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 "xfconfd" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-    -m org.freedesktop.DBus.GetNameOwner org.xfce.Xfconf
+start_xfconfd
 
 backdrop=/backdrop/screen0/monitorscreen/workspace0
 photo="$WORK/home/user's photo.png"
