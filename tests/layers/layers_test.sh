@@ -27,10 +27,11 @@ for dir in clock themes schedule; do
     check $dir 'app/' "a logic folder includes the window or the program"
 done
 ALLOWED='"app/Environment.h"' check app/window 'app/[^/]+"' "the window includes the program around it"
-# The program around the window (app/Program) starts the watchers; the window does not.
-for dir in app clock themes schedule; do
-    check $dir 'platform/desktop|platform/wake' "the window reaches past the desktop's interface" --exclude=Program.cpp
+for dir in app/window clock themes schedule; do
+    check $dir 'platform/desktop|platform/wake' "the window reaches past the desktop's interface"
 done
 check app 'platform/desktop' "the program around the window picks a backend"
+# The watchers are the program's, started where its lifetime is.
+ALLOWED='/app/Program.cpp:' check app 'platform/wake' "the watchers are started outside app/Program"
 [ $status -eq 0 ] && echo "layers: 1 passed, 0 failed" || echo "layers: 0 passed, 1 failed"
 exit $status
