@@ -295,12 +295,22 @@ window_at() { [ "$(window_place "$1")" = "$2" ]; }
 # The window is looked up each time and moved again while it is elsewhere:
 # the first tick's arrangement re-creates it, and a move of the window
 # before that is lost with it.
+# Where the window manager puts a moved window depends on the gravity the
+# program last asked for, so the move counts as done when either the window
+# or its frame stands at the place; MOVED_TO is where the window itself
+# stands then, for what is checked afterwards.
 move_kuvelo_window() {
     moved_to() {
-        local w
+        local w place extents
         w=$(kuvelo_window)
         [ -n "$w" ] || return 1
-        window_at "$w" "$1 $2" && return 0
+        place=$(window_place "$w") || return 1
+        extents=$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\),.*/\1 \3/p')
+        local x=${place% *} y=${place#* } left=${extents% *} top=${extents#* }
+        if [ "$place" = "$1 $2" ] || { [ -n "$extents" ] && [ "$((x - left)) $((y - top))" = "$1 $2" ]; }; then
+            MOVED_TO=$place
+            return 0
+        fi
         xdotool windowmove "$w" "$1" "$2"
         return 1
     }

@@ -37,7 +37,7 @@ grep -q $'^WindowLeft=' "$PROGRAM_DIR/Env.ini" || fail "no window place stored: 
 
 start_kuvelo "2026-12-22 10:09:10"
 wait_for 15 "the Kuvelo window again" kuvelo_window
-wait_for 15 "the clock alone at its old place" clock_alone_at "300 200"
+wait_for 15 "the clock alone at its old place" clock_alone_at "$MOVED_TO"
 window=$(kuvelo_window)
 
 # Chosen again, the item that showed the entry set removes it.
