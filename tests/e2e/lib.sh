@@ -46,7 +46,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Fails the test; says what the program printed and, while it still runs,
+# where each of its threads waits, so a start that hangs shows where.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$WORK/kuvelo.log" ] && { echo "kuvelo printed:"; tail -n 20 "$WORK/kuvelo.log"; } >&2
+    if [ -n "${KUVELO_PID:-}" ] && [ -d "/proc/$KUVELO_PID/task" ]; then
+        local task
+        for task in /proc/"$KUVELO_PID"/task/*; do
+            echo "thread ${task##*/} $(cat "$task/comm" 2>/dev/null) waits in $(cat "$task/wchan" 2>/dev/null)" >&2
+        done
+    fi
+    exit 1
+}
 
 # A program directory of its own: the program file and whatever Kuvelo writes beside it.
 make_program_dir() {
