@@ -45,7 +45,9 @@ start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
 signal_kuvelo KILL
 wait "$KUVELO_PID" 2>/dev/null || true
-clock_at_centre || fail "the killed clock is not on the desktop"
+# A kill in the middle of a minute's install leaves sway (or swaybg) loading
+# the new picture: the clock stays, once it has loaded.
+wait_for 10 "the killed clock on the desktop" clock_at_centre
 start_kuvelo_here 0
 wait_for 15 "the background back at the next start" desktop_is "$WORK/before.png"
 signal_kuvelo TERM
