@@ -52,9 +52,15 @@ fail() {
     echo "FAIL: $*" >&2
     [ -s "$WORK/kuvelo.log" ] && { echo "kuvelo printed:"; tail -n 20 "$WORK/kuvelo.log"; } >&2
     if [ -n "${KUVELO_PID:-}" ] && [ -d "/proc/$KUVELO_PID/task" ]; then
-        local task
+        local task window
         for task in /proc/"$KUVELO_PID"/task/*; do
             echo "thread ${task##*/} $(cat "$task/comm" 2>/dev/null) waits in $(cat "$task/wchan" 2>/dev/null)" >&2
+        done
+        # And what the X server knows of its windows, shown or not.
+        for window in $(timeout 5 xdotool search --pid "$KUVELO_PID" 2>/dev/null); do
+            echo "window $window: $(timeout 5 xwininfo -id "$window" 2>/dev/null |
+                awk -F': *' '/Map State|Width|Height|upper-left X|upper-left Y/ {printf "%s %s; ", $1, $2}')" \
+                "$(timeout 5 xprop -id "$window" WM_NAME WM_STATE _NET_WM_STATE 2>/dev/null | tr '\n' ' ')" >&2
         done
     fi
     exit 1
