@@ -128,3 +128,12 @@ start_xfconfd() {
     wait_for 10 "xfconfd" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
         -m org.freedesktop.DBus.GetNameOwner org.xfce.Xfconf
 }
+
+# Every property of the desktop's channel with its type, as xfconfd serves it.
+xfconf_store() {
+    local property
+    for property in $(xfconf-query -c xfce4-desktop -l | sort); do
+        printf '%s %s\n' "$property" "$(gdbus call --session -d org.xfce.Xfconf -o /org/xfce/Xfconf \
+            -m org.xfce.Xfconf.GetProperty xfce4-desktop "$property")"
+    done
+}

@@ -18,13 +18,7 @@ make_photo "$photo" 1000x700
 xfconf-query -c xfce4-desktop -n -p "$backdrop/last-image" -t string -s "$photo"
 xfconf-query -c xfce4-desktop -n -p "$backdrop/image-style" -t int -s 5
 xfconf-query -c xfce4-desktop -n -p "$backdrop/rgba1" -t double -s 0.2 -t double -s 0.4 -t double -s 0.6 -t double -s 1
-desktop_store() {
-    local property
-    for property in $(xfconf-query -c xfce4-desktop -l | sort); do
-        printf '%s %s\n' "$property" "$(gdbus call --session -d org.xfce.Xfconf -o /org/xfce/Xfconf \
-            -m org.xfce.Xfconf.GetProperty xfce4-desktop "$property")"
-    done
-}
+desktop_store() { xfconf_store; }
 
 xfdesktop --disable-wm-check >"$WORK/xfdesktop.log" 2>&1 &
 PIDS+=($!)
