@@ -37,13 +37,7 @@ for how in TERM close; do
     wait_for 30 "the clock over the wallpaper (mean error outside the clock ${OVER_ERROR:-unknown})" over_up
     echo "plasma over: mean error outside the clock $OVER_ERROR"
     cp "$WORK/up.png" "$WORK/over-up-$how.png"
-    if [ "$how" = TERM ]; then
-        signal_kuvelo TERM
-        ended_within 30 || fail "SIGTERM did not end the program"
-    else
-        close_minimised
-    fi
-    wait "$KUVELO_PID" || fail "the program ended with $?"
+    end_kuvelo "$how"
     wait_for 20 "the desktop back after the $how" root_equals "$WORK/before.png" "$DESKTOP"
     wait_for 20 "the configuration back after the $how" config_back
 done

@@ -43,6 +43,18 @@ close_minimised() {
     close_with_alt_f4
 }
 
+# end_kuvelo close|TERM: ends the clock on the desktop as a user closes its
+# window, or as a logout does, and waits for it to end with 0.
+end_kuvelo() {
+    if [ "$1" = TERM ]; then
+        signal_kuvelo TERM
+        ended_within 30 || fail "SIGTERM did not end the program"
+    else
+        close_minimised
+    fi
+    wait "$KUVELO_PID" || fail "the program ended with $? after the $1"
+}
+
 clock_comes_and_goes() {
     local before_png="$WORK/desktop-before.png" before_store="$WORK/store-before"
     capture_root "$before_png"
@@ -54,20 +66,15 @@ clock_comes_and_goes() {
         wait_for 20 "the clock on the desktop before the $how" clock_up
         [ ! -e "$WORK/root.png" ] || cp "$WORK/root.png" "$WORK/with-clock-$how.png"
         case $how in
-        close)
-            close_minimised
-            wait "$KUVELO_PID" || fail "the program ended with $?"
-            ;;
-        TERM)
-            signal_kuvelo TERM
-            ended_within 30 || fail "SIGTERM did not end the program"
-            wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
+        close | TERM)
+            end_kuvelo "$how"
             ;;
         KILL)
             signal_kuvelo KILL
             wait "$KUVELO_PID" 2>/dev/null || true
             ! store_is "$before_store" || fail "the killed clock is not in the store"
-            clock_up || fail "the killed clock is not on the desktop"
+            # Killed in the middle of a minute's install, the desktop may still be loading it.
+            wait_for 10 "the killed clock on the desktop" clock_up
             # A start in the setup window gives the dead clock back at once,
             # not only when it closes.
             printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"

@@ -36,13 +36,7 @@ for how in TERM close; do
     wait_for 30 "the clock over the wallpaper (mean error outside the clock ${OVER_ERROR:-unknown})" over_up
     echo "xfce over: mean error outside the clock $OVER_ERROR"
     cp "$WORK/up.png" "$WORK/over-up-$how.png"
-    if [ "$how" = TERM ]; then
-        signal_kuvelo TERM
-        ended_within 30 || fail "SIGTERM did not end the program"
-    else
-        close_minimised
-    fi
-    wait "$KUVELO_PID" || fail "the program ended with $?"
+    end_kuvelo "$how"
     wait_for 10 "the store as it was after the $how" store_is "$WORK/store-before"
     wait_for 30 "the desktop as it was after the $how" root_equals "$WORK/before.png"
 done
