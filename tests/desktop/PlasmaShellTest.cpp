@@ -128,6 +128,19 @@ public:
         return shot;
     }
 
+    // The desktop once it stands still: Plasma shows its colour first and
+    // draws the wallpaper's picture over it a moment later.
+    QImage StillScreenshot() const
+    {
+        QImage last;
+        int same = 0;
+        return ScreenshotWhen([&](const QImage& shot) {
+            same = shot == last ? same + 1 : 0;
+            last = shot;
+            return same >= 3;
+        });
+    }
+
     // The configuration file once it holds what done wants (Plasma writes it
     // a moment after a change), or as it is at the deadline.
     QByteArray ConfigWhen(const std::function<bool(const QByteArray&)>& done) const
@@ -241,7 +254,7 @@ protected:
 
 TEST_F(PlasmaShellTest, ADefaultWallpaperComesBackAndTheClockStandsCentredMeanwhile)
 {
-    const QImage before = session->Screenshot();
+    const QImage before = session->StillScreenshot();
     PlasmaDesktop desktop(session->bus());
     const std::string wallpaper = desktop.currentWallpaper();
     ASSERT_NE(wallpaper, "");
