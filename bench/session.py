@@ -43,7 +43,8 @@ def fake_clock(faketime_lib, started):
     h, m = FAKE_START
     now = datetime.datetime(2026, 12, 23, h, m) + datetime.timedelta(
         seconds=60 - LEAD_SECONDS + round(time.time() - started))
-    return {"LD_PRELOAD": faketime_lib, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+    # File times stay real: shifted, fontconfig rescans every font at each start.
+    return {"LD_PRELOAD": faketime_lib, "FAKETIME_DONT_FAKE_MONOTONIC": "1", "NO_FAKE_STAT": "1",
             "FAKETIME": now.strftime("@%Y-%m-%d %H:%M:%S")}
 
 

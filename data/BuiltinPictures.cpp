@@ -1,5 +1,6 @@
 #include "BuiltinPictures.h"
 
+#include <QImageReader>
 #include <QList>
 #include <QString>
 #include <QPainter>
@@ -15,7 +16,11 @@
 static QImage LoadIconResource(const QString& name)
 {
     Q_INIT_RESOURCE(icons);
-    return QImage(name);
+    // Told it is PNG and not to guess, Qt's own reader takes it without
+    // loading every image format plugin to ask each whether it knows the file.
+    QImageReader reader(name, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 namespace kuvelo {

@@ -21,6 +21,7 @@
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopSelection.h"
 #include "platform/widgets/BrowserHelpViewer.h"
+#include "platform/widgets/IconStyle.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/QtJapanese.h"
 
@@ -117,6 +118,7 @@ int main(int argc, char* argv[])
     // The desktop entry's name: Wayland's app id, by which a shell finds the icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kuvelo.Kuvelo"));
     InstallQtJapanese(app);
+    QApplication::setStyle(new IconStyle);  // the application owns it
     QApplication::setQuitOnLastWindowClosed(false);
 
     // An installed copy keeps each user's settings in their data home and

@@ -11,6 +11,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/ShowRequest.h"
 #include "platform/process/DisplayLoss.h"
+#include "platform/process/FreedMemory.h"
 #include "platform/process/Timer.h"
 #include "platform/wake/ClockStepWatcher.h"
 #include "platform/wake/SleepWatcher.h"
@@ -39,11 +40,12 @@ int Program::run(QApplication& app, TForm1& form, const Environment& environment
                      [&form](QSessionManager&) { form.QueryEndSession(); });
     QObject::connect(&termination_, &TerminationSignals::received, &form, [&form] { form.close(); });
     CursorBlink blink;
-    // After a sleep or a step of the wall clock the minute shown is redrawn at once.
+    // After a sleep the minute shown is redrawn at once, after a step of the
+    // wall clock as soon as it is another minute.
     SleepWatcher sleep;
     QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
     ClockStepWatcher clockSteps;
-    QObject::connect(&clockSteps, &ClockStepWatcher::stepped, &form, [&form] { form.RedrawRequest(); });
+    QObject::connect(&clockSteps, &ClockStepWatcher::stepped, &form, [&form] { form.ClockStepped(); });
     // The settings need no display: they are kept when the display goes.
     DisplayLoss displayLoss([&form] {
         // The window's place as last known needs no display either.
@@ -56,6 +58,8 @@ int Program::run(QApplication& app, TForm1& form, const Environment& environment
     if (!IsWritableDirectory(environment.programDir))
         environment.dialogs.errorBox(nullptr, Error::format(msg::kCannotWrite, environment.programDir).what());
     form.show();
+    // Once the first tick has drawn, what the start used and freed goes back.
+    QObject::connect(form.Timer1, &Timer::timeout, &form, [] { ReturnFreedMemory(); }, Qt::SingleShotConnection);
     // Only now, for the one instance: the first tick draws, writes and installs.
     form.Timer1->setEnabled(true);
     app.exec();

@@ -14,24 +14,22 @@ namespace kuvelo {
 
 namespace {
 
-// Reads up to limit bytes; false on a read error.
+// Reads up to limit bytes onto the end of bytes; false on a read error.
+// Through a small buffer, so that bytes holds no more than was read: sized
+// a chunk ahead, a settings file of a few hundred bytes kept megabytes.
 bool readUpTo(int fd, int64_t limit, std::string& bytes)
 {
-    constexpr int64_t kChunk = 1 << 20;
+    char chunk[16384];
     while (static_cast<int64_t>(bytes.size()) < limit) {
-        const size_t had = bytes.size();
-        const auto want = static_cast<size_t>(std::min(kChunk, limit - static_cast<int64_t>(had)));
-        bytes.resize(had + want);
-        const ssize_t got = ::read(fd, bytes.data() + had, want);
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(had);
+        const auto want = static_cast<size_t>(std::min<int64_t>(sizeof chunk, limit - static_cast<int64_t>(bytes.size())));
+        const ssize_t got = ::read(fd, chunk, want);
+        if (got < 0 && errno == EINTR)
             continue;
-        }
-        bytes.resize(had + static_cast<size_t>(std::max<ssize_t>(got, 0)));
         if (got < 0)
             return false;
         if (got == 0)
             break;
+        bytes.append(chunk, static_cast<size_t>(got));
     }
     return true;
 }
@@ -62,7 +60,8 @@ ReadStatus ReadRegularFile(const std::string& path, int64_t maxBytes, std::strin
         return opened;
     if (size > maxBytes)
         return ReadStatus::TooLarge;
-    bytes.reserve(static_cast<size_t>(size));
+    // One byte more, for the read that finds the end.
+    bytes.reserve(static_cast<size_t>(size) + 1);
     // One byte past the bound tells a file that grew since the fstat.
     if (!readUpTo(fd.get(), maxBytes + 1, bytes)) {
         bytes.clear();

@@ -1,14 +1,20 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <map>
+#include <memory>
+
+#include "platform/UniqueFd.h"
+
+class QSocketNotifier;
 
 namespace kuvelo {
 
 // How `kuvelo --show` reaches the clock that runs: a local socket in the
 // user's runtime directory that only the user can open, and whose peer is
-// checked to be the same user.
+// checked to be the same user. Plain sockets: the clock needs nothing more
+// of a network library, which would stay in memory all day for this.
 
 // "kuvelo.show" in the user's runtime directory (Qt makes a private one
 // where XDG_RUNTIME_DIR is unset).
@@ -22,15 +28,26 @@ public:
     explicit ShowListener(const QString& socketFile = ShowSocketFile(), QObject* parent = nullptr);
     ~ShowListener() override;
 
-    bool isListening() const { return server_.isListening(); }
+    bool isListening() const { return listening_.valid(); }
 
 signals:
     // A process of this user asked for the window.
     void showRequested();
 
 private:
+    struct Caller {
+        UniqueFd fd;
+        std::unique_ptr<QSocketNotifier> readable;
+        QByteArray said;
+    };
+
     void take();
-    QLocalServer server_;
+    void read(int fd);
+
+    QByteArray file_;
+    UniqueFd listening_;
+    std::unique_ptr<QSocketNotifier> incoming_;
+    std::map<int, Caller> callers_;
 };
 
 enum class ShowAnswer {

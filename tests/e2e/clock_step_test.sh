@@ -36,7 +36,7 @@ start_x 640x480x24
 stamp="$WORK/faketime"
 echo "2026-12-22 03:00:10" >"$stamp"
 (cd "$PROGRAM_DIR" && exec env LD_PRELOAD="$LIBFAKETIME" FAKETIME_TIMESTAMP_FILE="$stamp" FAKETIME_NO_CACHE=1 \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
+    "${FAKETIME_REAL[@]}" ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
 wait_for 15 "the Kuvelo window" kuvelo_window

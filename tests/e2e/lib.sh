@@ -169,6 +169,13 @@ forget_ended_fake_clocks() {
 # sets it where sway refuses root); empty: as the test's user.
 AS=()
 
+# What libfaketime leaves real beside the monotonic clock: the times files
+# carry. Shifted as it would shift them, fontconfig takes every font folder's
+# cache for stale, rescans all the machine's fonts at each start and, as
+# root, writes the shifted times into the system's cache for every other
+# program to rescan again.
+FAKETIME_REAL=(FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1)
+
 # at_fake_time SPEC COMMAND...: replaces this process with COMMAND, run as
 # $AS, its wall clock running on from SPEC ("2026-12-22 10:08:37"; "… x10"
 # runs it ten times as fast). Qt's timers keep real time. The user changes
@@ -177,7 +184,7 @@ at_fake_time() {
     local spec=$1
     shift
     [ -n "$LIBFAKETIME" ] || fail "libfaketime is not installed"
-    exec "${AS[@]}" env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$spec" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
+    exec "${AS[@]}" env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$spec" "${FAKETIME_REAL[@]}" "$@"
 }
 
 # Starts Kuvelo at the fake local time given ("2026-12-22 10:08:37").

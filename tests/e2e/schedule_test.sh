@@ -14,7 +14,7 @@ printf '[Default]\r\nClockMode=2\r\nCheckTime00=609\r\nCheckTime01=611\r\nCheckO
 # monotonic clock runs as fast): each minute passes in six real seconds.
 # Three minutes before the normal start, so a slow start on a busy machine
 # still finds the clock on the desktop first.
-(cd "$PROGRAM_DIR" && exec env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@2026-12-22 10:06:00 x10" ./kuvelo) \
+(cd "$PROGRAM_DIR" && exec env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@2026-12-22 10:06:00 x10" NO_FAKE_STAT=1 ./kuvelo) \
     >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)

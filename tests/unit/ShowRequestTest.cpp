@@ -4,11 +4,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,6 +24,21 @@ ShowAnswer AskWhileServing(const QString& socketFile)
     while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return answer.get();
+}
+
+// A socket bound to file that listens or not, as other programs or a dead
+// clock leave one.
+int BoundSocket(const QString& file, bool listening)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(file).constData(), sizeof address.sun_path - 1);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || (listening && ::listen(fd, 1) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 class ShowRequestTest : public ::testing::Test {
@@ -56,43 +70,59 @@ TEST_F(ShowRequestTest, NoClockListeningIsToldApartFromOneThatDoesNotAnswer)
     EXPECT_EQ(AskRunningClockToShow(socketFile, 1000), ShowAnswer::NoneRunning) << "no socket";
 
     // What a killed clock leaves: a socket nobody listens on.
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, QFile::encodeName(socketFile).constData(), sizeof address.sun_path - 1);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ::close(fd);
-    }
+    const int dead = BoundSocket(socketFile, false);
+    ASSERT_GE(dead, 0);
+    ::close(dead);
     EXPECT_EQ(AskRunningClockToShow(socketFile, 1000), ShowAnswer::NoneRunning) << "a dead clock's socket";
 
     // Something else listens there and says nothing of ours.
-    QLocalServer other;
-    QLocalServer::removeServer(socketFile);
-    ASSERT_TRUE(other.listen(socketFile));
-    QObject::connect(&other, &QLocalServer::newConnection, [&other] {
-        QLocalSocket* socket = other.nextPendingConnection();
-        socket->write("what?\n");
-        socket->flush();
+    ASSERT_EQ(::unlink(QFile::encodeName(socketFile).constData()), 0);
+    const int other = BoundSocket(socketFile, true);
+    ASSERT_GE(other, 0);
+    std::thread answering([other] {
+        const int caller = ::accept(other, nullptr, nullptr);
+        ::send(caller, "what?\n", 6, MSG_NOSIGNAL);
+        char ignored[16];
+        while (::recv(caller, ignored, sizeof ignored, 0) > 0) {
+        }
+        ::close(caller);
     });
-    EXPECT_EQ(AskWhileServing(socketFile), ShowAnswer::NoAnswer);
+    EXPECT_EQ(AskRunningClockToShow(socketFile, 1000), ShowAnswer::NoAnswer);
+    answering.join();
+    ::close(other);
+
+    // Something listens and never answers: the caller gives up in time.
+    ASSERT_EQ(::unlink(QFile::encodeName(socketFile).constData()), 0);
+    const int silent = BoundSocket(socketFile, true);
+    ASSERT_GE(silent, 0);
+    EXPECT_EQ(AskRunningClockToShow(socketFile, 200), ShowAnswer::NoAnswer);
+    ::close(silent);
 }
 
 TEST_F(ShowRequestTest, ANewClockTakesOverTheSocketADeadOneLeft)
 {
-    {
-        QLocalServer dead;
-        ASSERT_TRUE(dead.listen(socketFile));
-        // Left behind as a crash leaves it: the file stays, nobody listens.
-        const QByteArray kept = QFile::encodeName(socketFile) + ".kept";
-        ASSERT_EQ(::link(QFile::encodeName(socketFile).constData(), kept.constData()), 0);
-        dead.close();
-        ASSERT_EQ(::rename(kept.constData(), QFile::encodeName(socketFile).constData()), 0);
-    }
+    const int dead = BoundSocket(socketFile, true);
+    ASSERT_GE(dead, 0);
+    ::close(dead);  // as a crash leaves it: the file stays, nobody listens
     ASSERT_TRUE(QFile::exists(socketFile));
-    ShowListener listener(socketFile);
-    ASSERT_TRUE(listener.isListening());
-    EXPECT_EQ(AskWhileServing(socketFile), ShowAnswer::Shown);
+    {
+        ShowListener listener(socketFile);
+        ASSERT_TRUE(listener.isListening());
+        EXPECT_EQ(AskWhileServing(socketFile), ShowAnswer::Shown);
+        // A caller that says too much without a line, or hangs up, takes nothing down.
+        const int chatty = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, QFile::encodeName(socketFile).constData(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::connect(chatty, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string noise(200, 'x');
+        ::send(chatty, noise.data(), noise.size(), MSG_NOSIGNAL);
+        QCoreApplication::processEvents();
+        ::close(chatty);
+        EXPECT_EQ(AskWhileServing(socketFile), ShowAnswer::Shown);
+    }
+    EXPECT_FALSE(QFile::exists(socketFile)) << "the closed clock's socket stays";
+    EXPECT_EQ(AskRunningClockToShow(socketFile, 1000), ShowAnswer::NoneRunning);
 }
 
 }  // namespace

@@ -38,6 +38,29 @@ TEST_F(TickTest, IntervalRunsToTheNextFullMinute)
     }
 }
 
+TEST_F(TickTest, AClockStepWithinTheMinuteMovesOnlyTheNextMark)
+{
+    struct Row {
+        TimeOfDay steppedTo;
+        int interval;  // what the timer waits for after the step
+    };
+    // The last tick saw 10:08:37.
+    for (const Row& row : {Row{{10, 8, 37}, 23000}, Row{{10, 8, 50}, 10000}, Row{{10, 8, 2}, 58000},
+                           Row{{10, 9, 1}, kRedrawInterval}, Row{{9, 8, 37}, kRedrawInterval}}) {
+        fake.time.time = {10, 8, 37};
+        form.Timer1Timer();
+        fake.time.time = row.steppedTo;
+        form.ClockStepped();
+        EXPECT_EQ(form.Timer1->interval(), row.interval) << row.steppedTo.hour << ":" << row.steppedTo.minute
+                                                         << ":" << row.steppedTo.second;
+    }
+    // A redraw already asked for is not put off by a step.
+    form.RedrawRequest();
+    fake.time.time = {10, 8, 40};
+    form.ClockStepped();
+    EXPECT_EQ(form.Timer1->interval(), kRedrawInterval);
+}
+
 TEST_F(TickTest, FirstTickDrawsTheBuiltInClockAndArrangesForSetup)
 {
     fake.time.time = {3, 0, 0};  // minute hand up, hour hand right

@@ -23,6 +23,7 @@ void TForm1::Timer1Timer()
     SetupPending = false;
 
     const TimeOfDay now = env_.localTime.now();
+    tickedMinute_ = now.minuteOfDay();
     Timer1->setInterval(static_cast<uint16_t>((60 - now.second) * 1000));
 
     // At the screen's own pixel ratio, so the hands are as sharp as it allows.
@@ -61,6 +62,18 @@ void TForm1::Timer1Timer()
     if (LayoutPending)
         ArrangeWindow(settings.ClockMode);
     LayoutPending = false;
+}
+
+void TForm1::ClockStepped()
+{
+    // Time services step the clock by milliseconds many times a day; each
+    // step redrawn would be a wake-up and, on the desktop, a whole install.
+    const TimeOfDay now = env_.localTime.now();
+    if (now.minuteOfDay() == tickedMinute_ && Timer1->interval() != kRedrawInterval) {
+        Timer1->setInterval(static_cast<uint16_t>((60 - now.second) * 1000));
+        return;
+    }
+    RedrawRequest();
 }
 
 namespace {

@@ -113,6 +113,9 @@ public:
     bool ClockGoesUpAtStart() const;
 
     void RedrawRequest();
+    // The wall clock was set: a step that leaves the minute as the last tick
+    // saw it only moves the next tick to the new minute's mark.
+    void ClockStepped();
     void SettingsRead();
     void SettingsWrite();
     void LoadHourHand();
@@ -290,6 +293,7 @@ private:
     // The clock over the user's wallpaper, and the picture it installs.
     WallpaperComposer over_{ReadWallpaperPicture};
     bool overMissed_ = false;  // the last composed minute was not written
+    int tickedMinute_ = -1;    // the minute of the day the last tick saw
     bool InstallOverWallpaper(double scale, const HandPlacements& at, bool smooth);
 };
 

@@ -361,7 +361,10 @@ void GSettingsDesktop::install(const ClockPicture& clock)
             const bool spanned = clock.wholeScreen && std::string_view(style.key) == kOptionsKey &&
                                  store.accepts(style.key, kWholeScreenStyle);
             const char* const option = spanned ? kWholeScreenStyle : style.clock;
-            Gio().g_settings_set_string(settings, style.key, option);
+            // The store tells the desktop of every key written, changed or
+            // not, and a desktop told of a new style draws its picture again.
+            if (UserValueOf(settings, style.key) != option)
+                Gio().g_settings_set_string(settings, style.key, option);
             wrote_[style.key] = option;
         }
         Gio().g_settings_apply(settings);
