@@ -87,7 +87,9 @@ def rows(m):
     for mode, target in ((0, 1.5), (1, 1.5), (2, None)):
         key = f"idle {mode}"
         ours = idle(key)
-        if not ours or not xclock:
+        # A baseline counted as nothing (its server's share lost in the
+        # control's noise on a busy machine) gives no ratio.
+        if not ours or not xclock or xclock[0] <= 0:
             rows.append((f"Idle CPU + X per minute, ticks included, mode {mode}", "not counted (perf)",
                          f"live threads: {fmt_ms(live_sum(key))} against xclock {fmt_ms(live_sum('xclock'))}",
                          "—", f"≤ {target}×" if target else "report", "—"))
@@ -96,6 +98,6 @@ def rows(m):
         rows.append((f"Idle CPU + X per minute, ticks included, mode {mode}",
                      f"{fmt_ms(ours[0])}, {ours[1]:.1f} switches (live threads alone: {fmt_ms(live_sum(key))})",
                      f"{fmt_ms(xclock[0])}, {xclock[1]:.1f} switches (xclock); oclock {fmt_ms(oclock[0])} = "
-                     f"{ours[0] / oclock[0]:.2f}×" if oclock else f"{fmt_ms(xclock[0])} (xclock)",
+                     f"{ours[0] / oclock[0]:.2f}×" if oclock and oclock[0] > 0 else f"{fmt_ms(xclock[0])} (xclock)",
                      f"{r:.2f}×", f"≤ {target}×" if target else "report", verdict(r, target) if target else "—"))
     return rows
