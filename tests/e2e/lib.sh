@@ -97,6 +97,25 @@ start_x() {
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     PIDS+=($!)
     wait_for 10 "openbox" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+    wait_for 60 "openbox to manage a window" window_manager_started
+}
+
+# Openbox names itself on the root before its start is over, and a window
+# mapped in between is never managed: it stays unmapped for good, so a test
+# would wait for it in vain. The start is over once a probe window is framed;
+# a probe that was lost is replaced by another.
+window_manager_started() {
+    local probe managed=1
+    xclock -geometry 16x16+0+0 -title kuvelo-wm-probe >/dev/null 2>&1 &
+    probe=$!
+    PIDS+=($probe)
+    probe_managed() { xprop -name kuvelo-wm-probe WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
+    succeeds_within 5 probe_managed && managed=0
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null || true
+    # Gone from the server too, so no test meets it.
+    succeeds_within 5 bash -c '! xwininfo -name kuvelo-wm-probe >/dev/null 2>&1'
+    return $managed
 }
 
 # A session bus of the test's own: no service directories, so nothing is
