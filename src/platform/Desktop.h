@@ -87,6 +87,10 @@ public:
     // and never anything else.
     virtual void endLeftOver(const std::string& /*running*/) {}
 
+    // Ends what a Kuvelo that died before its leftRunning() was recorded
+    // left showing bitmapFile (under any of its names), and nothing else.
+    virtual void endOrphansShowing(const std::string& /*bitmapFile*/) {}
+
     // The user's wallpaper as it would be given back now: the recorded text
     // of currentWallpaper() with whatever the user has chosen since while the
     // clock was up. Not known (nullopt) where the backend cannot tell; the

@@ -24,11 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // Stands in for swaybg: records its arguments, NUL-separated, in a file named
-// after its process id, then waits to be ended.
+// after its process id, then waits to be ended, keeping its arguments on its
+// command line as swaybg does.
 const char* const kStandIn = R"(#!/bin/sh
 for a in "$@"; do printf '%s\0' "$a"; done > "$KUVELO_SWAYBG_RECORD/$$.tmp"
 mv "$KUVELO_SWAYBG_RECORD/$$.tmp" "$KUVELO_SWAYBG_RECORD/$$"
-exec sleep 60
+sleep 60 &
+trap 'kill $!; exit 0' TERM
+wait
 )";
 const int kWaitMs = kuvelo::test::MachineDeadlineMs(5000);
 
@@ -211,6 +214,40 @@ TEST_F(SwaybgDesktopTest, TheNextStartEndsTheOrphanOfAKuveloThatDiedAndNoOtherPr
     }
     other.kill();
     other.waitForFinished(kWaitMs);
+}
+
+// Killed after its swaybg started and before the record named it: the next
+// start finds the orphan by what it shows. Another program's swaybg, and one
+// on another folder's clock, are left alone.
+TEST_F(SwaybgDesktopTest, TheNextStartEndsAnOrphanTheRecordNeverNamed)
+{
+    // What a run that died right after its first install leaves: the record
+    // of the wallpaper without the process, and its swaybg on the clock.
+    test::WriteFile(scratch.programDir() + "Kuvelo.restore", "wallpaper\n");
+    const auto standIn = [this](const std::string& shown) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QString::fromStdString(program),
+                       {QStringLiteral("-i"), QString::fromStdString(shown), QStringLiteral("-m"), QStringLiteral("center")});
+        EXPECT_TRUE(process->waitForStarted(kWaitMs));
+        return process;
+    };
+    const auto orphan = standIn(AlternateFile(bitmap, 'b'));
+    const auto otherFolders = standIn(scratch.path() + "/elsewhere/Kuvelo-a.bmp");
+    QProcess usersOwn;
+    usersOwn.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 60"), QStringLiteral("-i"),
+                                          QString::fromStdString(AlternateFile(bitmap, 'a'))});
+    ASSERT_TRUE(usersOwn.waitForStarted(kWaitMs));
+    ASSERT_EQ(Started(2).size(), 2u);
+
+    CrashSafeDesktop next(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
+    next.currentWallpaper();
+    EXPECT_TRUE(orphan->waitForFinished(kWaitMs)) << "the orphan runs on";
+    EXPECT_FALSE(otherFolders->waitForFinished(200)) << "another folder's clock was ended";
+    EXPECT_FALSE(usersOwn.waitForFinished(200)) << "a program that is not this swaybg was ended";
+    for (QProcess* process : {otherFolders.get(), &usersOwn}) {
+        process->kill();
+        process->waitForFinished(kWaitMs);
+    }
 }
 
 TEST(ProcessStartTime, ReadsTheFieldAfterANameWithSpacesAndParentheses)

@@ -1,5 +1,7 @@
 #include "platform/desktop/CrashSafeDesktop.h"
 
+#include "platform/ProgramDirectory.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/desktop/AlternatingFile.h"
@@ -67,6 +69,9 @@ std::string CrashSafeDesktop::currentWallpaper()
     if (ReadRecord(recordFile(), recorded, running)) {
         if (!running.empty())
             inner_->endLeftOver(running);
+        // The record names what runs only once it has started: a death in
+        // between leaves a process that only what it shows can tell.
+        inner_->endOrphansShowing(programDir_ + std::string(kClockBitmapName));
         leftClock_ = NamesClockBitmap(startup_, programDir_);
         if (leftClock_)
             startup_ = recorded;

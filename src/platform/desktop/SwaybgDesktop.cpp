@@ -1,15 +1,18 @@
 #include "platform/desktop/SwaybgDesktop.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -126,6 +129,35 @@ void SwaybgDesktop::endLeftOver(const std::string& running)
     // start time tells them apart.
     if (ok && ProcessStartTime(pid) == start)
         ::kill(pid_t(pid), SIGTERM);
+}
+
+void SwaybgDesktop::endOrphansShowing(const std::string& bitmapFile)
+{
+    const std::string shown[] = {bitmapFile, AlternateFile(bitmapFile, 'a'), AlternateFile(bitmapFile, 'b')};
+    const QDir processes(QStringLiteral("/proc"));
+    for (const QString& entry : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        struct stat owner {};
+        // Another user's processes are never ours, whatever they show.
+        if (!isPid || pid == ::getpid() || ::stat(QFile::encodeName(processes.filePath(entry)).constData(), &owner) != 0 ||
+            owner.st_uid != ::geteuid())
+            continue;
+        QFile cmdline(processes.filePath(entry) + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        QList<QByteArray> words = cmdline.readAll().split('\0');
+        if (!words.isEmpty() && words.last().isEmpty())
+            words.removeLast();
+        // The program as this backend starts it, then "-i" and the picture.
+        const auto program = std::find(words.begin(), words.end(), QByteArray::fromStdString(program_));
+        const auto picture = std::find(program, words.end(), QByteArrayLiteral("-i"));
+        if (program == words.end() || picture == words.end() || std::next(picture) == words.end())
+            continue;
+        const QByteArray file = *std::next(picture);
+        if (std::any_of(std::begin(shown), std::end(shown), [&](const std::string& name) { return file == name.c_str(); }))
+            ::kill(pid, SIGTERM);
+    }
 }
 
 void SwaybgDesktop::restore(const std::string&)

@@ -30,6 +30,9 @@ public:
     std::string leftRunning() override;
     // Ends the process recorded, where one with that id and start time runs.
     void endLeftOver(const std::string& running) override;
+    // Ends every swaybg of this user started, as this backend starts it, on
+    // bitmapFile or one of its alternating names.
+    void endOrphansShowing(const std::string& bitmapFile) override;
 
 private:
     std::string program_;
