@@ -110,6 +110,25 @@ class Display:
                                            stdout=wm_log, stderr=subprocess.STDOUT))
         self._wait_for("openbox", lambda: b"window" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True).stdout)
+        # Openbox names itself before its start is over, and a window mapped
+        # in between is never managed: the start is over once a probe is framed.
+        self._wait_for("openbox to manage a window", self._frames_a_probe, seconds=60)
+
+    def _frames_a_probe(self):
+        probe = spawn(["xclock", "-geometry", "16x16+0+0", "-title", "kuvelo-wm-probe"], env=self.env,
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.time() + 5
+            while time.time() < deadline:
+                state = subprocess.run(["xprop", "-name", "kuvelo-wm-probe", "WM_STATE"], env=self.env,
+                                       capture_output=True).stdout
+                if b"window state: Normal" in state:
+                    return True
+                time.sleep(0.1)
+            return False
+        finally:
+            probe.terminate()
+            probe.wait()
 
     def _wait_for(self, what, ready, seconds=30):
         deadline = time.time() + seconds
