@@ -60,10 +60,38 @@ fail() {
         for window in $(timeout 5 xdotool search --pid "$KUVELO_PID" 2>/dev/null); do
             echo "window $window: $(timeout 5 xwininfo -id "$window" 2>/dev/null |
                 awk -F': *' '/Map State|Width|Height|upper-left X|upper-left Y/ {printf "%s %s; ", $1, $2}')" \
-                "$(timeout 5 xprop -id "$window" WM_NAME WM_STATE _NET_WM_STATE 2>/dev/null | tr '\n' ' ')" >&2
+                "$(timeout 5 xprop -id "$window" WM_NAME WM_STATE _NET_WM_STATE WM_NORMAL_HINTS 2>/dev/null | tr '\n' ' ')" >&2
         done
     fi
+    if [ -n "${DISPLAY:-}" ]; then
+        display_diagnostics >&2
+        capture_root "$WORK/at-failure.png" 2>/dev/null && echo "the screen at the failure: $WORK/at-failure.png" >&2
+    fi
     exit 1
+}
+
+# What the display holds when a test fails: whether its window manager still
+# runs and what it said, and every top-level window with its map state and
+# what the window manager set on it, so a window it never managed shows.
+display_diagnostics() {
+    local pid window
+    for pid in "${PIDS[@]}"; do
+        running "$pid" && echo "running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-80)"
+    done
+    [ -s "$WORK/openbox.log" ] && { echo "openbox printed:"; tail -n 20 "$WORK/openbox.log"; }
+    echo "the root: $(timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK _NET_ACTIVE_WINDOW _NET_CLIENT_LIST 2>/dev/null | tr '\n' ' ')"
+    echo "windows named Kuvelo, shown or not: $(timeout 5 xdotool search --name Kuvelo 2>/dev/null | tr '\n' ' ')"
+    local info clients
+    for window in $(timeout 5 xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+        info=$(timeout 5 xwininfo -id "$window" 2>/dev/null |
+            awk -F': *' '/Map State|Override Redirect|Width|Height|Absolute upper-left X|Absolute upper-left Y/ {printf "%s %s; ", $1, $2}')
+        # A window manager frames the windows it manages: the client is a
+        # named child of the frame. Its own hidden helpers are left out.
+        clients=$(timeout 5 xwininfo -id "$window" -children 2>/dev/null | awk '/^ +0x/ && !/has no name/ {print "  child " $0}')
+        case "$info" in *IsUnMapped*"Override Redirect State yes"*) [ -n "$clients" ] || continue ;; esac
+        echo "top-level $window: $info $(timeout 5 xprop -id "$window" WM_NAME WM_STATE _NET_WM_STATE _NET_WM_PID 2>/dev/null | tr '\n' ' ')"
+        [ -z "$clients" ] || echo "$clients"
+    done
 }
 
 # A program directory of its own: the program file and whatever Kuvelo writes beside it.
@@ -95,9 +123,18 @@ start_x() {
     start_bus
     [ "$wm" = openbox ] || return 0
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-    PIDS+=($!)
-    wait_for 10 "openbox" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+    WM_PID=$!
+    PIDS+=($WM_PID)
+    wait_for 10 "openbox to manage windows" window_manager_ready
 }
+
+# Whether a window manager holds the root's SubstructureRedirect, so that a
+# window mapped from now on is mapped by it, framed. Openbox names itself on
+# the root (_NET_SUPPORTING_WM_CHECK) before it takes the redirect; a window
+# mapped in between is mapped by the X server alone and adopted by Openbox
+# later, and a resize in the middle of that adoption is lost (the window keeps
+# the size Openbox read before it) and the window shown before its frame.
+window_manager_ready() { xwininfo -root -events | grep -q SubstructureRedirect; }
 
 # A session bus of the test's own: no service directories, so nothing is
 # activated on it and no real desktop service of the machine is reached.
