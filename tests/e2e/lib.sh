@@ -125,16 +125,25 @@ start_x() {
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
     PIDS+=($WM_PID)
-    wait_for 10 "openbox to manage windows" window_manager_ready
+    # Its second desktop and back: both done once its event loop answers.
+    wait_for 10 "openbox to answer" openbox_shows_desktop 1
+    wait_for 10 "openbox to answer" openbox_shows_desktop 0
 }
 
-# Whether a window manager holds the root's SubstructureRedirect, so that a
-# window mapped from now on is mapped by it, framed. Openbox names itself on
-# the root (_NET_SUPPORTING_WM_CHECK) before it takes the redirect; a window
-# mapped in between is mapped by the X server alone and adopted by Openbox
-# later, and a resize in the middle of that adoption is lost (the window keeps
-# the size Openbox read before it) and the window shown before its frame.
-window_manager_ready() { xwininfo -root -events | grep -q SubstructureRedirect; }
+# Whether Openbox shows the desktop given; while it does not, it is asked to.
+# Openbox is ready for the program only once its event loop runs: it names
+# itself on the root and takes the root's SubstructureRedirect while it still
+# starts, and a window mapped before the redirect is mapped by the X server
+# alone and adopted later (a resize during the adoption is lost), while a
+# window mapped after it, during the rest of the start, may have its request
+# read by Openbox's start and left unhandled until Openbox next hears from
+# the X server, which nothing in a test may cause: the window never shows.
+# Each ask is such a word, so an Openbox asleep that way wakes up too.
+openbox_shows_desktop() {
+    [ "$(xdotool get_desktop 2>/dev/null)" = "$1" ] && return 0
+    xdotool set_desktop "$1" >/dev/null 2>&1 || true
+    return 1
+}
 
 # A session bus of the test's own: no service directories, so nothing is
 # activated on it and no real desktop service of the machine is reached.
