@@ -125,12 +125,14 @@ start_x() {
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
     PIDS+=($WM_PID)
-    # Its second desktop and back: both done once its event loop answers.
-    wait_for 10 "openbox to answer" openbox_shows_desktop 1
-    wait_for 10 "openbox to answer" openbox_shows_desktop 0
+    # A fifth desktop and back to four: both done once its event loop answers.
+    wait_for 10 "openbox to answer" openbox_has_desktops 5
+    wait_for 10 "openbox to answer" openbox_has_desktops 4
 }
 
-# Whether Openbox shows the desktop given; while it does not, it is asked to.
+# Whether Openbox has the number of desktops given; while it has not, it is
+# asked to. (Asked to show another desktop instead, it would show its name on
+# the screen for a while.)
 # Openbox is ready for the program only once its event loop runs: it names
 # itself on the root and takes the root's SubstructureRedirect while it still
 # starts, and a window mapped before the redirect is mapped by the X server
@@ -139,9 +141,9 @@ start_x() {
 # read by Openbox's start and left unhandled until Openbox next hears from
 # the X server, which nothing in a test may cause: the window never shows.
 # Each ask is such a word, so an Openbox asleep that way wakes up too.
-openbox_shows_desktop() {
-    [ "$(xdotool get_desktop 2>/dev/null)" = "$1" ] && return 0
-    xdotool set_desktop "$1" >/dev/null 2>&1 || true
+openbox_has_desktops() {
+    [ "$(xdotool get_num_desktops 2>/dev/null)" = "$1" ] && return 0
+    xdotool set_num_desktops "$1" >/dev/null 2>&1 || true
     return 1
 }
 
