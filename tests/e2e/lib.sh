@@ -131,8 +131,8 @@ start_x() {
 }
 
 # Whether Openbox has the number of desktops given; while it has not, it is
-# asked to. (Asked to show another desktop instead, it would show its name on
-# the screen for a while.)
+# asked to (asked to show another desktop instead, it would show that
+# desktop's name on the screen for a while).
 # Openbox is ready for the program only once its event loop runs: it names
 # itself on the root and takes the root's SubstructureRedirect while it still
 # starts, and a window mapped before the redirect is mapped by the X server
