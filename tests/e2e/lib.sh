@@ -60,10 +60,38 @@ fail() {
         for window in $(timeout 5 xdotool search --pid "$KUVELO_PID" 2>/dev/null); do
             echo "window $window: $(timeout 5 xwininfo -id "$window" 2>/dev/null |
                 awk -F': *' '/Map State|Width|Height|upper-left X|upper-left Y/ {printf "%s %s; ", $1, $2}')" \
-                "$(timeout 5 xprop -id "$window" WM_NAME WM_STATE _NET_WM_STATE 2>/dev/null | tr '\n' ' ')" >&2
+                "$(timeout 5 xprop -id "$window" WM_NAME WM_STATE _NET_WM_STATE WM_NORMAL_HINTS 2>/dev/null | tr '\n' ' ')" >&2
         done
     fi
+    if [ -n "${DISPLAY:-}" ]; then
+        display_diagnostics >&2
+        capture_root "$WORK/at-failure.png" 2>/dev/null && echo "the screen at the failure: $WORK/at-failure.png" >&2
+    fi
     exit 1
+}
+
+# What the display holds when a test fails: whether its window manager still
+# runs and what it said, and every top-level window with its map state and
+# what the window manager set on it, so a window it never managed shows.
+display_diagnostics() {
+    local pid window
+    for pid in "${PIDS[@]}"; do
+        running "$pid" && echo "running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-80)"
+    done
+    [ -s "$WORK/openbox.log" ] && { echo "openbox printed:"; tail -n 20 "$WORK/openbox.log"; }
+    echo "the root: $(timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK _NET_ACTIVE_WINDOW _NET_CLIENT_LIST 2>/dev/null | tr '\n' ' ')"
+    echo "windows named Kuvelo, shown or not: $(timeout 5 xdotool search --name Kuvelo 2>/dev/null | tr '\n' ' ')"
+    local info clients
+    for window in $(timeout 5 xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+        info=$(timeout 5 xwininfo -id "$window" 2>/dev/null |
+            awk -F': *' '/Map State|Override Redirect|Width|Height|Absolute upper-left X|Absolute upper-left Y/ {printf "%s %s; ", $1, $2}')
+        # A window manager frames the windows it manages: the client is a
+        # named child of the frame. Its own hidden helpers are left out.
+        clients=$(timeout 5 xwininfo -id "$window" -children 2>/dev/null | awk '/^ +0x/ && !/has no name/ {print "  child " $0}')
+        case "$info" in *IsUnMapped*"Override Redirect State yes"*) [ -n "$clients" ] || continue ;; esac
+        echo "top-level $window: $info $(timeout 5 xprop -id "$window" WM_NAME WM_STATE _NET_WM_STATE _NET_WM_PID 2>/dev/null | tr '\n' ' ')"
+        [ -z "$clients" ] || echo "$clients"
+    done
 }
 
 # A program directory of its own: the program file and whatever Kuvelo writes beside it.
@@ -95,27 +123,28 @@ start_x() {
     start_bus
     [ "$wm" = openbox ] || return 0
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-    PIDS+=($!)
-    wait_for 10 "openbox" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
-    wait_for 60 "openbox to manage a window" window_manager_started
+    WM_PID=$!
+    PIDS+=($WM_PID)
+    # A fifth desktop and back to four: both done once its event loop answers.
+    wait_for 10 "openbox to answer" openbox_has_desktops 5
+    wait_for 10 "openbox to answer" openbox_has_desktops 4
 }
 
-# Openbox names itself on the root before its start is over, and a window
-# mapped in between is never managed: it stays unmapped for good, so a test
-# would wait for it in vain. The start is over once a probe window is framed;
-# a probe that was lost is replaced by another.
-window_manager_started() {
-    local probe managed=1
-    xclock -geometry 16x16+0+0 -title kuvelo-wm-probe >/dev/null 2>&1 &
-    probe=$!
-    PIDS+=($probe)
-    probe_managed() { xprop -name kuvelo-wm-probe WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
-    succeeds_within 5 probe_managed && managed=0
-    kill "$probe" 2>/dev/null
-    wait "$probe" 2>/dev/null || true
-    # Gone from the server too, so no test meets it.
-    succeeds_within 5 bash -c '! xwininfo -name kuvelo-wm-probe >/dev/null 2>&1'
-    return $managed
+# Whether Openbox has the number of desktops given; while it has not, it is
+# asked to (asked to show another desktop instead, it would show that
+# desktop's name on the screen for a while).
+# Openbox is ready for the program only once its event loop runs: it names
+# itself on the root and takes the root's SubstructureRedirect while it still
+# starts, and a window mapped before the redirect is mapped by the X server
+# alone and adopted later (a resize during the adoption is lost), while a
+# window mapped after it, during the rest of the start, may have its request
+# read by Openbox's start and left unhandled until Openbox next hears from
+# the X server, which nothing in a test may cause: the window never shows.
+# Each ask is such a word, so an Openbox asleep that way wakes up too.
+openbox_has_desktops() {
+    [ "$(xdotool get_num_desktops 2>/dev/null)" = "$1" ] && return 0
+    xdotool set_num_desktops "$1" >/dev/null 2>&1 || true
+    return 1
 }
 
 # A session bus of the test's own: no service directories, so nothing is

@@ -27,8 +27,8 @@ pixmap_before=$(root_pixmap)
 printf '[Default]\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the Kuvelo window" kuvelo_window
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 window=$(kuvelo_window)
-sleep 1.3  # the first tick arranges the window
 choose_menu_item "$window" 2  # 設定 → Kuvelo
 wait_for 5 "Kuvelo.bmp" test -s "$PROGRAM_DIR/Kuvelo.bmp"
 
@@ -76,7 +76,7 @@ shows_over || fail "the killed clock is not on the desktop"
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the Kuvelo window" kuvelo_window
-sleep 1.3  # the first tick arranges the window
+wait_for 15 "the first tick's setup layout" setup_layout_shown
 close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"
 root_pixmap_is "$pixmap_before" || fail "the user's pixmap did not come back after the kill"

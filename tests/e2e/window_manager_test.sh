@@ -96,4 +96,31 @@ xdotool key Return
 wait_for 5 "the About box to close" bash -c "! xdotool search --onlyvisible --name 'バージョン情報' | grep -q ."
 
 close_with_alt_f4
-echo "window_manager_test: 1 passed, 0 failed"
+
+# A window manager too busy to frame the window before the first tick has
+# arranged it (held here until the program has asked for the setup size):
+# once it frames the window, the frame is centred all the same.
+rm -f "$PROGRAM_DIR/Env.ini"
+kill -STOP "$WM_PID"
+start_kuvelo "2026-12-22 10:10:10"
+arranged_unframed() {
+    local w
+    for w in $(xdotool search --name '^Kuvelo$'); do
+        xprop -id "$w" WM_NORMAL_HINTS | grep -q 'specified size: 497 by' && return 0
+    done
+    return 1
+}
+wait_for 15 "the setup size asked of the held window manager" arranged_unframed
+kill -CONT "$WM_PID"
+wait_for 15 "the Kuvelo window" kuvelo_window
+window=$(kuvelo_window)
+wait_for 10 "the window's frame" framed "$window"
+wait_for 10 "the setup arrangement" client_width_is "$window" 497
+centred() {
+    set -- $(frame "$window")
+    local x=$(($1 + $3 / 2)) y=$(($2 + $4 / 2))
+    [ $((x - 640)) -ge -4 ] && [ $((x - 640)) -le 2 ] && [ $((y - 512)) -ge -2 ] && [ $((y - 512)) -le 4 ]
+}
+wait_for 10 "the frame centred once framed late (now $(frame "$window"))" centred
+close_with_alt_f4
+echo "window_manager_test: 2 passed, 0 failed"

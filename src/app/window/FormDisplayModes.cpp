@@ -84,6 +84,9 @@ void TForm1::TakeRememberedPlace()
     // Once a run: afterwards the clock stays where the user puts it.
     if (!settings.HasWindowPlace || std::exchange(placed_, true))
         return;
+    // The place the user left it in stands over the centring at the first
+    // show, even when the window manager frames the window only later.
+    centreFramePending_ = false;
     std::vector<QRect> areas;
     for (const QScreen* s : QGuiApplication::screens())
         areas.push_back(s->availableGeometry());

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <utility>
 
 #include "app/window/DesignedFont.h"
@@ -433,10 +434,11 @@ void TForm1::setClientSize(int width, int height)
         return;
     const int menuHeight = menuBar()->heightForWidth(width) > 0 ? menuBar()->heightForWidth(width)
                                                                 : menuBar()->sizeHint().height();
+    askedSize_ = QSize(width, height + menuHeight);
     if (borderStyle_ == BorderStyle::Dialog)
-        setFixedSize(width, height + menuHeight);
+        setFixedSize(askedSize_);
     else
-        resize(width, height + menuHeight);
+        resize(askedSize_);
     // The layout follows on the next pass; place the client at once so the
     // size reads back right away.
     centralWidget()->setGeometry(0, menuHeight, width, height);
@@ -487,7 +489,7 @@ void TForm1::showEvent(QShowEvent* event)
         centred_ = true;
         centreOnScreen();
         // The window manager's frame is known only once it has framed the
-        // window, by its first paint: the frame is centred again then.
+        // window: the frame is centred again at the first paint that knows it.
         centreFramePending_ = true;
     }
     QMainWindow::showEvent(event);
@@ -495,17 +497,37 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::paintEvent(QPaintEvent* event)
 {
-    if (std::exchange(centreFramePending_, false) && frameGeometry() != geometry())
+    // Qt paints a window as it shows it, before a busy window manager has
+    // framed it, so a paint may still know no frame. The widget's own frame
+    // geometry is what the last move or resize brought, which may be from
+    // before the frame; the window's margins are read from the window
+    // manager's latest word.
+    if (centreFramePending_ && !frameMargins().isNull()) {
+        centreFramePending_ = false;
         centreOnScreen();
+    }
     QMainWindow::paintEvent(event);
+}
+
+QMargins TForm1::frameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
 void TForm1::centreOnScreen()
 {
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
-        const QSize frame = frameGeometry().size();
-        move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+        const QMargins margins = frameMargins();
+        // A move sends the size along, and the size the widget has may be
+        // the one a window manager's late notice brought back, from before
+        // the last arrangement: the size asked last goes with it instead.
+        const QSize asked = askedSize_.isValid() ? askedSize_ : size();
+        const QSize frame = asked.grownBy(margins);
+        // The window itself is placed, inside the frame: a move() converts
+        // by the widget's own idea of the frame, which may be from before it.
+        const QPoint frameAt = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        setGeometry(QRect(frameAt + QPoint(margins.left(), margins.top()), asked));
     }
 }
 

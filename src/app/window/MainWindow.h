@@ -263,6 +263,7 @@ private:
     void applyFixedSize();
     // The window's frame to the centre of its screen's available area.
     void centreOnScreen();
+    QMargins frameMargins() const;  // the window manager's frame, none before it frames the window
 
     Environment& env_;
     Dispatcher dispatch_;
@@ -276,6 +277,7 @@ private:
     bool restyled_ = false;
     bool centred_ = false;
     bool centreFramePending_ = false;
+    QSize askedSize_;  // the window's size as the program last set it
     bool placed_ = false;  // the remembered place was taken this run
     ClockFace face_;  // what the last tick drew, so the next redraws only the hands
     // "Kuvelo.bmp", written a minute at a time by the rows the hands change.
