@@ -63,7 +63,7 @@ if [ "$(id -u)" = 0 ]; then
 fi
 chmod 700 "$WORK/nobody-runtime"
 run_in "$readonly_dir" "${as_user[@]}" env -u XDG_DATA_HOME HOME="$home" XDG_RUNTIME_DIR="$WORK/nobody-runtime"
-sleep 1.5
+succeeds_within 10 stands_still root_pixels || true  # drawn, for the screenshot
 capture_root "$WORK/read-only.png" || true  # for a person to look at, never the verdict
 close_kuvelo "a read-only folder"
 seeded="$home/.local/share/Kuvelo/Env.ini"

@@ -28,7 +28,7 @@ caja --force-desktop -n >"$WORK/caja.log" 2>&1 &
 PIDS+=($!)
 wait_for 20 "caja's desktop" bash -c "xprop -root _NET_CLIENT_LIST | grep -q window &&
     xwd -silent -root | /usr/bin/convert xwd:- -format '%[fx:int(255*p{700,500}.r+255*p{700,500}.g)]' info: | grep -qv '^0$'"
-sleep 1  # the desktop settles
+wait_for 20 "the desktop to settle" stands_still root_pixels
 capture_root "$WORK/before.png"
 dconf dump / >"$WORK/store-before"
 

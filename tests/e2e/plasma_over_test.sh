@@ -22,7 +22,8 @@ plasma_script "var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.image';
     d.writeConfig('Color', '#336699');"
 wait_for 20 "the user's wallpaper" corner_is 51,102,153
 wait_for 20 "Plasma to save its configuration" grep -q 'Color=#336699' "$APPLETSRC"
-sleep 1  # the configuration settles
+plasma_drawn() { cat "$APPLETSRC"; root_pixels; }
+wait_for 20 "Plasma to finish its configuration and its drawing" stands_still plasma_drawn
 cp "$APPLETSRC" "$WORK/appletsrc-before"
 capture_root "$WORK/before.png"
 config_back() { cmp -s "$APPLETSRC" "$WORK/appletsrc-before"; }

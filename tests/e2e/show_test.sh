@@ -51,7 +51,7 @@ socket="$XDG_RUNTIME_DIR/kuvelo.show"
 # The reference: a taskbar's restore (_NET_ACTIVE_WINDOW from a pager).
 xdotool windowactivate "$window" 2>/dev/null || true
 wait_for 10 "the taskbar's restore" is_state "$window" Normal
-sleep 0.5  # the window manager settles the restored window
+wait_for 10 "the window manager to settle the restored window" stands_still seen "$window"
 by_taskbar=$(seen "$window")
 capture_window "$window" "$WORK/by-taskbar.png"
 

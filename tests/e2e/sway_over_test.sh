@@ -30,7 +30,8 @@ swaybg_arguments() {
 }
 photo_shown() { screen "$WORK/now.png" && [ "$(pixel "$WORK/now.png" 5 5)" != 63,63,63 ]; }
 wait_for 10 "the photograph" photo_shown
-sleep 0.5  # swaybg's first frame is its last
+screen_pixels() { "${AS[@]}" grim -; }
+wait_for 10 "swaybg to finish drawing" stands_still screen_pixels
 screen "$WORK/before.png"
 swaybg_arguments >"$WORK/swaybg-before"
 grep -qx fill "$WORK/swaybg-before" || fail "sway runs no swaybg for the photograph: $(cat "$WORK/swaybg-before")"

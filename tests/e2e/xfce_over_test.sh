@@ -24,7 +24,7 @@ xfdesktop --disable-wm-check >"$WORK/xfdesktop.log" 2>&1 &
 PIDS+=($!)
 photo_drawn() { capture_root "$WORK/start.png" && [ "$(pixel "$WORK/start.png" 400 300)" != 0,0,0 ]; }
 wait_for 20 "xfdesktop's backdrop" photo_drawn
-sleep 1  # the icons settle
+wait_for 20 "the icons to settle" stands_still root_pixels
 capture_root "$WORK/before.png"
 desktop_store >"$WORK/store-before"
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <set>
@@ -12,6 +13,19 @@
 #include "platform/BitmapFile.h"
 
 namespace kuvelo::test {
+
+// A temporary folder that also goes when it holds names that are no UTF-8:
+// QTemporaryDir cannot decode them to remove them, so they go by their bytes.
+class ScratchDir : public QTemporaryDir {
+public:
+    using QTemporaryDir::QTemporaryDir;
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        if (isValid() && autoRemove())
+            std::filesystem::remove_all(path().toStdString(), ignored);
+    }
+};
 
 // The bytes of a file; empty when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path)

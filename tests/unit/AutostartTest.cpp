@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,7 +34,7 @@ std::string Output(const std::string& command)
 
 class AutostartTest : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     std::string entry = dir.filePath("config/autostart/kuvelo.desktop").toStdString();
 };
 

@@ -12,6 +12,7 @@
 
 #include "platform/Error.h"
 #include "platform/TIniFile.h"
+#include "TestFiles.h"
 
 namespace kuvelo {
 namespace {
@@ -197,7 +198,7 @@ TEST(LoadHandFigure, EmptyPathWritesTheBuiltInFigure)
 
 TEST(LoadHandFigure, ReadsAReadOnlyFileWithoutOpeningItForWriting)
 {
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     const std::string path = writeFile(dir, "MHand.hnd", "66,0,0,53,0\r\n127\r\n");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     WriteOpenWatch watch(path);
@@ -211,7 +212,7 @@ TEST(LoadHandFigure, ReadsAReadOnlyFileWithoutOpeningItForWriting)
 
 TEST(LoadHandFigure, AFileThatCannotBeOpenedLeavesTheFigure)
 {
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     for (const std::string& path : {dir.filePath("missing.hnd").toStdString(), dir.path().toStdString(),
                                     dir.filePath("ファイル 名.hnd").toStdString()}) {
         SCOPED_TRACE(path);
@@ -224,7 +225,7 @@ TEST(LoadHandFigure, AFileThatCannotBeOpenedLeavesTheFigure)
 
 TEST(LoadHandFigure, AnErrorInTheFileKeepsWhatWasStored)
 {
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     const std::string path = writeFile(dir, "HHand.hnd", "66,0,0,43,0,\r\n127\r\n");
     HandFigure figure = knownFigure();
     EXPECT_THROW(LoadHandFigure(path, kBuiltinHourFigure, figure), Error);
@@ -261,7 +262,7 @@ TEST(ThemeNames, ListsSectionHeadersInFileOrder)
 
 TEST(ThemeNames, ReadsAReadOnlyFileWithoutOpeningItForWriting)
 {
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     const std::string path = writeFile(dir, "Env.ini", "[Default]\r\nSectName=時計\r\n[時計]\r\nHX=1\r\n");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     WriteOpenWatch watch(path);
@@ -273,7 +274,7 @@ TEST(ThemeNames, ReadsAReadOnlyFileWithoutOpeningItForWriting)
 
 TEST(ThemeNames, TakesAFileThatIsNoUtf8AsCodePage932)
 {
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     // 時計表 in code page 932; its last byte 0x5C is a backslash on its own.
     const std::string path = writeFile(dir, "Env.ini", "[Default]\r\n[\x8e\x9e\x8c\x76\x95\x5c]\r\n[Bird]\r\n");
     EXPECT_EQ(ThemeNamesFromFile(path), (std::vector<std::string>{"時計表", "Bird"}));
@@ -282,7 +283,7 @@ TEST(ThemeNames, TakesAFileThatIsNoUtf8AsCodePage932)
 TEST(ThemeNames, AFileInNeitherCodePageReadsEachNameAsTheSettingsDo)
 {
     // A stray byte, a code page 932 name, and one written since in UTF-8.
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     const std::string path = writeFile(dir, "Env.ini", "; \xff\r\n[\x8e\x9e\x8c\x76]\r\nk=1\r\n[猫]\r\nk=2\r\n");
     const std::vector<std::string> names = ThemeNamesFromFile(path);
     EXPECT_EQ(names, (std::vector<std::string>{"時計", "猫"}));
@@ -294,7 +295,7 @@ TEST(ThemeNames, AFileInNeitherCodePageReadsEachNameAsTheSettingsDo)
 
 TEST(ThemeNames, AFileThatCannotBeOpenedGivesNoNames)
 {
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     EXPECT_TRUE(ThemeNamesFromFile(dir.filePath("Env.ini").toStdString()).empty());
 }
 

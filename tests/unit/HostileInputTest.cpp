@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <string>
 
 #include "TestBitmaps.h"
@@ -37,7 +36,7 @@ protected:
         return f.readAll().toStdString();
     }
 
-    QTemporaryDir dir_;
+    kuvelo::test::ScratchDir dir_;
 };
 
 TEST_F(HostileInput, BitmapsThatAreNoPictureRaiseTheInvalidBitmapError)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,7 +46,7 @@ protected:
         return shared;
     }
 
-    QTemporaryDir dir_;
+    kuvelo::test::ScratchDir dir_;
     std::string root_;
     std::string dataHome_;
 };

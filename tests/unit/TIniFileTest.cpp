@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -229,7 +228,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     fs::path path(const std::string& name = "Env.ini") const { return fs::path(dir_.path().toStdString()) / name; }
 
-    QTemporaryDir dir_;
+    kuvelo::test::ScratchDir dir_;
 };
 
 TEST_F(TIniFileTest, MissingFileReadsDefaultsAndIsCreatedByTheFirstWrite)

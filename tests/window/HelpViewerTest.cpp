@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -54,7 +53,7 @@ protected:
 
     QString path() const { return QDir(dir.path()).filePath(QStringLiteral("Kuvelo.html")); }
 
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     QWidget owner;
     BrowserHelpViewer viewer{path().toStdString()};
 };
@@ -144,7 +143,7 @@ TEST_F(HelpViewerTest, ADocumentChangedSinceIsShownAsItIsNow)
 // at once rather than read.
 TEST(HelpDocumentTest, IsReadByItsBytesAndOnlyWhenItIsAGuide)
 {
-    QTemporaryDir dir;
+    kuvelo::test::ScratchDir dir;
     const std::string root = dir.path().toStdString();
     ASSERT_EQ(mkdir((root + "/\x95\x5c\x8e\xa6").c_str(), 0700), 0);
     const struct {

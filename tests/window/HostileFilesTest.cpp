@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -255,7 +254,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
         SCOPED_TRACE(row.name);
         const Deadline deadline(row.name, std::chrono::seconds(20));
         test::FakeEnvironment fake;
-        QTemporaryDir elsewhereDir;
+        kuvelo::test::ScratchDir elsewhereDir;
         const std::string dir = fake.programDir();
         const std::string elsewhere = elsewhereDir.path().toStdString() + "/";
         row.prepare(dir, elsewhere);

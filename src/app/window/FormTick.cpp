@@ -16,6 +16,17 @@
 
 namespace kuvelo {
 
+namespace {
+
+// The wait from now to the next minute mark, so a tick that came late lands
+// the next one on time.
+uint16_t UntilNextMinute(const TimeOfDay& now)
+{
+    return static_cast<uint16_t>((60 - now.second) * 1000);
+}
+
+}  // namespace
+
 void TForm1::Timer1Timer()
 {
     if (SetupPending)
@@ -24,7 +35,7 @@ void TForm1::Timer1Timer()
 
     const TimeOfDay now = env_.localTime.now();
     tickedMinute_ = now.minuteOfDay();
-    Timer1->setInterval(static_cast<uint16_t>((60 - now.second) * 1000));
+    Timer1->setInterval(UntilNextMinute(now));
 
     // At the screen's own pixel ratio, so the hands are as sharp as it allows.
     const ClockStyle style{settings.SmoothHands, devicePixelRatioF()};
@@ -70,7 +81,7 @@ void TForm1::ClockStepped()
     // step redrawn would be a wake-up and, on the desktop, a whole install.
     const TimeOfDay now = env_.localTime.now();
     if (now.minuteOfDay() == tickedMinute_ && Timer1->interval() != kRedrawInterval) {
-        Timer1->setInterval(static_cast<uint16_t>((60 - now.second) * 1000));
+        Timer1->setInterval(UntilNextMinute(now));
         return;
     }
     RedrawRequest();
