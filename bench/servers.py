@@ -108,27 +108,17 @@ class Display:
         wm_log = open(self.home / f"openbox-{number}.log", "w")
         self.procs.append(spawn(["openbox", "--sm-disable"], env=self.env,
                                            stdout=wm_log, stderr=subprocess.STDOUT))
-        self._wait_for("openbox", lambda: b"window" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True).stdout)
-        # Openbox names itself before its start is over, and a window mapped
-        # in between is never managed: the start is over once a probe is framed.
-        self._wait_for("openbox to manage a window", self._frames_a_probe, seconds=60)
+        # Ready once its event loop answers, as the end-to-end tests wait for
+        # it (tests/e2e/lib.sh, start_x): a fifth desktop and back to four.
+        self._wait_for("openbox to answer", lambda: self._has_desktops(5))
+        self._wait_for("openbox to answer", lambda: self._has_desktops(4))
 
-    def _frames_a_probe(self):
-        probe = spawn(["xclock", "-geometry", "16x16+0+0", "-title", "kuvelo-wm-probe"], env=self.env,
-                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            deadline = time.time() + 5
-            while time.time() < deadline:
-                state = subprocess.run(["xprop", "-name", "kuvelo-wm-probe", "WM_STATE"], env=self.env,
-                                       capture_output=True).stdout
-                if b"window state: Normal" in state:
-                    return True
-                time.sleep(0.1)
-            return False
-        finally:
-            probe.terminate()
-            probe.wait()
+    def _has_desktops(self, count):
+        shown = subprocess.run(["xdotool", "get_num_desktops"], env=self.env, capture_output=True, text=True).stdout
+        if shown.strip() == str(count):
+            return True
+        subprocess.run(["xdotool", "set_num_desktops", str(count)], env=self.env, capture_output=True)
+        return False
 
     def _wait_for(self, what, ready, seconds=30):
         deadline = time.time() + seconds
