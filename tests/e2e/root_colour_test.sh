@@ -11,7 +11,10 @@ printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
 # Enough of the minute left for the colour to come before the next one.
 start_kuvelo "2026-12-22 10:08:45"
 wait_for 15 "the clock on the desktop" root_shows_clock
-sleep 1  # after the start's second install, as a user's change would come
+# After the first tick's install, as a user's change would come: its write
+# is the one that makes the second of the bitmap's two private copies.
+first_tick_written() { [ -e "$PROGRAM_DIR/.Kuvelo-0.bmp" ] && [ -e "$PROGRAM_DIR/.Kuvelo-1.bmp" ]; }
+wait_for 10 "the first tick" first_tick_written
 wait_for 10 "the clock on the desktop" root_shows_clock
 cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/before-colour.bmp"
 xsetroot -solid '#00ff00'
