@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -80,6 +81,7 @@ public:
     }
 
     bool ready() const { return ready_; }
+    qint64 shellPid() const { return shell_.processId(); }
     std::string log() const { return root_ + "/plasmashell.log"; }
     QDBusConnection bus()
     {
@@ -421,6 +423,32 @@ TEST_F(PlasmaShellTest, APictureLargerThanTheScreenOrTheWholeScreenShowsAtItsOwn
     EXPECT_FALSE(config.contains("Kuvelo")) << config.toStdString();
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename(), "Kuvelo.bmp");
+}
+
+// A shell too busy to answer in time (a loaded machine, software rendering)
+// still gets a picture larger than its screen cut to the screens it last told
+// of, not shown shrunk until the next minute.
+TEST_F(PlasmaShellTest, AShellTooBusyToSayItsScreensStillGetsThePictureCutToThem)
+{
+    PlasmaDesktop desktop(session->bus());
+    const std::string wallpaper = desktop.currentWallpaper();
+    desktop.install(bitmap);
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
+                              qRgb(0, 0, 0)));
+    const QImage large = test::PatternPicture(1000, 700);
+    ASSERT_TRUE(large.save(QString::fromStdString(bitmap), "BMP"));
+
+    // Held until the install has given up on every answer; what it sent
+    // waits for the shell on the bus.
+    const pid_t shell = pid_t(session->shellPid());
+    ASSERT_EQ(::kill(shell, SIGSTOP), 0);
+    desktop.install(bitmap);
+    ASSERT_EQ(::kill(shell, SIGCONT), 0);
+    const QImage middle = large.copy((1000 - kWidth) / 2, (700 - kHeight) / 2, kWidth, kHeight);
+    const QImage up = session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, middle); });
+    up.save(QString::fromStdString(scratch.path() + "/plasma-busy-up.png"));
+    EXPECT_TRUE(SameDesktop(up, middle)) << "see " << scratch.path() << "/plasma-busy-up.png";
+    desktop.restore(wallpaper);
 }
 
 }  // namespace

@@ -272,11 +272,17 @@ int PlasmaDesktop::Version() const
     return reply.errorName() == kUnknownMethod ? kPlasma5 : 0;
 }
 
-std::vector<QRect> PlasmaDesktop::DesktopScreens() const
+std::vector<QRect> PlasmaDesktop::DesktopScreens()
 {
     const QDBusMessage reply = Call(bus_, QStringLiteral("evaluateScript"), {QString::fromLatin1(kScreensScript)});
-    if (Failed(reply) || reply.arguments().isEmpty())
-        return {};
+    // A shell too busy to answer in time (a loaded machine, software
+    // rendering) still runs the install sent after the question, so that is
+    // cut to the screens it last told of: a picture larger than them is not
+    // shown shrunk.
+    if (Failed(reply) || reply.arguments().isEmpty()) {
+        qWarning("Kuvelo: Plasma did not tell its screens: %s", qPrintable(reply.errorMessage()));
+        return knownScreens_;
+    }
     std::vector<QRect> screens;
     const QJsonArray printed =
         QJsonDocument::fromJson(reply.arguments().constFirst().toString().trimmed().toUtf8()).array();
@@ -284,10 +290,13 @@ std::vector<QRect> PlasmaDesktop::DesktopScreens() const
         const QRect rect(screen[QStringLiteral("x")].toInt(), screen[QStringLiteral("y")].toInt(),
                          screen[QStringLiteral("width")].toInt(), screen[QStringLiteral("height")].toInt());
         // A desktop on no screen (another activity's) has nothing to cut to.
-        if (rect.isEmpty())
-            return {};
+        if (rect.isEmpty()) {
+            screens.clear();
+            break;
+        }
         screens.push_back(rect);
     }
+    knownScreens_ = screens;
     return screens;
 }
 

@@ -51,13 +51,14 @@ public:
 
 private:
     int Version() const;
-    std::vector<QRect> DesktopScreens() const;
+    std::vector<QRect> DesktopScreens();
     void noteUsersChoice(const std::string& programDir);
     QJsonArray withUsersChoice(QJsonArray wallpapers) const;
 
     QDBusConnection bus_;
     std::function<std::vector<QRect>()> screens_;
     int version_ = 0;  // not known yet
+    std::vector<QRect> knownScreens_;  // the desktops' screens as Plasma last told them
     std::string programDir_;  // of the clock bitmap last installed
     ScreenFiles pieces_;
     std::map<qsizetype, QJsonObject> chosen_;  // by screen or desktop
