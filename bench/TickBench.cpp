@@ -140,7 +140,7 @@ void BM_ComposeOver4K(benchmark::State& state)
     composer.setBase({"w", WallpaperStyle::Zoom, qRgb(0, 0, 0)}, {QRect(0, 0, 3840, 2160)});
     const QImage clock = ThemePicture(128, 128);
     for (auto _ : state) {
-        const QRegion changed = composer.compose(clock, {}, [](Bitmap& piece) { piece.image().setPixel(64, 64, 0); });
+        QRegion changed = composer.compose(clock, {}, [](Bitmap& piece) { piece.image().setPixel(64, 64, 0); });
         benchmark::DoNotOptimize(changed);
     }
 }
