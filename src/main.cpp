@@ -157,5 +157,7 @@ int main(int argc, char* argv[])
     // Kuvelo has no terminal to say it in.
     if (const std::string problem = DesktopPathProblem(desktopChoice.kind, programDir); !problem.empty())
         dialogs.errorBox(nullptr, problem);
+    if (!desktop.recoveryProblem().empty())
+        dialogs.errorBox(nullptr, desktop.recoveryProblem());
     return program.run(app, form, environment);
 }

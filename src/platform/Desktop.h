@@ -78,6 +78,11 @@ public:
     // Puts the wallpaper back, shown and lasting.
     virtual void restore(const std::string& wallpaper) = 0;
 
+    // Whether restore() can put back a recorded text of currentWallpaper():
+    // false for one it cannot read (torn, of another version, of another
+    // desktop), which a start after a crash then leaves alone.
+    virtual bool canRestore(const std::string& /*wallpaper*/) { return true; }
+
     // What the backend keeps running while the clock is up that would
     // outlive a Kuvelo that dies (a process of its own), as a text for
     // endLeftOver(); empty when nothing runs. Asked after every install.

@@ -1,7 +1,10 @@
 #include "platform/desktop/PlasmaDesktop.h"
+#include "platform/desktop/CrashSafeDesktop.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +29,35 @@ struct ScreenWallpaper {
     QString plugin;
     QVariantMap params;
 };
+
+// Plasma 6's colour on the bus: a struct of its ARGB.
+struct Argb {
+    quint32 value = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Argb& colour)
+{
+    argument.beginStructure();
+    argument << colour.value;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Argb& colour)
+{
+    argument.beginStructure();
+    argument >> colour.value;
+    argument.endStructure();
+    return argument;
+}
+
+}  // namespace
+}  // namespace kuvelo
+
+Q_DECLARE_METATYPE(kuvelo::Argb)
+
+namespace kuvelo {
+namespace {
 
 // Plasma 6's shell as far as the wallpaper goes: two screens.
 class Plasma6Shell : public QObject, protected QDBusContext {
@@ -71,6 +103,11 @@ public slots:
         groups[{screen, shown.plugin}] = shown.params;
         QVariantMap group = groups[{screen, plugin}];
         group.insert(params);
+        // As Plasma 6 does, a colour that comes as its struct is read as one.
+        for (auto value = group.begin(); value != group.end(); ++value)
+            if (value->metaType() == QMetaType::fromType<QDBusArgument>() &&
+                value->value<QDBusArgument>().currentSignature() == QLatin1String("(u)"))
+                *value = QVariant::fromValue(qdbus_cast<Argb>(*value));
         shown = {plugin, group};
     }
 };
@@ -308,6 +345,86 @@ TEST_F(PlasmaDesktopTest, Plasma5RestoresRecordsOfTheVersionBefore)
         QMutexLocker lock(&shell->mutex);
         const QString restored = LiteralAfter(shell->scripts.last(), QStringLiteral("JSON.parse("));
         EXPECT_EQ(QJsonDocument::fromJson(restored.toUtf8()), QJsonDocument::fromJson(row.restored));
+    }
+}
+
+// Plasma 6.3 gives its colours as structs and every key's default beside it;
+// a record holds what can go back, and an older record's nulls for those
+// colours are left out rather than sent.
+TEST_F(PlasmaDesktopTest, Plasma6ColoursGoBackAsTheStructsTheyCameAs)
+{
+    qDBusRegisterMetaType<Argb>();
+    auto* shell = new Plasma6Shell;
+    const QVariantMap image{{QStringLiteral("Image"), QStringLiteral("file:///home/u/sea.png")},
+                            {QStringLiteral("FillMode"), 1},
+                            {QStringLiteral("FillModeDefault"), 2},
+                            {QStringLiteral("Color"), QVariant::fromValue(Argb{0xff336699})},
+                            {QStringLiteral("ColorDefault"), QVariant::fromValue(Argb{0xffffffff})}};
+    shell->screens = {{QStringLiteral("org.kde.image"), image}};
+    Serve(shell);
+    test::WriteFile(bitmap, "BM");
+    const auto colourShown = [&] {
+        QMutexLocker lock(&shell->mutex);
+        return shell->screens[0].params.value(QStringLiteral("Color")).value<Argb>().value;
+    };
+
+    PlasmaDesktop desktop(bus.client());
+    const std::string record = desktop.currentWallpaper();
+    EXPECT_EQ(record.find("Default"), std::string::npos) << record;
+    EXPECT_EQ(desktop.usersWallpaper(record), std::nullopt) << "no such picture file";
+    desktop.install(bitmap);
+    desktop.restore(record);
+    EXPECT_EQ(colourShown(), 0xff336699u);
+    {
+        QMutexLocker lock(&shell->mutex);
+        EXPECT_EQ(shell->screens[0].params.value(QStringLiteral("FillMode")).toInt(), 1);
+        EXPECT_EQ(shell->screens[0].params.value(QStringLiteral("Image")).toString(), QStringLiteral("file:///home/u/sea.png"));
+    }
+
+    // What an older Kuvelo recorded for them; a kill left it, the next start
+    // gives back what it can.
+    desktop.install(bitmap);
+    test::WriteFile(scratch.programDir() + "Kuvelo.restore",
+                    R"({"plasma":6,"wallpapers":[{"plugin":"org.kde.image","params":{"Color":null,"ColorDefault":null,)"
+                    R"("FillMode":3,"Image":"file:///home/u/sea.png"}}]})");
+    CrashSafeDesktop next(std::make_unique<PlasmaDesktop>(bus.client()), scratch.programDir());
+    next.restore(next.currentWallpaper());
+    EXPECT_EQ(next.recoveryProblem(), "");
+    EXPECT_EQ(colourShown(), 0xff336699u) << "the colour Plasma holds stays";
+    QMutexLocker lock(&shell->mutex);
+    EXPECT_EQ(shell->screens[0].params.value(QStringLiteral("FillMode")).toInt(), 3);
+}
+
+// A record that cannot be put back leaves the desktop as it is, is kept
+// aside for the user and is said, once.
+TEST_F(PlasmaDesktopTest, ARecordThatCannotBePutBackLeavesTheDesktopAlone)
+{
+    const char* const records[] = {
+        R"({"plasma":6,"wallpa)",
+        R"({"plasma":7,"wallpapers":[{"plugin":"org.kde.image","params":{}}]})",
+        R"({"plasma":6,"wallpapers":[{"params":{}}]})",
+        "not a record",
+    };
+    auto* shell = new Plasma6Shell;
+    Serve(shell);
+    test::WriteFile(bitmap, "BM");
+    for (const char* record : records) {
+        SCOPED_TRACE(record);
+        PlasmaDesktop(bus.client()).install(bitmap);  // a clock a dead run left up
+        const auto shown = [&] {
+            QMutexLocker lock(&shell->mutex);
+            return AsJson(shell->screens[1]);
+        };
+        const QJsonObject left = shown();
+        const std::string recordFile = scratch.programDir() + "Kuvelo.restore";
+        test::WriteFile(recordFile, record);
+        CrashSafeDesktop next(std::make_unique<PlasmaDesktop>(bus.client()), scratch.programDir());
+        next.currentWallpaper();
+        next.giveBackLeftClock();
+        EXPECT_EQ(shown(), left);
+        EXPECT_NE(next.recoveryProblem().find(recordFile), std::string::npos) << next.recoveryProblem();
+        EXPECT_FALSE(fs::exists(recordFile));
+        EXPECT_EQ(test::ReadFile(next.unreadableRecordFile()), record);
     }
 }
 

@@ -1,5 +1,5 @@
-// The Plasma backend against a real plasmashell 5 on an Xvfb of its own, with
-// a private bus and a scratch home.
+// The Plasma backend against a real plasmashell (5 on Debian 12, 6 on Debian
+// 13) on an Xvfb of its own, with a private bus and a scratch home.
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/PlasmaDesktop.h"
 
@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 
@@ -81,6 +82,32 @@ public:
     }
 
     bool ready() const { return ready_; }
+    int major() const
+    {
+        QProcess version;
+        version.setProcessEnvironment(Environment());  // it wants its display
+        version.start(QStringLiteral("plasmashell"), {QStringLiteral("--version")});
+        version.waitForFinished(kWaitMs);
+        const QByteArray words = version.readAllStandardOutput().trimmed();
+        return words.mid(words.lastIndexOf(' ') + 1).split('.').value(0).toInt();
+    }
+    // The colour Plasma shows around a picture it centres, where the user
+    // never chose one: black up to Plasma 5, white from Plasma 6 on.
+    static QRgb DefaultField(int major) { return major >= 6 ? qRgb(0xff, 0xff, 0xff) : qRgb(0, 0, 0); }
+    // The configuration as Plasma writes it back: Plasma 6 writes every
+    // colour it is given as "r,g,b", whatever spelling the file had.
+    static QByteArray AsWrittenBack(QByteArray config, int major)
+    {
+        if (major < 6)
+            return config;
+        const QRegularExpression hex(QStringLiteral("\\nColor=#([0-9a-fA-F]{2})([0-9a-fA-F]{2})([0-9a-fA-F]{2})\\n"));
+        QString text = QString::fromUtf8(config);
+        for (QRegularExpressionMatch m = hex.match(text); m.hasMatch(); m = hex.match(text))
+            text.replace(m.capturedStart(), m.capturedLength(),
+                         QStringLiteral("\nColor=%1,%2,%3\n").arg(m.captured(1).toInt(nullptr, 16))
+                             .arg(m.captured(2).toInt(nullptr, 16)).arg(m.captured(3).toInt(nullptr, 16)));
+        return text.toUtf8();
+    }
     qint64 shellPid() const { return shell_.processId(); }
     std::string log() const { return root_ + "/plasmashell.log"; }
     QDBusConnection bus()
@@ -237,6 +264,8 @@ protected:
         ASSERT_TRUE(clock.save(QString::fromStdString(bitmap), "BMP"));
         session = std::make_unique<PlasmaSession>(scratch.path() + "/plasma");
         ASSERT_TRUE(session->ready()) << "plasmashell did not come up; see " << session->log();
+        major = session->major();
+        field = PlasmaSession::DefaultField(major);
     }
 
     // The clock at its own size at the centre of the screen, on the given colour.
@@ -252,6 +281,8 @@ protected:
     const std::string bitmap = scratch.programDir() + "Kuvelo.bmp";
     const QImage clock = test::TwoColourClock();
     std::unique_ptr<PlasmaSession> session;
+    int major = 0;
+    QRgb field = 0;
 };
 
 TEST_F(PlasmaShellTest, ADefaultWallpaperComesBackAndTheClockStandsCentredMeanwhile)
@@ -262,9 +293,9 @@ TEST_F(PlasmaShellTest, ADefaultWallpaperComesBackAndTheClockStandsCentredMeanwh
     ASSERT_NE(wallpaper, "");
 
     desktop.install(bitmap);
-    const QImage up = session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); });
+    const QImage up = session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); });
     up.save(QString::fromStdString(scratch.path() + "/plasma-clock-up.png"));
-    EXPECT_TRUE(ClockAtCentre(up, qRgb(0, 0, 0)));
+    EXPECT_TRUE(ClockAtCentre(up, field));
 
     desktop.restore(wallpaper);
     EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
@@ -289,7 +320,9 @@ TEST_F(PlasmaShellTest, TheUsersWallpaperComesBackByteForByteAfterACloseAndAfter
     ASSERT_EQ(before.pixel(kWidth / 2, kHeight / 2), qRgb(0x20, 0x80, 0x40));
     const QByteArray users = session->ConfigWhen([](const QByteArray& text) { return text.contains("Color=#336699"); });
     ASSERT_TRUE(users.contains("FillMode=1"));
-    const auto back = [&](const QByteArray& text) { return text == users; };
+    // Byte for byte, but for the form Plasma itself gives a colour it writes.
+    const QByteArray expected = PlasmaSession::AsWrittenBack(users, major);
+    const auto back = [&](const QByteArray& text) { return text == expected; };
 
     {
         PlasmaDesktop desktop(session->bus());
@@ -305,7 +338,7 @@ TEST_F(PlasmaShellTest, TheUsersWallpaperComesBackByteForByteAfterACloseAndAfter
         desktop.restore(wallpaper);
         EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
                                 before));
-        EXPECT_EQ(session->ConfigWhen(back).toStdString(), users.toStdString()) << "after a close";
+        EXPECT_EQ(session->ConfigWhen(back).toStdString(), expected.toStdString()) << "after a close";
     }
     {
         // Killed with the clock up: nothing of it runs after install.
@@ -320,7 +353,7 @@ TEST_F(PlasmaShellTest, TheUsersWallpaperComesBackByteForByteAfterACloseAndAfter
     next.restore(next.currentWallpaper());
     EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
                             before));
-    EXPECT_EQ(session->ConfigWhen(back).toStdString(), users.toStdString()) << "after a kill and the next start";
+    EXPECT_EQ(session->ConfigWhen(back).toStdString(), expected.toStdString()) << "after a kill and the next start";
 }
 
 TEST_F(PlasmaShellTest, AWallpaperChosenWhileTheClockIsUpIsTheOneLeftAtClose)
@@ -328,11 +361,11 @@ TEST_F(PlasmaShellTest, AWallpaperChosenWhileTheClockIsUpIsTheOneLeftAtClose)
     PlasmaDesktop desktop(session->bus());
     const std::string wallpaper = desktop.currentWallpaper();
     desktop.install(bitmap);
-    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
-                              qRgb(0, 0, 0)));
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); }),
+                              field));
 
     // The user picks a picture of their own; the dialog keeps the clock's
-    // centred fill mode, so the picture first shows small on black.
+    // centred fill mode, so the picture first shows small on the field.
     QImage picture(200, 150, QImage::Format_RGB32);
     picture.fill(qRgb(0x20, 0x80, 0x40));
     const std::string file = scratch.path() + "/picked 時計.png";
@@ -345,10 +378,10 @@ TEST_F(PlasmaShellTest, AWallpaperChosenWhileTheClockIsUpIsTheOneLeftAtClose)
                   .pixel(kWidth / 2, kHeight / 2), qRgb(0x20, 0x80, 0x40));
     // The base of the next minute over the wallpaper: the picked picture in
     // Plasma's own style.
-    EXPECT_EQ(desktop.usersWallpaper(wallpaper), (UserWallpaper{file, WallpaperStyle::Zoom, qRgb(0, 0, 0)}));
+    EXPECT_EQ(desktop.usersWallpaper(wallpaper), (UserWallpaper{file, WallpaperStyle::Zoom, field}));
     desktop.install(bitmap);  // the next minute
-    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
-                              qRgb(0, 0, 0)));
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); }),
+                              field));
 
     // At close the picked picture stays, filling the screen in Plasma's own
     // style as before the clock.
@@ -367,18 +400,18 @@ TEST_F(PlasmaShellTest, APositioningChosenWhileTheClockIsUpIsTheOneLeftAtClose)
     PlasmaDesktop desktop(session->bus());
     const std::string wallpaper = desktop.currentWallpaper();
     desktop.install(bitmap);
-    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
-                              qRgb(0, 0, 0)));
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); }),
+                              field));
 
     // The user picks "Scaled" for the picture shown, the clock.
     session->Script(QStringLiteral("var d = desktops()[0];"
                                    "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
                                    "d.writeConfig('FillMode', 1);"));
-    ASSERT_FALSE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return !ClockAtCentre(shot, qRgb(0, 0, 0)); }),
-                               qRgb(0, 0, 0)));
+    ASSERT_FALSE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return !ClockAtCentre(shot, field); }),
+                               field));
     desktop.install(bitmap);  // the next minute shows the clock as ever
-    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
-                              qRgb(0, 0, 0)));
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); }),
+                              field));
 
     desktop.restore(wallpaper);
     const QByteArray config = session->ConfigWhen([](const QByteArray& text) { return !text.contains("Kuvelo"); });
@@ -396,8 +429,8 @@ TEST_F(PlasmaShellTest, APictureLargerThanTheScreenOrTheWholeScreenShowsAtItsOwn
     PlasmaDesktop desktop(session->bus());
     const std::string wallpaper = desktop.currentWallpaper();
     desktop.install(file);
-    EXPECT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
-                              qRgb(0, 0, 0)));
+    EXPECT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); }),
+                              field));
     const QImage large = test::PatternPicture(1000, 700);
     ASSERT_TRUE(large.save(QString::fromStdString(file), "BMP"));
 
@@ -433,8 +466,8 @@ TEST_F(PlasmaShellTest, AShellTooBusyToSayItsScreensStillGetsThePictureCutToThem
     PlasmaDesktop desktop(session->bus());
     const std::string wallpaper = desktop.currentWallpaper();
     desktop.install(bitmap);
-    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, qRgb(0, 0, 0)); }),
-                              qRgb(0, 0, 0)));
+    ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); }),
+                              field));
     const QImage large = test::PatternPicture(1000, 700);
     ASSERT_TRUE(large.save(QString::fromStdString(bitmap), "BMP"));
 

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 #include <unistd.h>
 
 namespace kuvelo {
@@ -54,6 +55,19 @@ void RemoveRecord(const std::string& path)
     (void)::unlink(path.c_str());
 }
 
+// Every backend records an object; an empty text is a desktop that told
+// nothing, which restore leaves as it is.
+bool Replayable(Desktop& desktop, const std::string& recorded)
+{
+    return recorded.empty() ||
+           (QJsonDocument::fromJson(QByteArray::fromStdString(recorded)).isObject() && desktop.canRestore(recorded));
+}
+
+std::string UnreadableRecordMessage(const std::string& record, const std::string& keptAs)
+{
+    return "壁紙の記録 " + record + " は戻せないため、壁紙はそのままにしました（記録は " + keptAs + " に残しています）";
+}
+
 }  // namespace
 
 CrashSafeDesktop::CrashSafeDesktop(std::unique_ptr<Desktop> inner, std::string programDir)
@@ -73,7 +87,15 @@ std::string CrashSafeDesktop::currentWallpaper()
         // between leaves a process that only what it shows can tell.
         inner_->endOrphansShowing(programDir_ + std::string(kClockBitmapName));
         leftClock_ = NamesClockBitmap(startup_, programDir_);
-        if (leftClock_)
+        if (leftClock_ && !Replayable(*inner_, recorded)) {
+            // Put back, it would give the user neither their wallpaper nor
+            // the clock: the desktop stays as it is, and the record is kept
+            // aside, since it is all that names the user's wallpaper.
+            leftClock_ = false;
+            (void)::rename(recordFile().c_str(), unreadableRecordFile().c_str());
+            recoveryProblem_ = UnreadableRecordMessage(recordFile(), unreadableRecordFile());
+            std::fprintf(stderr, "kuvelo: %s\n", recoveryProblem_.c_str());
+        } else if (leftClock_)
             startup_ = recorded;
         else
             RemoveRecord(recordFile());  // the user has chosen a wallpaper since

@@ -33,6 +33,12 @@ public:
     void giveBackLeftClock();
 
     std::string recordFile() const { return programDir_ + "Kuvelo.restore"; }
+    // Where a record that cannot be put back is kept for the user.
+    std::string unreadableRecordFile() const { return recordFile() + ".bad"; }
+
+    // What the start could not do with a record it found, for the user to
+    // read in a box; empty when nothing went wrong. Said on stderr as well.
+    const std::string& recoveryProblem() const { return recoveryProblem_; }
 
 private:
     void writeRecord();
@@ -43,6 +49,7 @@ private:
     bool recorded_ = false;
     bool leftClock_ = false;  // found at start, not given back yet
     std::string running_;  // as last recorded
+    std::string recoveryProblem_;
 };
 
 }  // namespace kuvelo

@@ -19,6 +19,7 @@
 
 #include "platform/Codepage.h"
 #include "platform/desktop/DBusCall.h"
+#include "platform/desktop/DBusJson.h"
 #include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
@@ -122,9 +123,41 @@ std::vector<QRect> ApplicationScreens()
     return screens;
 }
 
-// A Color as Plasma writes it: "#rrggbb", or "r,g,b" as its script reads it back.
+// The parameters of a screen's wallpaper as Plasma 6 gives them, kept in a
+// form that goes back as it came. A key "FooDefault" beside "Foo" is the
+// plugin's default, shown beside the setting and never one itself; a value
+// that could not go back as it came is left out, and Plasma keeps its own.
+QJsonObject ParamsToJson(const QVariantMap& params)
+{
+    QJsonObject kept;
+    for (auto param = params.cbegin(); param != params.cend(); ++param) {
+        const QString& key = param.key();
+        if (key.endsWith(QLatin1String("Default")) && params.contains(key.chopped(7)))
+            continue;
+        const QJsonValue value = DBusValueToJson(param.value());
+        if (!value.isUndefined())
+            kept.insert(key, value);
+    }
+    return kept;
+}
+
+// The parameters to send back; a recorded value that names none (an older
+// record's null) is not sent, so Plasma keeps the one it holds.
+QVariantMap ParamsFromJson(const QJsonObject& params)
+{
+    QVariantMap sent;
+    for (auto param = params.constBegin(); param != params.constEnd(); ++param)
+        if (const std::optional<QVariant> value = DBusValueFromJson(param.value()))
+            sent.insert(param.key(), *value);
+    return sent;
+}
+
+// A Color as Plasma gives it: Plasma 6's struct on the bus, "#rrggbb", or
+// "r,g,b" as its script reads it back.
 std::optional<QRgb> PlasmaColour(const QJsonValue& value)
 {
+    if (const std::optional<quint32> argb = DBusColourArgb(value))
+        return qRgb(qRed(*argb), qGreen(*argb), qBlue(*argb));
     const QString text = value.toString();
     if (text.isEmpty())
         return qRgb(0, 0, 0);  // the image plugin's default
@@ -192,7 +225,7 @@ std::string PlasmaDesktop::currentWallpaper()
         if (params.isEmpty())
             break;
         const QString plugin = params.take(kPluginKey).toString();
-        wallpapers.append(Wallpaper(plugin.isEmpty() ? kImagePlugin : plugin, QJsonObject::fromVariantMap(params)));
+        wallpapers.append(Wallpaper(plugin.isEmpty() ? kImagePlugin : plugin, ParamsToJson(params)));
     }
     if (version == kPlasma5) {
         const QDBusMessage reply = Call(bus_, QStringLiteral("evaluateScript"), {QString::fromLatin1(kReadScript)});
@@ -396,6 +429,18 @@ std::optional<UserWallpaper> PlasmaDesktop::usersWallpaper(const std::string& re
     return UserWallpaper{QFile::encodeName(path).toStdString(), style->second, colour.value_or(qRgb(0, 0, 0))};
 }
 
+bool PlasmaDesktop::canRestore(const std::string& wallpaper)
+{
+    const QJsonObject saved = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
+    const int version = saved[QStringLiteral("plasma")].toInt();
+    const QJsonArray wallpapers = saved[QStringLiteral("wallpapers")].toArray();
+    if ((version != kPlasma5 && version != kPlasma6) || wallpapers.isEmpty())
+        return false;
+    return std::all_of(wallpapers.begin(), wallpapers.end(), [](const QJsonValue& entry) {
+        return !entry[QStringLiteral("plugin")].toString().isEmpty() && entry[QStringLiteral("params")].isObject();
+    });
+}
+
 void PlasmaDesktop::restore(const std::string& wallpaper)
 {
     const QJsonObject saved = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
@@ -407,8 +452,10 @@ void PlasmaDesktop::restore(const std::string& wallpaper)
         for (qsizetype screen = 0; screen < wallpapers.size(); ++screen) {
             const QJsonObject entry = wallpapers[screen].toObject();
             const QString plugin = entry[QStringLiteral("plugin")].toString();
-            QVariantMap params = entry[QStringLiteral("params")].toObject().toVariantMap();
-            const QVariantMap image = ImageKeysBefore(entry).toVariantMap();
+            if (plugin.isEmpty())
+                continue;
+            QVariantMap params = ParamsFromJson(entry[QStringLiteral("params")].toObject());
+            const QVariantMap image = ParamsFromJson(ImageKeysBefore(entry));
             if (plugin == kImagePlugin) {
                 // As on Plasma 5, the plugin's own parameters have the last word.
                 for (auto key = image.cbegin(); key != image.cend(); ++key)

@@ -43,6 +43,10 @@ public:
     // had no value); removes the alternating names. A text that is no such
     // object changes nothing.
     void restore(const std::string& wallpaper) override;
+    // An object of a known Plasma version with a plugin for each screen or
+    // desktop; a value in it that names nothing (an older record's null for
+    // Plasma 6's colours) is not sent, and does not make it unreadable.
+    bool canRestore(const std::string& wallpaper) override;
     // The first screen's or desktop's wallpaper as restore would give it
     // back: the image plugin's picture file in its FillMode on its Color, or
     // the colour plugin's Color; not known for other plugins, Plasma's own
