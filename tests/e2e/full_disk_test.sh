@@ -32,27 +32,6 @@ fill_disk() { dd if=/dev/zero of="$PROGRAM_DIR/filler$1" bs=4k >/dev/null 2>&1 |
 fill_disk 1
 [ "$(df --output=avail -k "$MNT" | tail -n 1 | tr -d ' ')" = 0 ] || fail "the tmpfs is not full"
 
-# The error boxes open: dialogs titled Kuvelo that the window manager keeps,
-# shown or minimised.
-open_boxes() {
-    local w
-    for w in $(xdotool search --name '^Kuvelo$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE WM_STATE 2>/dev/null \
-            | grep -q _NET_WM_WINDOW_TYPE_DIALOG || continue
-        xprop -id "$w" WM_STATE 2>/dev/null | grep -qE 'window state: (Normal|Iconic)' && echo "$w"
-    done
-    return 0  # whatever the last window was: under pipefail a caller's $(...) would end the test
-}
-error_boxes() { open_boxes | wc -l; }
-boxes_are() { [ "$(error_boxes)" = "$1" ]; }
-answer_box() {
-    local w
-    w=$(open_boxes | head -n 1) || true  # head may close the pipe on the loop: SIGPIPE, no fault
-    [ -n "$w" ] || fail "no error box to answer"
-    activate "$w"
-    xdotool key Return 2>/dev/null || xdotool key --window "$w" Return
-}
-
 # Ten fake seconds to the real one: the first tick (a second after the start)
 # comes in the last seconds of 10:08, and the next, a few real seconds
 # later, in 10:10. Qt's timers keep real time.

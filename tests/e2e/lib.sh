@@ -254,6 +254,27 @@ signal_kuvelo() {
     fi
 }
 
+# The error boxes open: dialogs titled Kuvelo that the window manager keeps,
+# shown or minimised.
+open_boxes() {
+    local w
+    for w in $(xdotool search --name '^Kuvelo$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE WM_STATE 2>/dev/null \
+            | grep -q _NET_WM_WINDOW_TYPE_DIALOG || continue
+        xprop -id "$w" WM_STATE 2>/dev/null | grep -qE 'window state: (Normal|Iconic)' && echo "$w"
+    done
+    return 0  # whatever the last window was: under pipefail a caller's $(...) would end the test
+}
+error_boxes() { open_boxes | wc -l; }
+boxes_are() { [ "$(error_boxes)" = "$1" ]; }
+answer_box() {
+    local w
+    w=$(open_boxes | head -n 1) || true  # head may close the pipe on the loop: SIGPIPE, no fault
+    [ -n "$w" ] || fail "no error box to answer"
+    activate "$w"
+    xdotool key Return 2>/dev/null || xdotool key --window "$w" Return
+}
+
 kuvelo_window() { xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1; }
 
 # Saves the window's contents as a PNG.

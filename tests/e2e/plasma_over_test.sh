@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plasma 5 with the clock over the user's wallpaper: plasmashell shows a
+# Plasma with the clock over the user's wallpaper: plasmashell shows a
 # photograph scaled to fit on the user's colour; while the clock is up the
 # desktop is that wallpaper with Kuvelo's clock at the centre, as --render
 # draws it; after SIGTERM and after the window is closed the desktop and
@@ -24,9 +24,8 @@ wait_for 20 "the user's wallpaper" corner_is 51,102,153
 wait_for 20 "Plasma to save its configuration" grep -q 'Color=#336699' "$APPLETSRC"
 plasma_drawn() { cat "$APPLETSRC"; root_pixels; }
 wait_for 20 "Plasma to finish its configuration and its drawing" stands_still plasma_drawn
-cp "$APPLETSRC" "$WORK/appletsrc-before"
+keep_config_before
 capture_root "$WORK/before.png"
-config_back() { cmp -s "$APPLETSRC" "$WORK/appletsrc-before"; }
 
 render_over "$photo" scaled 800x600 10:08 "$WORK/render.bmp"
 over_up() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kuvelo on a real Plasma 5 desktop (plasmashell on Xvfb with software
+# Kuvelo on a real Plasma desktop (plasmashell on Xvfb with software
 # rendering): the clock at its own size at the centre while it is up, and the
 # user's wallpaper back, on the screen pixel for pixel and in Plasma's
 # configuration byte for byte, after SIGTERM, after the window is closed, and
@@ -21,10 +21,9 @@ plasma_script "var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.image';
 wait_for 20 "the user's wallpaper" corner_is 51,102,153
 wait_for 20 "Plasma to save its configuration" grep -q 'Color=#336699' "$APPLETSRC"
 wait_for 20 "Plasma to finish writing its configuration" stands_still cat "$APPLETSRC"
-cp "$APPLETSRC" "$WORK/appletsrc-before"
+keep_config_before
 capture_root "$WORK/before.png"
 
-config_back() { cmp -s "$APPLETSRC" "$WORK/appletsrc-before"; }
 
 printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
@@ -61,4 +60,23 @@ wait "$KUVELO_PID" || fail "the program ended with $?"
 wait_for 20 "the desktop back after SIGKILL" root_equals "$WORK/before.png" "$DESKTOP"
 wait_for 20 "the configuration back after SIGKILL" config_back
 [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed"
+
+# A record that cannot be put back (torn): the start says so in a box, leaves
+# the desktop as the dead run left it, keeps the record aside and comes up.
+printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:12:20"
+wait_for 30 "the clock at the centre" root_shows_clock
+signal_kuvelo KILL
+printf '{"plasma":6,"wallpa' >"$PROGRAM_DIR/Kuvelo.restore"
+cp "$APPLETSRC" "$WORK/appletsrc-left"
+printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:14:20"
+wait_for 15 "the box about the record" boxes_are 1
+grep -q 'Kuvelo.restore' "$WORK/kuvelo.log" || fail "the record's problem is not said on stderr"
+[ "$(cat "$PROGRAM_DIR/Kuvelo.restore.bad")" = '{"plasma":6,"wallpa' ] || fail "the record is not kept aside"
+cmp -s "$APPLETSRC" "$WORK/appletsrc-left" || fail "the start changed the desktop it could not give back"
+answer_box
+wait_for 15 "the first tick's setup layout" setup_layout_shown
+close_with_alt_f4
+wait "$KUVELO_PID" || fail "the program ended with $?"
 echo "plasma_test: 1 passed, 0 failed"
