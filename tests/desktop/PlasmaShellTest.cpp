@@ -185,6 +185,19 @@ public:
         return config;
     }
 
+    // The configuration once Plasma has finished writing it: after a change
+    // it also writes its panel's applets, a moment later.
+    QByteArray StillConfig() const
+    {
+        QByteArray last;
+        int same = 0;
+        return ConfigWhen([&](const QByteArray& config) {
+            same = config == last ? same + 1 : 0;
+            last = config;
+            return same >= 10;
+        });
+    }
+
 private:
     QProcessEnvironment Environment() const
     {
@@ -354,6 +367,60 @@ TEST_F(PlasmaShellTest, TheUsersWallpaperComesBackByteForByteAfterACloseAndAfter
     EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
                             before));
     EXPECT_EQ(session->ConfigWhen(back).toStdString(), expected.toStdString()) << "after a kill and the next start";
+}
+
+// The plain-colour wallpaper, whose colour Plasma 6 gives as a struct, comes
+// back from the crash record as from a close.
+TEST_F(PlasmaShellTest, AColourWallpaperComesBackAfterACloseAndAfterAKill)
+{
+    session->Script(QStringLiteral("var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.color';"
+                                   "d.currentConfigGroup = ['Wallpaper', 'org.kde.color', 'General'];"
+                                   "d.writeConfig('Color', '#603010');"));
+    const QImage before = session->ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0x60, 0x30, 0x10); });
+    ASSERT_EQ(before.pixel(kWidth / 2, kHeight / 2), qRgb(0x60, 0x30, 0x10));
+    session->ConfigWhen([](const QByteArray& text) { return text.contains("Color=#603010"); });
+    const QByteArray users = session->StillConfig();
+    ASSERT_TRUE(users.contains("wallpaperplugin=org.kde.color")) << users.toStdString();
+    // Plasma 5's scripting cannot remove a key: where the positioning had
+    // never been set, Plasma's default stays written out.
+    const auto asComparable = [&](const QByteArray& text) {
+        QByteArray comparable = PlasmaSession::AsWrittenBack(text, major);
+        if (major < 6 && !users.contains("FillMode="))
+            comparable.replace("FillMode=2\n", "");
+        return comparable;
+    };
+    const QByteArray expected = asComparable(users);
+    const auto back = [&](const QByteArray& text) { return asComparable(text) == expected; };
+
+    {
+        PlasmaDesktop desktop(session->bus());
+        const std::string wallpaper = desktop.currentWallpaper();
+        EXPECT_EQ(desktop.usersWallpaper(wallpaper), (UserWallpaper{{}, WallpaperStyle::None, qRgb(0x60, 0x30, 0x10)}));
+        desktop.install(bitmap);
+        // The image wallpaper's colour around it: Plasma 5 takes the user's
+        // plain colour for it, Plasma 6 its own default.
+        const auto onAField = [&](const QImage& shot) {
+            return ClockAtCentre(shot, qRgb(0x60, 0x30, 0x10)) || ClockAtCentre(shot, field);
+        };
+        ASSERT_TRUE(onAField(session->ScreenshotWhen(onAField)));
+        desktop.restore(wallpaper);
+        EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
+                                before));
+        EXPECT_EQ(asComparable(session->ConfigWhen(back)).toStdString(), expected.toStdString()) << "after a close";
+    }
+    {
+        CrashSafeDesktop killed(std::make_unique<PlasmaDesktop>(session->bus()), scratch.programDir());
+        killed.currentWallpaper();
+        killed.install(bitmap);
+        ASSERT_TRUE(session->ConfigWhen([](const QByteArray& text) { return text.contains("Kuvelo"); }).contains("Kuvelo"));
+    }
+    CrashSafeDesktop next(std::make_unique<PlasmaDesktop>(session->bus()), scratch.programDir());
+    next.restore(next.currentWallpaper());
+    EXPECT_EQ(next.recoveryProblem(), "");
+    EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
+                            before));
+    EXPECT_EQ(asComparable(session->ConfigWhen(back)).toStdString(), expected.toStdString())
+        << "after a kill and the next start";
 }
 
 TEST_F(PlasmaShellTest, AWallpaperChosenWhileTheClockIsUpIsTheOneLeftAtClose)
