@@ -64,8 +64,9 @@ TEST(SwayBackgroundCommands, GiveBackWhatTheConfigurationSets)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(SwayBackgroundCommands(QString::fromUtf8(row.config)), row.commands);
+        EXPECT_EQ(SwayBackgroundCommands(QString::fromUtf8(row.config), qRgb(0x3f, 0x3f, 0x3f)), row.commands);
     }
+    EXPECT_EQ(SwayBackgroundCommands(QString(), qRgb(0, 0, 0)), QStringList{"output * bg #000000 solid_color"});
 }
 
 TEST(SwayFileArgument, ControlCharactersAreNotSent)
@@ -265,25 +266,43 @@ protected:
 
 TEST_F(SwayDesktopTest, ClockCentredWhileUpAndTheUsersBackgroundBackAfter)
 {
-    HeadlessSway sway(scratch.path() + "/sway", QStringLiteral("output * bg #336699 solid_color\n"));
-    ASSERT_FALSE(sway.socket().empty());
-    const QImage before = sway.ScreenshotWhen([](const QImage& shot) { return shot.pixel(5, 5) == qRgb(0x33, 0x66, 0x99); });
-    ASSERT_EQ(before.pixel(5, 5), qRgb(0x33, 0x66, 0x99));
+    const struct {
+        const char* name;
+        const char* config;
+        std::optional<QRgb> corner;  // once shown; none: the first frame is all
+    } rows[] = {
+        {"a colour", "output * bg #336699 solid_color\n", qRgb(0x33, 0x66, 0x99)},
+        // sway's bare output: grey before 1.10; black from 1.10 on, where
+        // sway runs a swaybg of its own all the same.
+        {"no background line", "", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A sway of its own each: a socket the one before left would be taken.
+        const std::string root = scratch.path() + "/sway/" + std::to_string(&row - rows);
+        HeadlessSway sway(root, QString::fromUtf8(row.config));
+        ASSERT_FALSE(sway.socket().empty());
+        const QImage before =
+            sway.ScreenshotWhen([&](const QImage& shot) { return !row.corner || shot.pixel(5, 5) == *row.corner; });
+        before.save(QString::fromStdString(root + "/before.png"));
+        ASSERT_TRUE(!row.corner || before.pixel(5, 5) == *row.corner);
 
-    SwayDesktop desktop(sway.socket());
-    const std::string wallpaper = desktop.currentWallpaper();
-    EXPECT_NE(wallpaper, "");
-    desktop.install(bitmap);
-    const QImage up = sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); });
-    up.save(QString::fromStdString(scratch.path() + "/clock-up.png"));
-    EXPECT_TRUE(ClockAtCentre(up)) << "see " << scratch.path() << "/clock-up.png";
+        SwayDesktop desktop(sway.socket());
+        const std::string wallpaper = desktop.currentWallpaper();
+        EXPECT_NE(wallpaper, "");
+        desktop.install(bitmap);
+        const QImage up = sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); });
+        up.save(QString::fromStdString(root + "/clock-up.png"));
+        EXPECT_TRUE(ClockAtCentre(up)) << "see " << root << "/clock-up.png";
 
-    desktop.restore(wallpaper);
-    const QImage after = sway.ScreenshotWhen([&](const QImage& shot) { return shot == before; });
-    EXPECT_TRUE(after == before);
-    EXPECT_FALSE(fs::exists(programDir + "Kuvelo-a.bmp"));
-    EXPECT_FALSE(fs::exists(sway.home() + "/pwned"));
-    EXPECT_EQ(SwaybgCount(sway.home()), 1);
+        desktop.restore(wallpaper);
+        const QImage after = sway.ScreenshotWhen([&](const QImage& shot) { return shot == before; });
+        after.save(QString::fromStdString(root + "/after.png"));
+        EXPECT_TRUE(after == before) << "see " << root << "/before.png and after.png";
+        EXPECT_FALSE(fs::exists(programDir + "Kuvelo-a.bmp"));
+        EXPECT_FALSE(fs::exists(sway.home() + "/pwned"));
+        EXPECT_EQ(SwaybgCount(sway.home()), 1);
+    }
 }
 
 TEST_F(SwayDesktopTest, AFolderNamedInAnotherEncodingReachesSwayAsItsBytes)
@@ -310,13 +329,19 @@ TEST_F(SwayDesktopTest, AUsersPictureWithoutAColourComesBackExactlyAndAWholeScre
     HeadlessSway sway(scratch.path() + "/sway",
                       QStringLiteral("output * bg %1 fill\n").arg(QString::fromUtf8(SwayFileArgument(wall))));
     ASSERT_FALSE(sway.socket().empty());
-    const auto shown = [](const QImage& shot) { return shot.pixel(5, 5) != qRgb(0x3f, 0x3f, 0x3f); };
+    // Neither of sway's bare colours (grey before 1.10, black since).
+    const auto shown = [](const QImage& shot) {
+        return shot.pixel(5, 5) != qRgb(0x3f, 0x3f, 0x3f) && shot.pixel(5, 5) != qRgb(0, 0, 0);
+    };
     const QImage before = sway.ScreenshotWhen(shown);
     ASSERT_TRUE(shown(before));
 
     SwayDesktop desktop(sway.socket());
     const std::string wallpaper = desktop.currentWallpaper();
-    EXPECT_EQ(desktop.usersWallpaper(wallpaper), (UserWallpaper{wall, WallpaperStyle::Zoom, qRgb(0x3f, 0x3f, 0x3f)}));
+    const std::optional<UserWallpaper> users = desktop.usersWallpaper(wallpaper);
+    ASSERT_TRUE(users);
+    EXPECT_EQ(users->picture, wall);
+    EXPECT_EQ(users->style, WallpaperStyle::Zoom);
     desktop.install(bitmap);
     EXPECT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
 
@@ -338,6 +363,26 @@ TEST_F(SwayDesktopTest, AUsersPictureWithoutAColourComesBackExactlyAndAWholeScre
     for (const auto& entry : fs::directory_iterator(programDir))
         EXPECT_EQ(entry.path().filename(), "Kuvelo.bmp");
     EXPECT_EQ(SwaybgCount(sway.home()), 1);
+}
+
+// The field around a picture of the user's that names no colour is what
+// sway shows there: its bare colour, which sway 1.10 changed.
+TEST_F(SwayDesktopTest, AUsersCentredPictureWithoutAColourStandsOnWhatSwayShowsAroundIt)
+{
+    const std::string wall = scratch.path() + "/sway/wall.png";
+    const QImage picture = test::PatternPicture(300, 200);
+    ASSERT_TRUE(picture.save(QString::fromStdString(wall)));
+    HeadlessSway sway(scratch.path() + "/sway",
+                      QStringLiteral("output * bg %1 center\n").arg(QString::fromUtf8(SwayFileArgument(wall))));
+    ASSERT_FALSE(sway.socket().empty());
+    const QPoint corner((kWidth - picture.width()) / 2, (kHeight - picture.height()) / 2);
+    const auto shown = [&](const QImage& shot) { return shot.pixel(corner + QPoint(7, 5)) == picture.pixel(7, 5); };
+    const QImage before = sway.ScreenshotWhen(shown);
+    ASSERT_TRUE(shown(before));
+
+    SwayDesktop desktop(sway.socket());
+    EXPECT_EQ(desktop.usersWallpaper(desktop.currentWallpaper()),
+              (UserWallpaper{wall, WallpaperStyle::Centred, before.pixel(5, 5)}));
 }
 
 TEST_F(SwayDesktopTest, EachOutputShowsItsOwnPartOfAWholeScreenPicture)
@@ -400,7 +445,7 @@ TEST(SwayUsersWallpaper, TheLastBackgroundAsAPictureInItsStyleOrAColour)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
-        EXPECT_EQ(SwayUsersWallpaper(QString::fromUtf8(row.command), "/conf/"), row.wallpaper);
+        EXPECT_EQ(SwayUsersWallpaper(QString::fromUtf8(row.command), "/conf/", qRgb(0x3f, 0x3f, 0x3f)), row.wallpaper);
     }
 }
 

@@ -216,38 +216,58 @@ TEST_F(SwaybgDesktopTest, TheNextStartEndsTheOrphanOfAKuveloThatDiedAndNoOtherPr
     other.waitForFinished(kWaitMs);
 }
 
-// Killed after its swaybg started and before the record named it: the next
-// start finds the orphan by what it shows. Another program's swaybg, and one
-// on another folder's clock, are left alone.
-TEST_F(SwaybgDesktopTest, TheNextStartEndsAnOrphanTheRecordNeverNamed)
+// Killed during a minute's change: the new swaybg runs, the old one is not
+// ended yet, and the record names only the old one. The next start ends both,
+// and leaves alone what only looks like them.
+TEST_F(SwaybgDesktopTest, TheNextStartEndsBothSwaybgsOfAKuveloKilledDuringAMinutesChange)
 {
-    // What a run that died right after its first install leaves: the record
-    // of the wallpaper without the process, and its swaybg on the clock.
-    test::WriteFile(scratch.programDir() + "Kuvelo.restore", "wallpaper\n");
-    const auto standIn = [this](const std::string& shown) {
+    static auto* died = new CrashSafeDesktop(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
+    died->currentWallpaper();
+    died->install(bitmap);
+    const std::vector<qint64> first = Started(1);
+    ASSERT_EQ(first.size(), 1u);
+    const qint64 old = first[0];
+    // The next minute's swaybg, started as the dying run started it.
+    static auto* changing = new SwaybgDesktop(program);
+    changing->install(bitmap);
+    const std::vector<qint64> both = Started(2);
+    ASSERT_EQ(both.size(), 2u);
+    const qint64 next = both[0] == old ? both[1] : both[0];
+    ASSERT_EQ(Arguments(next)[1].toStdString(), AlternateFile(bitmap, 'b'));
+    ASSERT_EQ(test::ReadFile(scratch.programDir() + "Kuvelo.restore").find(std::to_string(next)), std::string::npos);
+
+    const auto standIn = [this](const QStringList& arguments) {
         auto process = std::make_unique<QProcess>();
-        process->start(QString::fromStdString(program),
-                       {QStringLiteral("-i"), QString::fromStdString(shown), QStringLiteral("-m"), QStringLiteral("center")});
+        process->start(QString::fromStdString(program), arguments);
         EXPECT_TRUE(process->waitForStarted(kWaitMs));
         return process;
     };
-    const auto orphan = standIn(AlternateFile(bitmap, 'b'));
-    const auto otherFolders = standIn(scratch.path() + "/elsewhere/Kuvelo-a.bmp");
-    QProcess usersOwn;
-    usersOwn.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 60"), QStringLiteral("-i"),
-                                          QString::fromStdString(AlternateFile(bitmap, 'a'))});
-    ASSERT_TRUE(usersOwn.waitForStarted(kWaitMs));
-    ASSERT_EQ(Started(2).size(), 2u);
+    const QString a = QString::fromStdString(AlternateFile(bitmap, 'a'));
+    const QString elsewhere = QString::fromStdString(scratch.path() + "/elsewhere/Kuvelo-a.bmp");
+    const struct {
+        const char* name;
+        std::unique_ptr<QProcess> process;
+    } others[] = {
+        {"another folder's clock", standIn({"-i", elsewhere, "-m", "center", "-c", "#000000"})},
+        {"sway's own swaybg on this clock", standIn({"-o", "*", "-i", a, "-m", "center", "-c", "#000000"})},
+        {"the user's own swaybg on Kuvelo.bmp", standIn({"-i", QString::fromStdString(bitmap), "-m", "fill"})},
+    };
+    QProcess notSwaybg;
+    notSwaybg.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 60"), QStringLiteral("-i"), a,
+                                           QStringLiteral("-m"), QStringLiteral("center")});
+    ASSERT_TRUE(notSwaybg.waitForStarted(kWaitMs));
+    ASSERT_EQ(Started(5).size(), 5u);
 
-    CrashSafeDesktop next(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
-    next.currentWallpaper();
-    EXPECT_TRUE(orphan->waitForFinished(kWaitMs)) << "the orphan runs on";
-    EXPECT_FALSE(otherFolders->waitForFinished(200)) << "another folder's clock was ended";
-    EXPECT_FALSE(usersOwn.waitForFinished(200)) << "a program that is not this swaybg was ended";
-    for (QProcess* process : {otherFolders.get(), &usersOwn}) {
-        process->kill();
-        process->waitForFinished(kWaitMs);
+    CrashSafeDesktop start(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
+    start.currentWallpaper();
+    EXPECT_TRUE(EndsWithin(old, kWaitMs)) << "the recorded swaybg runs on";
+    EXPECT_TRUE(EndsWithin(next, kWaitMs)) << "the swaybg of the change runs on";
+    for (const auto& other : others) {
+        EXPECT_FALSE(other.process->waitForFinished(200)) << other.name << " was ended";
+        test::Stop(*other.process);
     }
+    EXPECT_FALSE(notSwaybg.waitForFinished(200)) << "a program that is not swaybg was ended";
+    test::Stop(notSwaybg);
 }
 
 TEST(ProcessStartTime, ReadsTheFieldAfterANameWithSpacesAndParentheses)

@@ -24,6 +24,13 @@ start_sway() {
     wait_for 10 "sway's Wayland socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
 }
 sway_socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock"; }
+# Whether this sway is 1.10 or later: it shows a bare output black, not grey,
+# and runs a swaybg of its own even where the configuration sets no background.
+sway_1_10() {
+    local version
+    version=$(sway --version | grep -o '[0-9][0-9]*\.[0-9][0-9]*' | head -n 1)
+    [ "${version%%.*}" -gt 1 ] || [ "${version#*.}" -ge 10 ]
+}
 swaymsg_as_user() { "${AS[@]}" swaymsg -s "$SWAY_SOCKET" "$@"; }
 # Closes Kuvelo's window as a user closes a window on sway; sway refuses
 # while no window of that app_id is mapped yet, so it is asked until it takes.
@@ -45,14 +52,15 @@ clock_at_centre() {
 
 # Each start a minute after the one before, so that no file of an earlier
 # start (its lock) seems to come from the future. Lines after the mode go
-# into Env.ini as given.
+# into Env.ini as given; a third argument is the second of the minute the
+# start's clock begins at (20 unless given).
 STARTS=0
 start_kuvelo_here() {
     STARTS=$((STARTS + 1))
     forget_ended_fake_clocks
     printf '[Default]\r\nClockMode=%s\r\n%s' "$1" "${2:-}" >"$PROGRAM_DIR/Env.ini"
     [ ${#AS[@]} -eq 0 ] || chown 65534:65534 "$PROGRAM_DIR/Env.ini"
-    (cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:1$STARTS:20" ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
+    (cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:1$STARTS:${3:-20}" ./kuvelo) >>"$WORK/kuvelo.log" 2>&1 &
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
 }

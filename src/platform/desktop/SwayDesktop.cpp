@@ -1,5 +1,6 @@
 #include "platform/desktop/SwayDesktop.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,8 +34,6 @@ constexpr std::size_t kMagicSize = sizeof(kMagic) - 1;
 constexpr std::size_t kHeaderSize = kMagicSize + 2 * sizeof(quint32);
 // A reply larger than this is no reply of sway's (a configuration is a few KiB).
 constexpr quint32 kMaxPayload = 16 * 1024 * 1024;
-// What sway clears an output to where no swaybg draws (0.25 grey).
-const QString kBareColour = QStringLiteral("#3f3f3f");
 const QString kRecordKey = QStringLiteral("sway");
 
 class Socket {
@@ -86,6 +85,25 @@ QByteArray Header(quint32 length, quint32 type)
     header.append(reinterpret_cast<const char*>(&length), sizeof(length));
     header.append(reinterpret_cast<const char*>(&type), sizeof(type));
     return header;
+}
+
+std::optional<QByteArray> Exchange(Socket& socket, SwayMessage type, const QByteArray& payload,
+                                   const QDeadlineTimer& deadline)
+{
+    QByteArray message = Header(quint32(payload.size()), quint32(type)) + payload;
+    if (!socket.transfer(message.data(), std::size_t(message.size()), true, deadline))
+        return std::nullopt;
+    QByteArray header(kHeaderSize, '\0');
+    if (!socket.transfer(header.data(), kHeaderSize, false, deadline) || !header.startsWith(kMagic))
+        return std::nullopt;
+    quint32 length = 0;
+    std::memcpy(&length, header.constData() + kMagicSize, sizeof(length));
+    if (length > kMaxPayload)
+        return std::nullopt;
+    QByteArray reply(qsizetype(length), '\0');
+    if (!socket.transfer(reply.data(), length, false, deadline))
+        return std::nullopt;
+    return reply;
 }
 
 // Splits a configuration line into words as sway does, each word kept as
@@ -190,15 +208,34 @@ QStringList CommandsOf(const std::string& wallpaper)
     return commands;
 }
 
-std::optional<QStringList> RunningCommands(const std::string& socketPath)
+// What the running sway gives back: its configuration's background
+// commands, the folder its relative paths start from, and its bare colour.
+struct Running {
+    QStringList commands;
+    std::string configDir;
+    QRgb bare;
+};
+
+// Both questions on one connection, within one reply's time.
+std::optional<Running> ReadRunning(const std::string& socketPath)
 {
-    const std::optional<QByteArray> reply = SwayRequest(socketPath, SwayMessage::GetConfig, {});
-    if (!reply)
+    Socket socket(socketPath);
+    if (!socket.connected())
         return std::nullopt;
-    const QJsonObject answer = QJsonDocument::fromJson(*reply).object();
+    const QDeadlineTimer deadline(kReplyTimeout);
+    const std::optional<QByteArray> version = Exchange(socket, SwayMessage::GetVersion, {}, deadline);
+    const std::optional<QByteArray> config =
+        version ? Exchange(socket, SwayMessage::GetConfig, {}, deadline) : std::nullopt;
+    if (!config)
+        return std::nullopt;
+    const QJsonObject answer = QJsonDocument::fromJson(*config).object();
     if (!answer.contains(QLatin1String("config")))
         return std::nullopt;
-    return SwayBackgroundCommands(answer[QLatin1String("config")].toString());
+    const QJsonObject about = QJsonDocument::fromJson(*version).object();
+    const QRgb bare = SwayBareColour(about[QLatin1String("major")].toInt(), about[QLatin1String("minor")].toInt());
+    const QString file = about[QLatin1String("loaded_config_file_name")].toString();
+    return Running{SwayBackgroundCommands(answer[QLatin1String("config")].toString(), bare),
+                   file.left(file.lastIndexOf(u'/') + 1).toStdString(), bare};
 }
 
 // A word of the configuration as sway's command reader and wordexp leave
@@ -272,7 +309,12 @@ QString SwayOutputArgument(const QString& name)
     return argument + u'"';
 }
 
-std::optional<UserWallpaper> SwayUsersWallpaper(const QString& command, const std::string& configDir)
+QRgb SwayBareColour(int major, int minor)
+{
+    return major > 1 || (major == 1 && minor >= 10) ? qRgb(0, 0, 0) : qRgb(0x3f, 0x3f, 0x3f);
+}
+
+std::optional<UserWallpaper> SwayUsersWallpaper(const QString& command, const std::string& configDir, QRgb bare)
 {
     // "output NAME bg|background FILE… MODE [#COLOUR]" or "… bg #COLOUR solid_color".
     const QStringList words = Words(command);
@@ -284,8 +326,6 @@ std::optional<UserWallpaper> SwayUsersWallpaper(const QString& command, const st
     if (mode >= words.size())
         return std::nullopt;
     const QString how = words[mode].toLower();
-    // Where swaybg paints no colour of its own, sway's bare grey shows.
-    const QRgb bare = ColourOf(kBareColour, 0);
     if (how == QLatin1String("solid_color"))
         return UserWallpaper{{}, WallpaperStyle::None, ColourOf(words[3], bare)};
     const std::optional<QString> file = Unquoted(words.mid(3, mode - 3).join(u' '));
@@ -307,21 +347,7 @@ std::optional<QByteArray> SwayRequest(const std::string& socketPath, SwayMessage
     Socket socket(socketPath);
     if (!socket.connected())
         return std::nullopt;
-    const QDeadlineTimer deadline(kReplyTimeout);
-    QByteArray message = Header(quint32(payload.size()), quint32(type)) + payload;
-    if (!socket.transfer(message.data(), std::size_t(message.size()), true, deadline))
-        return std::nullopt;
-    QByteArray header(kHeaderSize, '\0');
-    if (!socket.transfer(header.data(), kHeaderSize, false, deadline) || !header.startsWith(kMagic))
-        return std::nullopt;
-    quint32 length = 0;
-    std::memcpy(&length, header.constData() + kMagicSize, sizeof(length));
-    if (length > kMaxPayload)
-        return std::nullopt;
-    QByteArray reply(qsizetype(length), '\0');
-    if (!socket.transfer(reply.data(), length, false, deadline))
-        return std::nullopt;
-    return reply;
+    return Exchange(socket, type, payload, QDeadlineTimer(kReplyTimeout));
 }
 
 QByteArray SwayFileArgument(std::string_view path)
@@ -345,7 +371,7 @@ QByteArray SwayFileArgument(std::string_view path)
     return argument;
 }
 
-QStringList SwayBackgroundCommands(const QString& config)
+QStringList SwayBackgroundCommands(const QString& config, QRgb bare)
 {
     QStringList commands;
     bool everyOutput = false;
@@ -375,7 +401,7 @@ QStringList SwayBackgroundCommands(const QString& config)
         }
     }
     if (!everyOutput)
-        commands.prepend(QStringLiteral("output * bg %1 solid_color").arg(kBareColour));
+        commands.prepend(QStringLiteral("output * bg %1 solid_color").arg(QColor(bare).name()));
     return commands;
 }
 
@@ -383,10 +409,10 @@ SwayDesktop::SwayDesktop(std::string socketPath) : socketPath_(std::move(socketP
 
 std::string SwayDesktop::currentWallpaper()
 {
-    const std::optional<QStringList> commands = RunningCommands(socketPath_);
-    if (!commands)
+    const std::optional<Running> running = ReadRunning(socketPath_);
+    if (!running)
         return {};
-    const QJsonObject record{{kRecordKey, QJsonArray::fromStringList(*commands)}};
+    const QJsonObject record{{kRecordKey, QJsonArray::fromStringList(running->commands)}};
     return QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -434,22 +460,14 @@ void SwayDesktop::install(const ClockPicture& clock)
     pieces_.finish();
 }
 
-std::optional<UserWallpaper> SwayDesktop::usersWallpaper(const std::string& recorded)
+std::optional<UserWallpaper> SwayDesktop::usersWallpaper(const std::string&)
 {
-    // sway's running configuration is what restore gives back.
-    const QStringList commands = RunningCommands(socketPath_).value_or(CommandsOf(recorded));
-    if (commands.isEmpty())
+    // sway's running configuration is what restore gives back; a sway that
+    // does not answer cannot be given the picture either.
+    const std::optional<Running> running = ReadRunning(socketPath_);
+    if (!running)
         return std::nullopt;
-    return SwayUsersWallpaper(commands.constLast(), configDir());
-}
-
-std::string SwayDesktop::configDir() const
-{
-    const std::optional<QByteArray> reply = SwayRequest(socketPath_, SwayMessage::GetVersion, {});
-    if (!reply)
-        return {};
-    const QString file = QJsonDocument::fromJson(*reply).object()[QLatin1String("loaded_config_file_name")].toString();
-    return file.left(file.lastIndexOf(u'/') + 1).toStdString();
+    return SwayUsersWallpaper(running->commands.constLast(), running->configDir, running->bare);
 }
 
 void SwayDesktop::restore(const std::string& wallpaper)
@@ -458,8 +476,8 @@ void SwayDesktop::restore(const std::string& wallpaper)
     // by hand since sway started) are left alone.
     if (!pieces_.installed())
         return;
-    const std::optional<QStringList> running = RunningCommands(socketPath_);
-    const QStringList commands = running ? *running : CommandsOf(wallpaper);
+    const std::optional<Running> running = ReadRunning(socketPath_);
+    const QStringList commands = running ? running->commands : CommandsOf(wallpaper);
     for (const QString& command : commands)
         run(command.toUtf8());
     pieces_.remove();
@@ -480,8 +498,8 @@ void SwayDesktop::endLeftOver(const std::string& running)
     const QJsonObject left = QJsonDocument::fromJson(QByteArray::fromStdString(running)).object();
     if (left[kRecordKey].toString().toStdString() != socketPath_)
         return;
-    if (const std::optional<QStringList> commands = RunningCommands(socketPath_))
-        for (const QString& command : *commands)
+    if (const std::optional<Running> now = ReadRunning(socketPath_))
+        for (const QString& command : now->commands)
             run(command.toUtf8());
 }
 

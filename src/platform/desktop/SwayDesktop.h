@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRgb>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -42,13 +43,13 @@ public:
     // Where the same sway still shows the clock of a Kuvelo that died, gives
     // every output its configured background back.
     void endLeftOver(const std::string& running) override;
-    // The last background command of the configuration as sway reads it now
-    // (else as recorded), as a picture in its mode or a colour.
+    // The last background command of the configuration as sway reads it
+    // now, as a picture in its mode or a colour; nullopt where sway does not
+    // answer.
     std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
 
 private:
     void run(const QByteArray& command);
-    std::string configDir() const;
 
     std::string socketPath_;
     ScreenFiles pieces_;
@@ -68,12 +69,16 @@ std::vector<SwayOutput> SwayOutputs(const std::string& socketPath);
 // The output's name as one argument of a sway command.
 QString SwayOutputArgument(const QString& name);
 
+// What an output of this sway version shows where no swaybg paints: sway
+// cleared it 0.25 grey; from 1.10 on, its scene graph leaves it black.
+QRgb SwayBareColour(int major, int minor);
+
 // The wallpaper a background command shows ("output * bg FILE MODE
 // [#COLOUR]", as SwayBackgroundCommands gives them): its file (relative
 // ones in configDir, which ends with '/'), the style its mode means, the
-// colour around it (sway's bare grey where none is given); nullopt where
-// the file is no plain path (a variable, a command substitution).
-std::optional<UserWallpaper> SwayUsersWallpaper(const QString& command, const std::string& configDir);
+// colour around it (bare where none is given); nullopt where the file is no
+// plain path (a variable, a command substitution).
+std::optional<UserWallpaper> SwayUsersWallpaper(const QString& command, const std::string& configDir, QRgb bare);
 
 // One request and its reply's payload over the socket; nullopt when sway
 // cannot be reached or does not answer in time.
@@ -88,7 +93,9 @@ QByteArray SwayFileArgument(std::string_view path);
 // The "output NAME bg ..." commands that give back the backgrounds a sway
 // configuration sets (single lines and "output NAME { ... }" blocks), the
 // user's own text kept as written. Outputs that the configuration gives no
-// background get sway's bare colour first, so the clock does not stay on them.
-QStringList SwayBackgroundCommands(const QString& config);
+// background get sway's bare colour first, so the clock does not stay on
+// them. (sway has no command that takes a background away again; sway
+// 1.10's own swaybg with no background shows that bare colour too.)
+QStringList SwayBackgroundCommands(const QString& config, QRgb bare);
 
 }  // namespace kuvelo

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,23 @@ void End(std::unique_ptr<QProcess>& process)
 
 const QString kPidKey = QStringLiteral("swaybg");
 const QString kStartKey = QStringLiteral("start");
+
+// The command line of Kuvelo's swaybg on a picture: the one it is started
+// with, and the one an orphan of Kuvelo's is known by.
+std::vector<std::string> SwaybgWords(const std::string& program, const std::string& shown)
+{
+    return {program, "-i", shown, "-m", "center", "-c", "#000000"};
+}
+
+// Whether a command line is exactly words, a script's interpreter perhaps
+// before them. sway's own swaybg never is: sway names an output ("-o NAME")
+// before each output's picture.
+bool EndsWith(const QList<QByteArray>& line, const std::vector<std::string>& words)
+{
+    return std::size_t(line.size()) >= words.size() &&
+           std::equal(words.rbegin(), words.rend(), line.rbegin(),
+                      [](const std::string& word, const QByteArray& seen) { return seen == word.c_str(); });
+}
 
 }  // namespace
 
@@ -78,17 +96,19 @@ void SwaybgDesktop::install(const ClockPicture& clock)
 {
     const std::string& bitmapFile = clock.file;
     shown_.install(bitmapFile, [&](const std::string& shown) {
+        const std::vector<std::string> words = SwaybgWords(program_, shown);
         auto next = std::make_unique<QProcess>();
         next->setProgram(QString::fromStdString(program_));
-        next->setArguments({QStringLiteral("-i"), QString::fromStdString(shown), QStringLiteral("-m"),
-                            QStringLiteral("center"), QStringLiteral("-c"), QStringLiteral("#000000")});
+        QStringList arguments;
+        for (auto word = std::next(words.begin()); word != words.end(); ++word)
+            arguments << QString::fromStdString(*word);
+        next->setArguments(arguments);
         // What swaybg has to say goes to Kuvelo's own output; it reads nothing.
         next->setProcessChannelMode(QProcess::ForwardedChannels);
         next->setStandardInputFile(QProcess::nullDevice());
         // Started with the path's own bytes: QProcess hands its arguments
         // over as UTF-8, which a folder named in another encoding has none
         // of. Prepared here, since the child may only make the call.
-        const std::vector<std::string> words{program_, "-i", shown, "-m", "center", "-c", "#000000"};
         std::vector<char*> argv;
         for (const std::string& word : words)
             argv.push_back(const_cast<char*>(word.c_str()));
@@ -101,7 +121,9 @@ void SwaybgDesktop::install(const ClockPicture& clock)
             return;
         }
         // The old one goes only once the new one runs: where the new one
-        // fails, the last clock stays rather than nothing.
+        // fails, the last clock stays rather than nothing. A Kuvelo killed
+        // in between leaves both: the record names the old one, and the new
+        // one shows this folder's clock, so the next start ends both.
         End(running_);
         running_ = std::move(next);
     });
@@ -133,7 +155,11 @@ void SwaybgDesktop::endLeftOver(const std::string& running)
 
 void SwaybgDesktop::endOrphansShowing(const std::string& bitmapFile)
 {
-    const std::string shown[] = {bitmapFile, AlternateFile(bitmapFile, 'a'), AlternateFile(bitmapFile, 'b')};
+    // Kuvelo's swaybg shows an alternating name, or the bitmap itself where
+    // neither link nor copy could be made.
+    const std::vector<std::string> shown[] = {SwaybgWords(program_, bitmapFile),
+                                              SwaybgWords(program_, AlternateFile(bitmapFile, 'a')),
+                                              SwaybgWords(program_, AlternateFile(bitmapFile, 'b'))};
     const QDir processes(QStringLiteral("/proc"));
     for (const QString& entry : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isPid = false;
@@ -146,16 +172,10 @@ void SwaybgDesktop::endOrphansShowing(const std::string& bitmapFile)
         QFile cmdline(processes.filePath(entry) + QStringLiteral("/cmdline"));
         if (!cmdline.open(QIODevice::ReadOnly))
             continue;
-        QList<QByteArray> words = cmdline.readAll().split('\0');
-        if (!words.isEmpty() && words.last().isEmpty())
-            words.removeLast();
-        // The program as this backend starts it, then "-i" and the picture.
-        const auto program = std::find(words.begin(), words.end(), QByteArray::fromStdString(program_));
-        const auto picture = std::find(program, words.end(), QByteArrayLiteral("-i"));
-        if (program == words.end() || picture == words.end() || std::next(picture) == words.end())
-            continue;
-        const QByteArray file = *std::next(picture);
-        if (std::any_of(std::begin(shown), std::end(shown), [&](const std::string& name) { return file == name.c_str(); }))
+        QList<QByteArray> line = cmdline.readAll().split('\0');
+        if (!line.isEmpty() && line.last().isEmpty())
+            line.removeLast();
+        if (std::any_of(std::begin(shown), std::end(shown), [&](const auto& words) { return EndsWith(line, words); }))
             ::kill(pid, SIGTERM);
     }
 }

@@ -30,8 +30,10 @@ public:
     std::string leftRunning() override;
     // Ends the process recorded, where one with that id and start time runs.
     void endLeftOver(const std::string& running) override;
-    // Ends every swaybg of this user started, as this backend starts it, on
-    // bitmapFile or one of its alternating names.
+    // Ends every process of this user whose command line is the one this
+    // backend starts swaybg with, on bitmapFile or one of its alternating
+    // names: also the one a Kuvelo killed during a minute's change started.
+    // sway's own swaybg, which names its outputs, never matches.
     void endOrphansShowing(const std::string& bitmapFile) override;
 
 private:
