@@ -37,11 +37,13 @@ public slots:
     {
         QMutexLocker lock(&mutex);
         QVariantMap found;
+        const QString prefix = base == u"/" ? base : base + u'/';
         if (channel == kChannel)
             for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-                if (it.key().startsWith(base + u'/'))
+                if (it.key().startsWith(prefix))
                     found.insert(it.key(), it.value());
-        if (found.isEmpty())
+        // The whole channel comes even when it is empty.
+        if (found.isEmpty() && base != u"/")
             sendErrorReply(QStringLiteral("org.xfce.Xfconf.Error.InvalidProperty"),
                            QStringLiteral("Property \"%1\" does not exist on channel \"%2\"").arg(base, channel));
         return found;
@@ -92,8 +94,9 @@ protected:
     void SetUp() override { test::WriteFile(bitmap, "BM"); }
 
     // The properties with the clock up: each last-image among the given ones
-    // names the clock, centred (image style 1) on a solid field (colour style 0).
-    QVariantMap WithClock(QVariantMap properties, const QStringList& names) const
+    // names the clock, centred (image style 1) on a solid field (colour
+    // style 0) or the one given.
+    QVariantMap WithClock(QVariantMap properties, const QStringList& names, int colourStyle = 0) const
     {
         for (const QString& name : names) {
             if (!name.endsWith(QLatin1String("/last-image")))
@@ -101,7 +104,7 @@ protected:
             const QString backdrop = name.chopped(int(std::strlen("/last-image")));
             properties.insert(name, alternateA);
             properties.insert(backdrop + QStringLiteral("/image-style"), 1);
-            properties.insert(backdrop + QStringLiteral("/color-style"), 0);
+            properties.insert(backdrop + QStringLiteral("/color-style"), colourStyle);
         }
         return properties;
     }
@@ -118,7 +121,7 @@ TEST_F(XfceDesktopTest, SetsEveryLastImageAndRestoresThem)
         {QStringLiteral("/desktop-icons/style"), 2},
     };
     Xfconf* xfconf = Serve(startup);
-    XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("unused")}; });
+    XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("HDMI-1"), QStringLiteral("eDP-1")}; });
     const std::string record = desktop.currentWallpaper();
 
     desktop.install(bitmap);
@@ -144,6 +147,84 @@ TEST_F(XfceDesktopTest, CreatesOnePerMonitorWhereNoneExistsAndRemovesThemOnResto
 
     desktop.restore(record);
     EXPECT_EQ(xfconf->snapshot(), startup);
+}
+
+// What Debian's default profile puts beside the user's own backdrop:
+// numbered monitors without workspaces, which xfdesktop no longer draws. And
+// the backdrop of a monitor unplugged since.
+TEST_F(XfceDesktopTest, OnlyTheConnectedMonitorsBackdropsAreTheUsersAndGetTheClock)
+{
+    const QString shipped = QStringLiteral("/usr/share/images/desktop-base/default");
+    const QString own = QStringLiteral("/backdrop/screen0/monitorVNC-0/workspace0");
+    const QString photo = QStringLiteral("/home/u/photo.jpg");
+    QVariantMap startup{
+        {own + QStringLiteral("/last-image"), photo},
+        {own + QStringLiteral("/image-style"), 4},
+        {own + QStringLiteral("/rgba1"), QVariantList{0.2, 0.4, 0.6, 1.0}},
+        {QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"), QStringLiteral("/home/u/old.png")},
+    };
+    for (const QString& monitor : {QStringLiteral("monitor0"), QStringLiteral("monitor1")}) {
+        const QString numbered = QStringLiteral("/backdrop/screen0/") + monitor;
+        startup.insert(numbered + QStringLiteral("/last-image"), shipped);
+        startup.insert(numbered + QStringLiteral("/image-path"), shipped);
+        startup.insert(numbered + QStringLiteral("/color-style"), 1);
+    }
+    Xfconf* xfconf = Serve(startup);
+    XfceDesktop desktop(bus.client(), [] { return QStringList{QStringLiteral("VNC-0"), QStringLiteral("DP-1")}; });
+    const std::string record = desktop.currentWallpaper();
+    const UserWallpaper users{photo.toStdString(), WallpaperStyle::Scaled, qRgb(51, 102, 153)};
+    EXPECT_EQ(desktop.usersWallpaper(record), users);
+
+    desktop.install(bitmap);
+    // DP-1 has no backdrop of its own yet: it gets one.
+    EXPECT_EQ(xfconf->snapshot(),
+              WithClock(startup, {own + QStringLiteral("/last-image"),
+                                  QStringLiteral("/backdrop/screen0/monitorDP-1/workspace0/last-image")}));
+    EXPECT_EQ(desktop.usersWallpaper(record), users) << "with the clock up";
+
+    desktop.restore(record);
+    EXPECT_EQ(xfconf->snapshot(), startup);
+}
+
+// xfdesktop 4.20 draws a backdrop without a colour style transparent, which
+// is black, where 4.18 draws it solid (and transparent with leftovers of
+// earlier pictures); only 4.20 writes the migration mark.
+TEST_F(XfceDesktopTest, TheClockStandsOnTheColourTheBackdropShows)
+{
+    const QString backdrop = QStringLiteral("/backdrop/screen0/monitorVirtual-1/workspace0");
+    const QString image = backdrop + QStringLiteral("/last-image");
+    const QString colourStyle = backdrop + QStringLiteral("/color-style");
+    const std::pair<QString, QVariant> xfdesktop420{QStringLiteral("/last-settings-migration-version"), 1u};
+    const struct {
+        const char* name;
+        QVariantMap properties;
+        int clockColourStyle;
+    } rows[] = {
+        {"4.18: no colour style is solid", {}, 0},
+        {"4.20: no colour style is transparent", {xfdesktop420}, 3},
+        {"4.20: a gradient", {xfdesktop420, {colourStyle, 2}}, 0},
+        {"4.20: transparent", {xfdesktop420, {colourStyle, 3}}, 3},
+        {"4.18: transparent", {{colourStyle, 3}}, 0},
+    };
+    Xfconf* xfconf = Serve({});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QVariantMap startup = row.properties;
+        startup.insert(image, QStringLiteral("/home/u/sea.png"));
+        startup.insert(backdrop + QStringLiteral("/rgba1"), QVariantList{0.2, 0.4, 0.6, 1.0});
+        {
+            QMutexLocker lock(&xfconf->mutex);
+            xfconf->properties = startup;
+        }
+        XfceDesktop desktop(bus.client());
+        const std::string record = desktop.currentWallpaper();
+        desktop.install(bitmap);
+        EXPECT_EQ(xfconf->snapshot(), WithClock(startup, {image}, row.clockColourStyle));
+        desktop.install(bitmap);
+        EXPECT_EQ(xfconf->snapshot().value(colourStyle), QVariant(row.clockColourStyle)) << "the next minute";
+        desktop.restore(record);
+        EXPECT_EQ(xfconf->snapshot(), startup);
+    }
 }
 
 TEST_F(XfceDesktopTest, StylesComeBackExactlyWithTheirTypes)
@@ -241,6 +322,8 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
     const QString rgba = backdrop + QStringLiteral("/rgba1");
     const QVariant blue = QVariantList{0.2, 0.4, 0.6, 1.0};
     const QRgb blueRgb = qRgb(51, 102, 153);
+    const QRgb black = qRgb(0, 0, 0);
+    const std::pair<QString, QVariant> xfdesktop420{QStringLiteral("/last-settings-migration-version"), 1u};
     const QString sea = QStringLiteral("/home/u/it's a \"sea\".jpg");
     const struct {
         const char* name;
@@ -253,6 +336,10 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
         {"spanning", {{image, sea}, {imageStyle, 6}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Spanned, qRgb(0, 0, 0)}},
         {"centred on a gradient", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}}, std::nullopt},
         {"centred on a colour xfconf does not hold", {{image, sea}, {imageStyle, 1}}, std::nullopt},
+        {"4.18: transparent, with leftovers", {{image, sea}, {imageStyle, 4}, {colourStyle, 3}, {rgba, blue}}, std::nullopt},
+        {"4.20: transparent is black", {{image, sea}, {imageStyle, 4}, {colourStyle, 3}, {rgba, blue}, xfdesktop420}, UserWallpaper{sea.toStdString(), WallpaperStyle::Scaled, black}},
+        {"4.20: no colour style is transparent", {{image, sea}, {imageStyle, 1}, {rgba, blue}, xfdesktop420}, UserWallpaper{sea.toStdString(), WallpaperStyle::Centred, black}},
+        {"4.20: solid without a colour is white", {{image, sea}, {imageStyle, 0}, {colourStyle, 0}, xfdesktop420}, UserWallpaper{{}, WallpaperStyle::None, qRgb(255, 255, 255)}},
     };
     Xfconf* xfconf = Serve({});
     const auto set = [&](const QVariantMap& properties) {

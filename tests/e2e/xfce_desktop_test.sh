@@ -2,7 +2,8 @@
 # Xfce: a real xfdesktop draws the backdrop from a real xfconfd, both on the
 # test's own bus. With the image style "none" the desktop shows no picture at
 # all; the clock must still stand at its own size at the centre, on the
-# backdrop's own colour, and every property must come back as it was.
+# backdrop's colour as xfdesktop shows it, and every property must come back
+# as it was.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/real_desktop.sh"
 
@@ -16,12 +17,19 @@ backdrop=/backdrop/screen0/monitorscreen/workspace0
 xfconf-query -c xfce4-desktop -n -p "$backdrop/last-image" -t string -s "$WORK/user's wallpaper.png"
 xfconf-query -c xfce4-desktop -n -p "$backdrop/image-style" -t int -s 0
 xfconf-query -c xfce4-desktop -n -p "$backdrop/rgba1" -t double -s 0.2 -t double -s 0.4 -t double -s 0.6 -t double -s 1
-field_colour=51,102,153
+# No colour style: xfdesktop 4.18 draws the colour solid, 4.20 draws the
+# backdrop transparent, which shows black.
+case $(xfdesktop --version | head -n 1) in
+*" 4.18."*) field_colour=51,102,153 ;;
+*) field_colour=0,0,0 ;;
+esac
 desktop_store() { xfconf_store; }
 
 xfdesktop --disable-wm-check >"$WORK/xfdesktop.log" 2>&1 &
 PIDS+=($!)
+# The window first: the screen is black before xfdesktop draws anything.
 backdrop_drawn() {
+    xdotool search --onlyvisible --classname '^xfdesktop$' >/dev/null || return 1
     capture_root "$WORK/start.png"
     [ "$(pixel "$WORK/start.png" 400 590)" = "$field_colour" ]
 }

@@ -3,14 +3,42 @@
 # photograph zoomed to fill; while the clock is up the screen is that
 # wallpaper with Kuvelo's clock at the centre, as --render draws it; after
 # SIGTERM and after the window is closed the desktop and every property of
-# xfconf are back as they were.
+# xfconf are back as they were. Beside the user's backdrop xfconfd reads a
+# distribution's default profile, as Debian's names its own picture for
+# numbered monitors xfdesktop no longer draws: never the user's wallpaper.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/real_desktop.sh"
 source "$(dirname "$0")/over_desktop.sh"
 
 make_program_dir
 start_x 800x600x24
+shipped="$WORK/share/images/distribution-default.png"
+mkdir -p "${shipped%/*}" "$WORK/xdg/xfce4/xfconf/xfce-perchannel-xml"
+/usr/bin/convert -size 1000x700 gradient:navy-white "$shipped"
+numbered_monitor() {
+    cat <<XML
+      <property name="$1" type="empty">
+        <property name="color-style" type="int" value="1"/>
+        <property name="image-path" type="string" value="$shipped"/>
+        <property name="last-image" type="string" value="$shipped"/>
+      </property>
+XML
+}
+cat >"$WORK/xdg/xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-desktop" version="1.0">
+  <property name="backdrop" type="empty">
+    <property name="screen0" type="empty">
+$(numbered_monitor monitor0)
+$(numbered_monitor monitor1)
+    </property>
+  </property>
+</channel>
+XML
+export XDG_CONFIG_DIRS="$WORK/xdg:${XDG_CONFIG_DIRS:-/etc/xdg}"
 start_xfconfd
+[ "$(xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitor0/last-image)" = "$shipped" ] ||
+    fail "xfconfd did not read the default profile"
 
 backdrop=/backdrop/screen0/monitorscreen/workspace0
 photo="$WORK/home/user's photo.png"

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QVariantMap>
 #include <QtGlobal>
@@ -29,28 +30,42 @@ namespace {
 const DBusObject kXfconf{QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
                          QStringLiteral("org.xfce.Xfconf")};
 const QString kChannel = QStringLiteral("xfce4-desktop");
-const QString kBackdrop = QStringLiteral("/backdrop");
+const QString kMonitorPrefix = QStringLiteral("/backdrop/screen0/monitor");
 const QString kLastImage = QStringLiteral("/last-image");
 const QString kPropertiesKey = QStringLiteral("last-image");
 const QString kStylesKey = QStringLiteral("style");
 const QString kFallbackMonitor = QStringLiteral("0");
+// Written by xfdesktop 4.20 at every start, and by no earlier version.
+const QString kMigrationVersion = QStringLiteral("/last-settings-migration-version");
+
+// xfdesktop's colour styles (1 and 2 are gradients); transparent shows black.
+constexpr int kSolid = 0;
+constexpr int kTransparent = 3;
 
 QDBusMessage Call(const QDBusConnection& bus, const QString& method, const QVariantList& arguments)
 {
     return CallMethod(bus, kXfconf, method, arguments);
 }
 
-// Every property under /backdrop with its value; nullopt when xfconf does
-// not answer at all (a channel without /backdrop yet answers with an error too).
-std::optional<QVariantMap> Backdrops(const QDBusConnection& bus)
+// Every property of the desktop's channel with its value; nullopt when
+// xfconf does not answer at all. The whole channel, not /backdrop alone:
+// the one property that tells xfdesktop 4.20 lies outside it.
+std::optional<QVariantMap> Channel(const QDBusConnection& bus)
 {
-    const QDBusMessage reply = Call(bus, QStringLiteral("GetAllProperties"), {kChannel, kBackdrop});
+    const QDBusMessage reply = Call(bus, QStringLiteral("GetAllProperties"), {kChannel, QStringLiteral("/")});
     if (Failed(reply)) {
         if (reply.errorName().startsWith(QLatin1String("org.xfce.Xfconf.Error")))
             return QVariantMap();
         return std::nullopt;
     }
     return FirstArgumentMap(reply);
+}
+
+// Whether xfdesktop 4.20 or later draws the channel: with no colour style
+// set it draws transparent (4.18: solid), and with no "rgba1" white.
+bool DrawsLike420(const QVariantMap& channel)
+{
+    return channel.contains(kMigrationVersion);
 }
 
 QStringList ApplicationScreens()
@@ -62,35 +77,85 @@ QStringList ApplicationScreens()
     return names;
 }
 
-// The last-image properties install sets: every one there is, or where there
-// is none yet, one for the first workspace of each monitor.
-QStringList ImageProperties(const QVariantMap& backdrops, const std::function<QStringList()>& monitors)
+// The monitor a workspace's last-image property is of
+// ("/backdrop/screen0/monitorHDMI-1/workspace0/last-image": "HDMI-1"); nullopt
+// for any other property, such as the workspace-less ones of the numbered
+// monitors a distribution's default profile may hold, which xfdesktop no
+// longer draws.
+std::optional<QString> MonitorOf(const QString& property)
 {
-    QStringList properties;
-    for (auto it = backdrops.cbegin(); it != backdrops.cend(); ++it)
-        if (it.key().endsWith(kLastImage))
-            properties << it.key();
-    if (properties.isEmpty()) {
-        QStringList names = monitors();
+    static const QRegularExpression kWorkspaceImage(QLatin1Char('^') + QRegularExpression::escape(kMonitorPrefix) +
+                                                    QStringLiteral("([^/]+)/workspace[0-9]+") +
+                                                    QRegularExpression::escape(kLastImage) + QLatin1Char('$'));
+    const QRegularExpressionMatch match = kWorkspaceImage.match(property);
+    return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
+}
+
+// The last-image properties install sets: those of every workspace of each
+// connected monitor, by the names xfdesktop gives them (their RandR
+// outputs), or the first workspace's where a monitor has none yet, in the
+// monitors' order. A monitor not connected (an unplugged one, one only a
+// default profile names) is left alone. Where no monitor is known, every
+// workspace's there is.
+QStringList ImageProperties(const QVariantMap& channel, const std::function<QStringList()>& monitors)
+{
+    std::map<QString, QStringList> ofMonitor;
+    for (auto it = channel.cbegin(); it != channel.cend(); ++it)
+        if (const std::optional<QString> monitor = MonitorOf(it.key()))
+            ofMonitor[*monitor] << it.key();
+    QStringList names = monitors();
+    if (names.isEmpty()) {
+        for (const auto& [monitor, properties] : ofMonitor)
+            names << monitor;
         if (names.isEmpty())
             names << kFallbackMonitor;
-        for (const QString& monitor : names)
-            properties << kBackdrop + QStringLiteral("/screen0/monitor") + monitor + QStringLiteral("/workspace0") +
-                              kLastImage;
+    }
+    QStringList properties;
+    for (const QString& monitor : names) {
+        const auto found = ofMonitor.find(monitor);
+        if (found != ofMonitor.end())
+            properties << found->second;
+        else
+            properties << kMonitorPrefix + monitor + QStringLiteral("/workspace0") + kLastImage;
     }
     return properties;
 }
 
+std::optional<QVariant> ValueIn(const QVariantMap& channel, const QString& property)
+{
+    const auto it = channel.constFind(property);
+    return it == channel.cend() ? std::nullopt : std::optional<QVariant>(*it);
+}
+
+// The colour style xfdesktop draws for a value of the property (nullopt: not set).
+int ColourStyleShown(const QVariantMap& channel, const std::optional<QVariant>& value)
+{
+    if (value)
+        return value->toInt();
+    return DrawsLike420(channel) ? kTransparent : kSolid;
+}
+
+// Whether the backdrop shows plain black around its picture: transparent on
+// xfdesktop 4.20. 4.18 draws transparent unreliably, with pieces of what it
+// showed before.
+bool ShowsBlack(const QVariantMap& channel, const std::optional<QVariant>& colourStyle)
+{
+    return DrawsLike420(channel) && ColourStyleShown(channel, colourStyle) == kTransparent;
+}
+
 // The style properties beside a last-image property, with their values while
-// the clock is up (xfdesktop: image style 1 is centred, colour style 0 solid).
+// the clock is up: the image centred (xfdesktop's style 1), on a solid field
+// of the backdrop's colour, or on the black the backdrop shows already.
 struct StyleProperty {
     QString property;
     int clock;
 };
-std::vector<StyleProperty> StylesBeside(const QString& imageProperty)
+std::vector<StyleProperty> StylesBeside(const QString& imageProperty, const QVariantMap& channel)
 {
     const QString backdrop = imageProperty.chopped(kLastImage.size());
-    return {{backdrop + QStringLiteral("/image-style"), 1}, {backdrop + QStringLiteral("/color-style"), 0}};
+    const QString colourStyle = backdrop + QStringLiteral("/color-style");
+    const bool black = ShowsBlack(channel, ValueIn(channel, colourStyle));
+    return {{backdrop + QStringLiteral("/image-style"), 1}, {colourStyle, black ? kTransparent : kSolid}};
 }
 
 // xfdesktop's image styles, by their numbers.
@@ -129,12 +194,6 @@ std::optional<QRgb> ColourOf(const QVariant& value)
         return std::nullopt;
     const auto channel = [&](int i) { return int(std::lround(std::clamp(parts[i], 0.0, 1.0) * 255)); };
     return qRgb(channel(0), channel(1), channel(2));
-}
-
-std::optional<QVariant> ValueIn(const QVariantMap& backdrops, const QString& property)
-{
-    const auto it = backdrops.constFind(property);
-    return it == backdrops.cend() ? std::nullopt : std::optional<QVariant>(*it);
 }
 
 // A style as the record holds it: its D-Bus type with the number, so that it
@@ -205,17 +264,17 @@ XfceDesktop::XfceDesktop(QDBusConnection bus, std::function<QStringList()> monit
 
 std::string XfceDesktop::currentWallpaper()
 {
-    const std::optional<QVariantMap> backdrops = Backdrops(bus_);
-    if (!backdrops)
+    const std::optional<QVariantMap> channel = Channel(bus_);
+    if (!channel)
         return {};
     QJsonObject images;
     QJsonObject styles;
-    for (const QString& image : ImageProperties(*backdrops, monitors_)) {
-        const Value value = ValueIn(*backdrops, image);
+    for (const QString& image : ImageProperties(*channel, monitors_)) {
+        const Value value = ValueIn(*channel, image);
         found_[image] = value;
         images.insert(image, value ? QJsonValue(value->toString()) : QJsonValue());
-        for (const StyleProperty& style : StylesBeside(image)) {
-            const Value found = ValueIn(*backdrops, style.property);
+        for (const StyleProperty& style : StylesBeside(image, *channel)) {
+            const Value found = ValueIn(*channel, style.property);
             const QJsonValue json = StyleToJson(found);
             if (json.isUndefined())
                 continue;
@@ -235,17 +294,17 @@ void XfceDesktop::install(const ClockPicture& clock)
     // file. Said at start; the backdrops are left alone.
     if (!IsValidUtf8(bitmapFile))
         return;
-    const std::optional<QVariantMap> backdrops = Backdrops(bus_);
-    if (!backdrops)
+    const std::optional<QVariantMap> channel = Channel(bus_);
+    if (!channel)
         return;
     // A property that no longer holds what the last minute wrote was set by
     // the user meanwhile: that is what comes back when the clock goes.
     for (const auto& [property, value] : wrote_) {
-        const Value now = ValueIn(*backdrops, property);
+        const Value now = ValueIn(*channel, property);
         if (now != value)
             chosen_[property] = now;
     }
-    const QStringList images = ImageProperties(*backdrops, monitors_);
+    const QStringList images = ImageProperties(*channel, monitors_);
     // A whole-screen picture of several monitors: each monitor's backdrops
     // get its own part, known by the monitor's name in the property (the
     // monitors are named in the order the picture has them). Where a name
@@ -267,7 +326,7 @@ void XfceDesktop::install(const ClockPicture& clock)
     // install creates goes again).
     const auto remember = [&](const QString& property) {
         if (!found_.count(property))
-            found_[property] = ValueIn(*backdrops, property);
+            found_[property] = ValueIn(*channel, property);
     };
     for (const QString& image : images) {
         // The picture before its style: xfdesktop 4.18 can crash when a
@@ -277,10 +336,10 @@ void XfceDesktop::install(const ClockPicture& clock)
         const QVariant file = fileFor(image);
         SetProperty(bus_, image, file);
         wrote_[image] = file;
-        for (const StyleProperty& style : StylesBeside(image)) {
+        for (const StyleProperty& style : StylesBeside(image, *channel)) {
             remember(style.property);
             const QVariant value(style.clock);
-            if (ValueIn(*backdrops, style.property) != value)
+            if (ValueIn(*channel, style.property) != value)
                 SetProperty(bus_, style.property, value);
             wrote_[style.property] = value;
         }
@@ -290,14 +349,14 @@ void XfceDesktop::install(const ClockPicture& clock)
 
 std::optional<UserWallpaper> XfceDesktop::usersWallpaper(const std::string& recorded)
 {
-    const std::optional<QVariantMap> backdrops = Backdrops(bus_);
-    if (!backdrops)
+    const std::optional<QVariantMap> channel = Channel(bus_);
+    if (!channel)
         return std::nullopt;
     const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(recorded)).object();
     // What restore would give back: the value shown now where it is not
     // the clock's, else the user's choice meanwhile, the record, what was found.
     const auto users = [&](const QString& property, bool isStyle) -> Value {
-        const Value now = ValueIn(*backdrops, property);
+        const Value now = ValueIn(*channel, property);
         const auto wrote = wrote_.find(property);
         if (wrote == wrote_.end() || now != wrote->second)
             return now;
@@ -310,28 +369,30 @@ std::optional<UserWallpaper> XfceDesktop::usersWallpaper(const std::string& reco
             return found->second;
         return std::nullopt;
     };
-    const QStringList images = ImageProperties(*backdrops, monitors_);
+    const QStringList images = ImageProperties(*channel, monitors_);
     if (images.isEmpty())
         return std::nullopt;
     // The first monitor's first workspace stands for all.
     const QString image = images.constFirst();
     const Value picture = users(image, false);
-    const std::vector<StyleProperty> styles = StylesBeside(image);
+    const std::vector<StyleProperty> styles = StylesBeside(image, *channel);
     const Value imageStyle = users(styles[0].property, true);
     const Value colourStyle = users(styles[1].property, true);
-    // xfdesktop's defaults: zoomed, on a solid colour.
+    // xfdesktop's default image style: zoomed.
     const std::optional<WallpaperStyle> style = StyleOf(imageStyle ? imageStyle->toInt() : 5);
     if (!style || !picture)
         return std::nullopt;
-    UserWallpaper wallpaper{picture->toString().toStdString(), *style, qRgb(0, 0, 0)};
+    const Value rgba = ValueIn(*channel, image.chopped(kLastImage.size()) + QStringLiteral("/rgba1"));
+    std::optional<QRgb> colour;  // unknown: a gradient, or a colour of xfdesktop's own
+    if (ShowsBlack(*channel, colourStyle))
+        colour = qRgb(0, 0, 0);
+    else if (ColourStyleShown(*channel, colourStyle) == kSolid)
+        colour = rgba ? ColourOf(*rgba) : DrawsLike420(*channel) ? std::optional(qRgb(255, 255, 255)) : std::nullopt;
     const bool colourShows = *style == WallpaperStyle::None || *style == WallpaperStyle::Centred ||
                              *style == WallpaperStyle::Scaled;
-    const Value rgba = ValueIn(*backdrops, image.chopped(kLastImage.size()) + QStringLiteral("/rgba1"));
-    const std::optional<QRgb> colour = rgba ? ColourOf(*rgba) : std::nullopt;
-    if (colourShows && (!colour || (colourStyle && colourStyle->toInt() != 0)))
-        return std::nullopt;  // a gradient, or a colour of xfdesktop's own
-    if (colour)
-        wallpaper.colour = *colour;
+    if (colourShows && !colour)
+        return std::nullopt;
+    UserWallpaper wallpaper{picture->toString().toStdString(), *style, colour.value_or(qRgb(0, 0, 0))};
     if (*style == WallpaperStyle::None)
         wallpaper.picture.clear();
     return wallpaper;
@@ -342,8 +403,8 @@ void XfceDesktop::restore(const std::string& wallpaper)
     const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(wallpaper)).object();
     const QJsonObject images = record.value(kPropertiesKey).toObject();
     const QJsonObject styles = record.value(kStylesKey).toObject();
-    const std::optional<QVariantMap> backdrops = Backdrops(bus_);
-    if (backdrops) {
+    const std::optional<QVariantMap> channel = Channel(bus_);
+    if (channel) {
         // What install writes, and what a record from a run that ended
         // without its restore names.
         std::map<QString, std::optional<Value>> recorded;
@@ -357,7 +418,7 @@ void XfceDesktop::restore(const std::string& wallpaper)
         for (const auto& [property, value] : recorded)
             properties.insert(property);
         for (const QString& property : properties) {
-            const Value now = ValueIn(*backdrops, property);
+            const Value now = ValueIn(*channel, property);
             // Kuvelo's own value is what the clock wrote while it is up, and
             // otherwise what was found; anything else is the user's choice.
             const auto wrote = wrote_.find(property);
@@ -381,7 +442,7 @@ void XfceDesktop::restore(const std::string& wallpaper)
                 SetProperty(bus_, property, *target);
             }
         }
-        if (const std::optional<QVariantMap> after = Backdrops(bus_))
+        if (const std::optional<QVariantMap> after = Channel(bus_))
             for (const QString& property : properties)
                 found_[property] = ValueIn(*after, property);
     }

@@ -15,31 +15,38 @@
 namespace kuvelo {
 
 // Xfce's wallpaper: the "last-image" properties of xfconf's xfce4-desktop
-// channel, one per monitor and workspace, over D-Bus. While the clock is up
-// each of them shows it at its own size, centred, on a plain field of that
-// backdrop's own colour: its "image-style" is centred and its "color-style"
-// solid; the colours themselves are left alone.
+// channel, one per connected monitor and workspace, over D-Bus. While the
+// clock is up each of them shows it at its own size, centred, on a plain
+// field of that backdrop's own colour: its "image-style" is centred and its
+// "color-style" solid (on xfdesktop 4.20, transparent where the backdrop
+// shows that already, which is black); the colours themselves are left
+// alone. Properties of monitors xfdesktop does not draw, such as a
+// distribution's default profile's numbered ones, are never touched.
 class XfceDesktop final : public Desktop {
 public:
-    // monitors names the connected monitors, for a desktop that has no
-    // wallpaper property yet; by default the names of the application's screens.
+    // monitors names the connected monitors as xfdesktop does (their RandR
+    // outputs), in their order; by default the names of the application's
+    // screens. Where it names none, every monitor's properties count.
     explicit XfceDesktop(QDBusConnection bus = QDBusConnection::sessionBus(),
                          std::function<QStringList()> monitors = {});
 
-    // A JSON object: "last-image" maps every last-image property (or, where
-    // none exists yet, the ones install would create) to its value, and
-    // "style" each of their image and colour styles to its typed value; null
-    // where the property does not exist. Empty when xfconf does not answer.
+    // A JSON object: "last-image" maps every last-image property of the
+    // connected monitors (or, where a monitor has none yet, the one install
+    // would create) to its value, and "style" each of their image and colour
+    // styles to its typed value; null where the property does not exist.
+    // Empty when xfconf does not answer.
     std::string currentWallpaper() override;
-    // Sets every last-image property to the clock bitmap (under its
-    // alternating name), creating one per monitor where none exists, with
-    // the centred image style and the solid colour style beside each. A
-    // whole-screen picture of several monitors gives each monitor's
-    // backdrops its part ("Kuvelo-N.bmp"), the monitors named by monitors.
+    // Sets those last-image properties to the clock bitmap (under its
+    // alternating name), creating one for a monitor that has none, with the
+    // clock's image and colour styles beside each. A whole-screen picture of
+    // several monitors gives each monitor's backdrops its part
+    // ("Kuvelo-N.bmp"), the monitors named by monitors.
     void install(const ClockPicture& clock) override;
     // The first monitor's picture and style as restore would give them
-    // back, on its "rgba1" colour; not known where a gradient or a colour
-    // xfconf does not hold shows around the picture.
+    // back, on its colour as xfdesktop draws it (4.20 draws a backdrop
+    // without a colour style transparent, which is black; 4.18 solid); not
+    // known where a gradient, 4.18's transparent or a colour xfconf does not
+    // hold shows around the picture.
     std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
     // Puts back each property install writes as the text records it (null:
     // removes it); where the text lacks one (a record of the images alone, as
