@@ -19,7 +19,7 @@ touch "$XDG_DATA_HOME/gnome-shell/lock-warning-shown"
 start_x 800x600x24 no-wm
 if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$WORK"
-    chown -R 65534:65534 "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
+    give_to_nobody "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
     AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 as_user() { "${AS[@]}" "$@"; }

@@ -254,6 +254,21 @@ signal_kuvelo() {
     fi
 }
 
+# Hands the test's own files to the user nobody, for components that refuse
+# to run as root; never a path outside the test's folder (a HOME that is
+# still the caller's would hand over theirs).
+give_to_nobody() {
+    local path
+    [ -n "${WORK:-}" ] && [ -d "$WORK" ] || fail "no test folder to hand to nobody"
+    for path in "$@"; do
+        case $(realpath -m -- "$path") in
+            "$WORK"/?*) ;;
+            *) fail "refusing to hand $path, outside $WORK, to nobody" ;;
+        esac
+    done
+    chown -R 65534:65534 -- "$@"
+}
+
 # The error boxes open: dialogs titled Kuvelo that the window manager keeps,
 # shown or minimised.
 open_boxes() {

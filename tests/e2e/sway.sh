@@ -6,7 +6,7 @@
 unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SWAYSOCK
 if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$WORK"
-    chown -R 65534:65534 "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
+    give_to_nobody "$PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
     AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 
