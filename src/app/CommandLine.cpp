@@ -123,6 +123,53 @@ bool EndsWith(const std::string& file, const char* ending)
     return QString::fromStdString(file).endsWith(QLatin1String(ending), Qt::CaseInsensitive);
 }
 
+// Qt's parser words its mistakes in English; the command line says them in
+// its own words, which are Japanese as the window's are. Qt stops at the first
+// option it cannot take, so the words are walked as it walks them.
+std::string ParserMistake(const QCommandLineParser& parser, const QStringList& words,
+                          const QList<QCommandLineOption>& options)
+{
+    // The words keep their bytes here too: a name in another code page is
+    // said as it was typed.
+    if (!parser.unknownOptionNames().isEmpty())
+        return WordBytes(QStringLiteral("--") + parser.unknownOptionNames().front() +
+                         QStringLiteral(" という指定はありません"));
+    for (qsizetype i = 1; i < words.size() && words[i] != QStringLiteral("--"); ++i) {
+        const QString& word = words[i];
+        if (!word.startsWith(QLatin1Char('-')) || word == QStringLiteral("-"))
+            continue;
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        QString name = equals < 0 ? word : word.left(equals);
+        while (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        for (const QCommandLineOption& option : options) {
+            if (!option.names().contains(name))
+                continue;
+            const bool takesValue = !option.valueName().isEmpty();
+            if (takesValue && equals < 0 && i + 1 == words.size())
+                return WordBytes(QStringLiteral("--") + name + QStringLiteral(" の後に ") + option.valueName() +
+                                 QStringLiteral(" を指定してください"));
+            if (!takesValue && equals >= 0)
+                return WordBytes(QStringLiteral("--") + name + QStringLiteral(" は値をとりません: ") + Quoted(word));
+            if (takesValue && equals < 0)
+                ++i;
+        }
+    }
+    return "指定が正しくありません";
+}
+
+// Whichever of --help and --version comes first is answered, as GNU programs do.
+std::optional<CommandLine::Action> Answer(const QCommandLineParser& parser)
+{
+    for (const QString& name : parser.optionNames()) {
+        if (name == QStringLiteral("help") || name == QStringLiteral("h"))
+            return CommandLine::Action::Help;
+        if (name == QStringLiteral("version"))
+            return CommandLine::Action::Version;
+    }
+    return std::nullopt;
+}
+
 bool IsThemeOf(const std::string& envIni, const std::string& name)
 {
     if (SameProfileName(name, envini::kDefaultSection))
@@ -217,22 +264,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     const QCommandLineOption version(QStringLiteral("version"));
     // Alone it is no command (IsShowRequest); here only to say so.
     const QCommandLineOption show(QStringLiteral("show"));
-    parser.addOptions({render, theme, time, scale, smooth, check, help, version, over, size, style, place, margin, show});
+    const QList<QCommandLineOption> options{render, theme, time, scale, smooth, check, help,
+                                            version, over, size, style, place, margin, show};
+    parser.addOptions(options);
 
     QStringList words{QStringLiteral("kuvelo")};
     for (const std::string& word : arguments)
         words << WordText(word);
     if (!parser.parse(words))
-        return Mistake(Utf8(parser.errorText()));
+        return Mistake(ParserMistake(parser, words, options));
 
     CommandLine line;
     const QStringList positional = parser.positionalArguments();
-    if (parser.isSet(help)) {
-        line.action = CommandLine::Action::Help;
-        return line;
-    }
-    if (parser.isSet(version)) {
-        line.action = CommandLine::Action::Version;
+    if (const std::optional<CommandLine::Action> answer = Answer(parser)) {
+        line.action = *answer;
         return line;
     }
     if (parser.isSet(show))
@@ -279,7 +324,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     request.style.smooth = parser.isSet(smooth);
     if (parser.isSet(over)) {
-        request.over = Utf8(parser.value(over));
+        request.over = WordBytes(parser.value(over));
         static const QRegularExpression sizeForm(QStringLiteral("^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$"));
         const QRegularExpressionMatch match = sizeForm.match(parser.value(size));
         if (!match.hasMatch() || request.over.empty())
@@ -353,7 +398,12 @@ Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, 
     }
 
     // As the tick composes it: the user's picture is read as the desktop's.
-    const QImage wallpaper = ReadWallpaperPicture(request.over);
+    const QImage wallpaper = WithReason(request.over, std::numeric_limits<int64_t>::max(), [&] {
+        std::string head;
+        if (ReadRegularFilePrefix(request.over, 2, head) != ReadStatus::Read)
+            throw Error::format(msg::kCannotOpen, request.over);
+        return ReadWallpaperPicture(request.over);
+    });
     if (wallpaper.isNull())
         throw Error(std::string(msg::kInvalidBitmap) + " (" + request.over + ")");
     WallpaperComposer composer([&](const std::string&) { return wallpaper; });
@@ -410,10 +460,16 @@ int RunCommandLine(int argc, char* argv[])
                           "  --check FILE... 針のファイルを読み、問題を FILE:行:桁: の形で示します\n"
                           "  --show          動いている時計のウィンドウを前に出します (なければ時計を起動します)\n"
                           "  --help          この説明を示します\n"
-                          "  --version       版を示します\n");
+                          "  --version       版と著作権、ライセンスを示します\n");
         return kDone;
     case CommandLine::Action::Version:
-        Print(stdout, std::string("Kuvelo ") + KUVELO_VERSION + "\n");
+        Print(stdout, std::string("Kuvelo ") + KUVELO_VERSION +
+                          "\n"
+                          "Copyright (C) 2026 the Kuvelo developers\n"
+                          "ライセンス GPL-3.0-or-later: GNU 一般公衆利用許諾書 第 3 版以降 "
+                          "<https://www.gnu.org/licenses/gpl.html>\n"
+                          "これはフリーソフトウェアです。自由に変更し、再配布できます。"
+                          "法律の許す限り、まったくの無保証です。\n");
         return kDone;
     case CommandLine::Action::Usage:
         Print(stderr, "kuvelo: " + line.error + "\n" + kUsage);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program as a command: --render with no display at all, --check's report
-# and exit status, mistakes in the words, names in any code page, the reason
-# a file is refused; then a window at twice the pixel
+# and exit status, mistakes in the words in one language, --version and
+# --help, names in any code page, the reason a file is refused; then a window at twice the pixel
 # ratio under Xvfb shows exactly what --render --scale 2 draws.
 source "$(dirname "$0")/lib.sh"
 
@@ -22,18 +22,35 @@ kuvelo --render "$WORK/clock3.png" --time 10:08 --scale 3 --smooth --theme 猫 |
 [ "$(/usr/bin/convert "$WORK/clock3.png" -format '%w %h' info:)" = "480 480" ] || fail "--scale 3 is not three times the cat"
 ls "$WORK"/.*clock* 2>/dev/null && fail "a temporary file was left beside the picture"
 
-# Mistakes in the words: exit status 2 and a usage line.
-set +e
-kuvelo --bogus 2>"$WORK/err"; status=$?
-set -e
-[ $status -eq 2 ] || fail "an unknown option gave $status, not 2"
-grep -q '^使い方: kuvelo' "$WORK/err" || fail "no usage line for an unknown option"
-set +e
-kuvelo --render "$WORK/x.png" --time 9:75 2>"$WORK/err"; status=$?
-set -e
-[ $status -eq 2 ] && grep -q "'9:75'" "$WORK/err" || fail "a bad --time was not refused clearly"
-kuvelo --version | grep -q '^Kuvelo ' || fail "--version"
-kuvelo --help | grep -q -- '--check' || fail "--help does not tell of --check"
+# Mistakes in the words: exit status 2, what is wrong and a usage line, all
+# in Japanese under an English locale too, Qt's parser's own mistakes included.
+# Left of a message once option names and the usage's placeholders are gone:
+# no English word.
+english() { sed -E 's/-{1,2}[a-z][a-z=0-9-]*//g; s/WxH|HH:MM|[A-Z]{2,}|kuvelo//g' "$1" | grep -E '[A-Za-z]{2,}'; }
+while IFS='|' read -r words says; do
+    set +e
+    # shellcheck disable=SC2086
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 kuvelo $words 2>"$WORK/err" >/dev/null; status=$?
+    set -e
+    [ $status -eq 2 ] || fail "'$words' gave $status, not 2"
+    grep -qF -- "$says" "$WORK/err" || fail "'$words' did not say '$says': $(cat "$WORK/err")"
+    grep -q '^使い方: kuvelo' "$WORK/err" || fail "no usage line for '$words'"
+    ! english "$WORK/err" || fail "'$words' spoke English: $(english "$WORK/err")"
+done <<'CASES'
+--bogus|--bogus という指定はありません
+-bogus --bogus2|という指定はありません
+--render|--render の後に FILE を指定してください
+--render x.png --theme|--theme の後に NAME を指定してください
+--render x.png --smooth=yes|--smooth は値をとりません
+--render x.png --time 9:75|'9:75'
+CASES
+# The first of --help and --version is answered.
+LANG=C.UTF-8 kuvelo --version >"$WORK/out" || fail "--version failed"
+head -n 1 "$WORK/out" | grep -qx 'Kuvelo [0-9.]*' || fail "--version's first line: $(head -n 1 "$WORK/out")"
+grep -q '^Copyright (C) 20[0-9]* ' "$WORK/out" && grep -q 'GPL-3.0-or-later' "$WORK/out" ||
+    fail "--version has no copyright or licence: $(cat "$WORK/out")"
+kuvelo --version --help | cmp -s - "$WORK/out" || fail "--version --help did not print the version"
+kuvelo --help --version | grep -q -- '--check' || fail "--help --version did not print the help"
 
 # --check: quiet and 0 for the samples, compiler-style lines and 1 for a broken file.
 kuvelo --check "$PROGRAM_DIR"/*.hnd >"$WORK/out" || fail "--check refused a sample: $(cat "$WORK/out")"
@@ -56,6 +73,13 @@ mkdir "$sjis"
 kuvelo --render "$sjis/r.bmp" --time 10:08 || fail "--render into a code page 932 folder failed"
 [ -f "$sjis/r.bmp" ] || fail "--render did not write into the code page 932 folder"
 
+# --over takes its name as the bytes given, as --render does.
+mkdir "$WORK/caf"$'\xe9'
+cp "$PROGRAM_DIR/rabbit.bmp" "$WORK/caf"$'\xe9'"/photo.bmp"
+kuvelo --render "$WORK/o-over.png" --over "$WORK/caf"$'\xe9'"/photo.bmp" --size 320x240 --time 10:08 ||
+    fail "--over from a Latin-1 folder failed"
+[ "$(/usr/bin/convert "$WORK/o-over.png" -format '%w %h' info:)" = "320 240" ] || fail "--over did not draw 320x240"
+
 # A file refused is refused with its reason.
 mkdir "$WORK/folder.hnd"
 head -c 1048577 /dev/zero | tr '\0' ',' >"$WORK/huge.hnd"
@@ -66,6 +90,13 @@ set -e
 for reason in "folder.hnd は開けません: フォルダーです" "/dev/null は開けません: 普通のファイルではありません" \
               "huge.hnd は開けません: 大きすぎます (1048577 バイト、上限 1048576 バイト)" "none.hnd は開けません: ありません"; do
     grep -qF "$reason" "$WORK/out" || fail "--check did not say '$reason': $(cat "$WORK/out")"
+done
+for over in "$WORK/none.jpg|none.jpg は開けません: ありません" "$WORK/folder.hnd|folder.hnd は開けません: フォルダーです"; do
+    set +e
+    kuvelo --render "$WORK/o-over.png" --over "${over%%|*}" --size 640x480 2>"$WORK/err"; status=$?
+    set -e
+    [ $status -eq 1 ] && grep -qF "${over#*|}" "$WORK/err" ||
+        fail "--over ${over%%|*} gave $status and said: $(cat "$WORK/err")"
 done
 # A picture that declares 32768 x 32768 in a few bytes, under a memory limit
 # that holds the picture but not the clock drawn from it: the message names
