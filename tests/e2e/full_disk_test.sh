@@ -63,8 +63,15 @@ boxes_are 0 || fail "$(error_boxes) error boxes once the disk had room"
 rm -f "$PROGRAM_DIR"/.Kuvelo-[01].bmp
 fill_disk 2
 signal_kuvelo TERM
-wait_for 15 "the error box of the settings write" boxes_are 1
+at_least_one_box() { [ "$(error_boxes)" -ge 1 ]; }
+wait_for 15 "the error box of the settings write" at_least_one_box
 answer_box
+# A tick that came between the fill and the signal (one every six real
+# seconds) has failed as well, and the close waits behind its box.
+if ! ended_within 5; then
+    boxes_are 1 || fail "$(error_boxes) error boxes at the close, not one"
+    answer_box
+fi
 ended_within 30 || fail "the program did not end after the error box"
 wait "$KUVELO_PID" || fail "the program ended with $?"
 cmp -s "$PROGRAM_DIR/Env.ini" "$WORK/Env.ini.before" || fail "the failed settings write changed Env.ini"
