@@ -306,16 +306,18 @@ TEST_F(CatalogueTest, DeletingTheThemeInUseFallsBackToTheBuiltInPartsWhereDefaul
         EXPECT_FALSE(contains(written, invented)) << written;
 }
 
-TEST_F(CatalogueTest, DefaultInAnyLetterCaseIsNotDeletedAndNothingIsAsked)
+TEST_F(CatalogueTest, DefaultInAnyLetterCaseIsNotDeletedNothingIsAskedAndTheBoxSaysWhy)
 {
     start();
     const std::string before = test::ReadFile(envIni);
-    for (const char* typed : {"Default", "default", "DEFAULT", " Default"}) {
-        type(typed);
+    for (const std::string typed : {"Default", "default", "DEFAULT", " Default"}) {
+        type(typed.c_str());
         form->Button5->click();
-        EXPECT_TRUE(fake.dialogs.shown.empty()) << typed;
+        EXPECT_EQ(fake.dialogs.shown, (std::vector<std::string>{"error [" + typed + "]は全体の設定を持つため削除できません"}))
+            << typed;
+        fake.dialogs.shown.clear();
     }
-    type("");
+    form->ComboBox1->lineEdit()->clear();  // typing nothing over a selection leaves it
     form->Button5->click();
     EXPECT_TRUE(fake.dialogs.shown.empty());
     EXPECT_EQ(test::ReadFile(envIni), before);

@@ -117,9 +117,11 @@ void TForm1::Button5Click()
     if (name.empty())
         return;
     // The section "Default" holds the global settings too; "default" names it
-    // as well.
-    if (SameProfileName(name, envini::kDefaultSection))
+    // as well. A click that does nothing would look like a fault.
+    if (SameProfileName(name, envini::kDefaultSection)) {
+        env_.dialogs.errorBox(this, "[" + name + "]は全体の設定を持つため削除できません");
         return;
+    }
     if (!env_.dialogs.askYesNo(this, "[" + name + "]を削除します"))
         return;
     const bool inUse = SameProfileName(name, settings.SectName);
