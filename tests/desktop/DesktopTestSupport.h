@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <sys/prctl.h>
 
 #include "MachineDeadline.h"
 #include "TestFiles.h"
@@ -47,6 +50,14 @@ inline void Stop(QProcess& process)
         process.kill();
         process.waitForFinished(kWaitMs);
     }
+}
+
+// Has the component end with the test process: a test that dies (an abort,
+// a crash) would otherwise leave its X server and desktop running for good.
+// A component that changes its user (setpriv) drops this on the way.
+inline void EndsWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 // A picture whose every pixel differs from its neighbours, so that any
@@ -119,6 +130,7 @@ class PrivateBus {
 public:
     PrivateBus()
     {
+        EndsWithTheTest(daemon_);
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
         daemon_.setArguments(PrivateBusArguments(dir_.path()));
         daemon_.start();

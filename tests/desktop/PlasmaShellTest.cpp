@@ -45,6 +45,8 @@ class PlasmaSession {
 public:
     explicit PlasmaSession(const std::string& root) : root_(root)
     {
+        for (QProcess* process : {&x_, &bus_, &activities_, &shell_})
+            test::EndsWithTheTest(*process);
         for (const char* dir : {"/home/.config", "/home/.local/share", "/home/.cache", "/run"})
             fs::create_directories(root_ + dir);
         fs::permissions(root_ + "/run", fs::perms::owner_all);

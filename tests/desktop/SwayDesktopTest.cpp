@@ -96,6 +96,7 @@ public:
         process_.setWorkingDirectory(QString::fromStdString(home()));
         process_.setStandardOutputFile(QString::fromStdString(root_ + "/sway.log"));
         process_.setStandardErrorFile(QString::fromStdString(root_ + "/sway.log"));
+        test::EndsWithTheTest(process_);
         process_.start();
         const QDeadlineTimer deadline(kStartMs);
         while (socket_.empty() && !deadline.hasExpired()) {

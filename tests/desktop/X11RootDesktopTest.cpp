@@ -49,6 +49,7 @@ public:
                                     // Each connection said on stderr, with the client's process id.
                                     QStringLiteral("-audit"), QStringLiteral("4")};
         server_.setProcessChannelMode(QProcess::SeparateChannels);
+        test::EndsWithTheTest(server_);
         server_.start(QStringLiteral("Xvfb"), arguments);
         if (server_.waitForStarted(kWaitMs))
             while (!server_.canReadLine() && server_.waitForReadyRead(kWaitMs)) {
