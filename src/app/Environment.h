@@ -16,7 +16,7 @@ namespace kuvelo {
 struct Environment {
     std::string programDir;  // ends with '/'
     LocalTime& localTime;
-    Desktop& desktop;
+    DesktopClock& desktop;
     Dialogs& dialogs;
     HelpViewer& help;
     // The start-at-login entry and the program file it starts; no entry file:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -109,6 +110,59 @@ public:
     std::string currentWallpaper() override { return {}; }
     void install(const ClockPicture&) override {}
     void restore(const std::string&) override {}
+};
+
+// The desktop as the window uses it: every call returns at once, the work is
+// done in order elsewhere, each piece within a deadline, and its answers come
+// back through the handlers on the window's thread.
+class DesktopClock {
+public:
+    virtual ~DesktopClock() = default;
+
+    // Shows the clock on the desktop; a picture not yet shown when a newer
+    // one comes is dropped for it.
+    virtual void show(ClockPicture clock) = 0;
+
+    // Gives the wallpaper found at start back, shown and lasting.
+    virtual void giveBack() = 0;
+
+    // The user's wallpaper as last read, for the clock over it, and asks for
+    // it afresh: an answer that differs calls usersWallpaperChanged.
+    struct UsersWallpaper {
+        bool known = false;  // false: not read yet
+        std::optional<UserWallpaper> wallpaper;  // nullopt: the backend cannot tell
+    };
+    virtual UsersWallpaper usersWallpaper() = 0;
+
+    // Who hears of a changed answer of usersWallpaper(), and of a problem the
+    // user should know of (said once, and again only after it went away and
+    // came back). A problem found before anyone listens is told once one does.
+    void listen(std::function<void()> usersWallpaperChanged, std::function<void(const std::string&)> problemFound)
+    {
+        usersWallpaperChanged_ = std::move(usersWallpaperChanged);
+        problemFound_ = std::move(problemFound);
+        for (const std::string& problem : std::exchange(heldProblems_, {}))
+            tellProblem(problem);
+    }
+
+protected:
+    void tellUsersWallpaperChanged()
+    {
+        if (usersWallpaperChanged_)
+            usersWallpaperChanged_();
+    }
+    void tellProblem(const std::string& problem)
+    {
+        if (problemFound_)
+            problemFound_(problem);
+        else
+            heldProblems_.push_back(problem);
+    }
+
+private:
+    std::function<void()> usersWallpaperChanged_;
+    std::function<void(const std::string&)> problemFound_;
+    std::vector<std::string> heldProblems_;
 };
 
 }  // namespace kuvelo

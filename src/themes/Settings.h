@@ -82,7 +82,6 @@ struct Settings {
     // Where the clock-alone window stood when the program last closed.
     bool HasWindowPlace = false;
     int16_t WindowLeft = 0, WindowTop = 0;
-    std::string StartupWallpaper;
 };
 
 // The picture shown before a theme's own picture is loaded; the pivots

@@ -388,7 +388,7 @@ TEST_F(PlasmaDesktopTest, Plasma6ColoursGoBackAsTheStructsTheyCameAs)
                     R"({"plasma":6,"wallpapers":[{"plugin":"org.kde.image","params":{"Color":null,"ColorDefault":null,)"
                     R"("FillMode":3,"Image":"file:///home/u/sea.png"}}]})");
     CrashSafeDesktop next(std::make_unique<PlasmaDesktop>(bus.client()), scratch.programDir());
-    next.restore(next.currentWallpaper());
+    next.restore(next.recover());
     EXPECT_EQ(next.recoveryProblem(), "");
     EXPECT_EQ(colourShown(), 0xff336699u) << "the colour Plasma holds stays";
     QMutexLocker lock(&shell->mutex);
@@ -419,7 +419,7 @@ TEST_F(PlasmaDesktopTest, ARecordThatCannotBePutBackLeavesTheDesktopAlone)
         const std::string recordFile = scratch.programDir() + "Kuvelo.restore";
         test::WriteFile(recordFile, record);
         CrashSafeDesktop next(std::make_unique<PlasmaDesktop>(bus.client()), scratch.programDir());
-        next.currentWallpaper();
+        next.recover();
         next.giveBackLeftClock();
         EXPECT_EQ(shown(), left);
         EXPECT_NE(next.recoveryProblem().find(recordFile), std::string::npos) << next.recoveryProblem();

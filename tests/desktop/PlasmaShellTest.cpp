@@ -358,14 +358,14 @@ TEST_F(PlasmaShellTest, TheUsersWallpaperComesBackByteForByteAfterACloseAndAfter
     {
         // Killed with the clock up: nothing of it runs after install.
         CrashSafeDesktop killed(std::make_unique<PlasmaDesktop>(session->bus()), scratch.programDir());
-        killed.currentWallpaper();
+        killed.recover();
         killed.install(bitmap);
         ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) {
             return ClockAtCentre(shot, qRgb(0x33, 0x66, 0x99));
         }), qRgb(0x33, 0x66, 0x99)));
     }
     CrashSafeDesktop next(std::make_unique<PlasmaDesktop>(session->bus()), scratch.programDir());
-    next.restore(next.currentWallpaper());
+    next.restore(next.recover());
     EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
                             before));
     EXPECT_EQ(session->ConfigWhen(back).toStdString(), expected.toStdString()) << "after a kill and the next start";
@@ -412,12 +412,12 @@ TEST_F(PlasmaShellTest, AColourWallpaperComesBackAfterACloseAndAfterAKill)
     }
     {
         CrashSafeDesktop killed(std::make_unique<PlasmaDesktop>(session->bus()), scratch.programDir());
-        killed.currentWallpaper();
+        killed.recover();
         killed.install(bitmap);
         ASSERT_TRUE(session->ConfigWhen([](const QByteArray& text) { return text.contains("Kuvelo"); }).contains("Kuvelo"));
     }
     CrashSafeDesktop next(std::make_unique<PlasmaDesktop>(session->bus()), scratch.programDir());
-    next.restore(next.currentWallpaper());
+    next.restore(next.recover());
     EXPECT_EQ(next.recoveryProblem(), "");
     EXPECT_TRUE(SameDesktop(session->ScreenshotWhen([&](const QImage& shot) { return SameDesktop(shot, before); }),
                             before));

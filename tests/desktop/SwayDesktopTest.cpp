@@ -459,12 +459,12 @@ TEST_F(SwayDesktopTest, TheNextStartTakesDownAClockLeftUpByAKuveloThatDied)
     {
         // Killed with the clock up. Its end does nothing sway would see, as a kill.
         CrashSafeDesktop died(std::make_unique<SwayDesktop>(sway.socket()), programDir);
-        died.currentWallpaper();
+        died.recover();
         died.install(bitmap);
         ASSERT_TRUE(ClockAtCentre(sway.ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot); })));
     }
     CrashSafeDesktop next(std::make_unique<SwayDesktop>(sway.socket()), programDir);
-    const std::string wallpaper = next.currentWallpaper();
+    const std::string wallpaper = next.recover();
     EXPECT_TRUE(sway.ScreenshotWhen([&](const QImage& shot) { return shot == before; }) == before);
     EXPECT_EQ(SwaybgCount(sway.home()), 1) << "an orphan swaybg is left";
     next.restore(wallpaper);

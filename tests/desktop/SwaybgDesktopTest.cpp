@@ -188,7 +188,7 @@ TEST_F(SwaybgDesktopTest, TheNextStartEndsTheOrphanOfAKuveloThatDiedAndNoOtherPr
     EXPECT_TRUE(recorded.contains(QByteArray::number(orphan))) << recorded.toStdString();
 
     CrashSafeDesktop next(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
-    next.currentWallpaper();
+    next.recover();
     EXPECT_TRUE(EndsWithin(orphan, kWaitMs));
 
     // Another program's process under the recorded id, or any process with
@@ -259,7 +259,7 @@ TEST_F(SwaybgDesktopTest, TheNextStartEndsBothSwaybgsOfAKuveloKilledDuringAMinut
     ASSERT_EQ(Started(5).size(), 5u);
 
     CrashSafeDesktop start(std::make_unique<SwaybgDesktop>(program), scratch.programDir());
-    start.currentWallpaper();
+    start.recover();
     EXPECT_TRUE(EndsWithin(old, kWaitMs)) << "the recorded swaybg runs on";
     EXPECT_TRUE(EndsWithin(next, kWaitMs)) << "the swaybg of the change runs on";
     for (const auto& other : others) {

@@ -461,12 +461,12 @@ TEST_F(X11RootDesktopTest, AClockLeftByARunThatDiedIsGivenBackOnlyWhereOneWasLef
     const std::uint32_t users = ForeignWallpaper(kMagenta);
     {
         CrashSafeDesktop died(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
-        died.currentWallpaper();
+        died.recover();
         died.install(SmallBitmap());
     }
     ASSERT_NE(Property("_XROOTPMAP_ID"), users);
     CrashSafeDesktop next(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
-    next.currentWallpaper();
+    next.recover();
     next.giveBackLeftClock();
     EXPECT_EQ(Property("_XROOTPMAP_ID"), users);
     EXPECT_EQ(Pixel(150, 115), kMagenta);
@@ -475,7 +475,7 @@ TEST_F(X11RootDesktopTest, AClockLeftByARunThatDiedIsGivenBackOnlyWhereOneWasLef
     // A start that found no clock of a dead run leaves the root alone.
     const QByteArray before = RootDump();
     CrashSafeDesktop clean(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
-    clean.currentWallpaper();
+    clean.recover();
     clean.giveBackLeftClock();
     EXPECT_TRUE(RootDump() == before);
 }
@@ -525,10 +525,10 @@ TEST_P(X11TwoCopiesTest, LeaveTheUsersWallpaperAndNoClockBehind)
     CrashSafeDesktop first(std::make_unique<X11RootDesktop>(display()), scratch.programDir());
     CrashSafeDesktop second(std::make_unique<X11RootDesktop>(display()), otherScratch.programDir());
 
-    const std::string firstStartup = first.currentWallpaper();
+    const std::string firstStartup = first.recover();
     first.install(SmallBitmap());
     std::vector<std::uint32_t> clocks{Property("_XROOTPMAP_ID")};
-    const std::string secondStartup = second.currentWallpaper();
+    const std::string secondStartup = second.recover();
     second.install(otherScratch.programDir() + "Kuvelo.bmp");  // a missing file: nothing changes
     QImage other(30, 30, QImage::Format_RGB32);
     other.fill(Qt::yellow);

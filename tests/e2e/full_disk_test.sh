@@ -56,23 +56,18 @@ wait_for 5 "the error box to close" boxes_are 0
 wait_for 70 "a tick after the disk had room again" root_shows_clock
 boxes_are 0 || fail "$(error_boxes) error boxes once the disk had room"
 
-# Full again, then closed: the settings write fails and says so, and the
-# window closes all the same, with Env.ini as it was. The clock's hidden
-# copies of its bitmap go first: the close removes them, and the room that
-# leaves would take the settings write.
+# Full again, then SIGTERM: the settings write fails, which a logout cannot
+# be shown in a box: it is said on stderr and in the status, and the program
+# ends all the same, with Env.ini as it was. A box a tick left up closes. The
+# clock's hidden copies of its bitmap go first: the close removes them, and
+# the room that leaves would take the settings write.
 rm -f "$PROGRAM_DIR"/.Kuvelo-[01].bmp
 fill_disk 2
 signal_kuvelo TERM
-at_least_one_box() { [ "$(error_boxes)" -ge 1 ]; }
-wait_for 15 "the error box of the settings write" at_least_one_box
-answer_box
-# A tick that came between the fill and the signal (one every six real
-# seconds) has failed as well, and the close waits behind its box.
-if ! ended_within 5; then
-    boxes_are 1 || fail "$(error_boxes) error boxes at the close, not one"
-    answer_box
-fi
-ended_within 30 || fail "the program did not end after the error box"
-wait "$KUVELO_PID" || fail "the program ended with $?"
+ended_within 30 || fail "SIGTERM did not end the program with the disk full"
+status=0
+wait "$KUVELO_PID" || status=$?
+[ "$status" = 1 ] || fail "the program ended with $status where the settings could not be written"
+grep -q 'Env\.ini に書き込めません' "$WORK/kuvelo.log" || fail "stderr does not say the settings write failed: $(cat "$WORK/kuvelo.log")"
 cmp -s "$PROGRAM_DIR/Env.ini" "$WORK/Env.ini.before" || fail "the failed settings write changed Env.ini"
 echo "full_disk_test: 1 passed, 0 failed"

@@ -87,10 +87,13 @@ run_as_nobody_without_home
 answer_error_box "the box that says the folder cannot be written"
 capture_root "$WORK/no-home.png" || true  # for a person to look at, never the verdict
 wait_for 10 "the window after the box" kuvelo_window
+# A logout's signal has no one to answer a box: said on stderr and in the status.
 signal_kuvelo TERM
-answer_error_box "the box of the settings write at close"
 ended_within 15 || fail "no home: the program did not end"
-wait "$KUVELO_PID" || fail "no home: the program ended with $?"
+status=0
+wait "$KUVELO_PID" || status=$?
+[ "$status" = 1 ] || fail "no home: the program ended with $status where the settings could not be written"
+grep -q 'Env\.ini に書き込めません' "$WORK/kuvelo.log" || fail "no home: stderr does not say the write failed: $(cat "$WORK/kuvelo.log")"
 cmp -s "$readonly_dir/Env.ini" "$WORK/Env.ini.before" || fail "no home: the folder's Env.ini changed"
 passed=$((passed + 1))
 
@@ -127,9 +130,11 @@ answer_error_box "the box that refuses Env.ini at start"
 capture_root "$WORK/sparse.png" || true  # for a person to look at, never the verdict
 wait_for 10 "the window after the box" kuvelo_window
 signal_kuvelo TERM
-answer_error_box "the box that refuses to write Env.ini at close"
 ended_within 15 || fail "a sparse Env.ini: the program did not end"
-wait "$KUVELO_PID" || fail "a sparse Env.ini: the program ended with $?: $(cat "$WORK/kuvelo.log")"
+status=0
+wait "$KUVELO_PID" || status=$?
+[ "$status" = 1 ] || fail "a sparse Env.ini: the program ended with $status, not 1: $(cat "$WORK/kuvelo.log")"
+grep -q 'Env\.ini' "$WORK/kuvelo.log" || fail "a sparse Env.ini: stderr does not say the close refused it"
 [ "$(stat -c %s "$PROGRAM_DIR/Env.ini")" = $((2 << 30)) ] || fail "a sparse Env.ini: its size changed"
 [ "$(stat -c %b "$PROGRAM_DIR/Env.ini")" -lt 1024 ] || fail "a sparse Env.ini: it was filled in"
 passed=$((passed + 1))

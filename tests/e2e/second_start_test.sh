@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A second start whose creation shows an error box gives way without a tick:
-# the running clock's root pixmap, "Kuvelo.bmp" and the crash record stay
-# exactly as the first instance left them.
+# A second start gives way before it reads anything: with settings whose
+# reading would show an error box, it shows no window and no box, ends with 0
+# at once, and the running clock's root pixmap, "Kuvelo.bmp", its hidden
+# copies and the crash record stay exactly as the first instance left them.
 source "$(dirname "$0")/lib.sh"
 
 make_program_dir
@@ -16,22 +17,23 @@ pixmap=$(root_pixmap)
 cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp"
 record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
 
-# The theme now names a picture that is no bitmap: the second start's
-# creation shows its error box, which runs the event loop.
+copies=$(cd "$PROGRAM_DIR" && for f in .Kuvelo-*.bmp; do [ -e "$f" ] && md5sum "$f"; done)
+windows=$(xdotool search --name '^Kuvelo$' | sort)
+
+# The theme now names a picture that is no bitmap: a start that read the
+# settings would show its error box.
 printf 'no bitmap' >"$PROGRAM_DIR/bad.bmp"
 printf '[Default]\r\nSectName=Default\r\nClockMode=2\r\nPicPath=%s/\r\nPaName=bad.bmp\r\n' \
     "$PROGRAM_DIR" >"$PROGRAM_DIR/Env.ini"
 (cd "$PROGRAM_DIR" && exec timeout "$(machine_deadline 20)" ./kuvelo) >"$WORK/second.log" 2>&1 &
 second=$!
 PIDS+=($second)
-box_shown() { xdotool search --onlyvisible --name '^Kuvelo$' | grep -q .; }
-wait_for 10 "the second start's error box" box_shown
-box=$(xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1)
-sleep 1.5  # longer than the first tick would take
-activate "$box"
-xdotool key Return
+wait_for 10 "the second start to end" eval "! kill -0 $second 2>/dev/null"
 wait "$second" || fail "the second start ended with $?"
-
+[ ! -s "$WORK/second.log" ] || fail "the second start said: $(cat "$WORK/second.log")"
+[ "$(xdotool search --name '^Kuvelo$' | sort)" = "$windows" ] || fail "the second start made a window"
+[ "$(cd "$PROGRAM_DIR" && for f in .Kuvelo-*.bmp; do [ -e "$f" ] && md5sum "$f"; done)" = "$copies" ] ||
+    fail "the second start changed the clock's hidden copies"
 [ "$(root_pixmap)" = "$pixmap" ] || fail "the root pixmap changed from $pixmap to $(root_pixmap)"
 cmp -s "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp" || fail "the second start wrote Kuvelo.bmp"
 [ "$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)" = "$record" ] ||

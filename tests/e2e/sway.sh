@@ -64,3 +64,28 @@ start_kuvelo_here() {
     KUVELO_PID=$!
     PIDS+=($KUVELO_PID)
 }
+
+# A second start while the clock is up gives way having touched nothing: it
+# ends with 0 at once, and the clock on the screen, "Kuvelo.restore", the
+# clock's hidden copies and what Kuvelo keeps running stay as they were.
+# RUNNING prints what Kuvelo keeps running (its swaybgs), if anything.
+second_start_changes_nothing() {
+    local running=${1:-true} record copies before_running second status=0
+    record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
+    [ "$record" != none ] || fail "no crash record while the clock is up"
+    copies=$(cd "$PROGRAM_DIR" && for f in .Kuvelo-*.bmp; do [ -e "$f" ] && md5sum "$f"; done)
+    before_running=$($running)
+    (cd "$PROGRAM_DIR" && exec "${AS[@]}" ./kuvelo) >"$WORK/second.log" 2>&1 &
+    second=$!
+    PIDS+=($second)
+    wait_for 20 "the second start to end" eval "! kill -0 $second 2>/dev/null"
+    wait "$second" || status=$?
+    [ "$status" = 0 ] || fail "the second start ended with $status: $(cat "$WORK/second.log")"
+    [ "$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)" = "$record" ] ||
+        fail "the second start changed the crash record"
+    [ "$(cd "$PROGRAM_DIR" && for f in .Kuvelo-*.bmp; do [ -e "$f" ] && md5sum "$f"; done)" = "$copies" ] ||
+        fail "the second start changed the clock's hidden copies"
+    [ "$($running)" = "$before_running" ] || fail "the second start changed what runs: $before_running, now $($running)"
+    running "$KUVELO_PID" || fail "the first instance ended"
+    clock_at_centre || fail "the clock left the desktop at the second start"
+}

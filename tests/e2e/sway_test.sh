@@ -26,6 +26,7 @@ screen "$WORK/before.png"
 start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
 [ "$(pixel "$WORK/up.png" 5 5)" = 0,0,0 ] || fail "the clock is not on black"
+second_start_changes_nothing swaybgs
 signal_kuvelo TERM
 ended_within 30 || fail "SIGTERM did not end the program"
 wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"

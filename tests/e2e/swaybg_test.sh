@@ -44,6 +44,7 @@ start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
 cp "$WORK/up.png" "$WORK/clock-up.png"
 [ "$(pixel "$WORK/up.png" 5 5)" = 0,0,0 ] || fail "the clock is not on black"
+second_start_changes_nothing kuvelos_swaybgs
 signal_kuvelo TERM
 ended_within 30 || fail "SIGTERM did not end the program"
 wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
@@ -86,7 +87,7 @@ killed_then_started
 if strace -o /dev/null true 2>/dev/null; then
     start_kuvelo_here 2 '' 50
     wait_for 30 "the clock at the centre" clock_at_centre
-    strace -qq -o "$WORK/strace.log" -p "$KUVELO_PID" -e trace=kill -e inject=kill:error=EPERM:signal=SIGKILL:when=1 &
+    strace -qq -f -o "$WORK/strace.log" -p "$KUVELO_PID" -e trace=kill -e inject=kill:error=EPERM:signal=SIGKILL:when=1 &
     PIDS+=($!)
     wait_for 10 "strace on Kuvelo" grep -q '^TracerPid:[[:space:]]*[1-9]' "/proc/$KUVELO_PID/status"
     ended_within 90 2>/dev/null || fail "Kuvelo was not killed in the next minute's change"

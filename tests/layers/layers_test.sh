@@ -3,7 +3,7 @@
 # src/platform includes the window or a subsystem, and no backend includes
 # the app. Above it, the logic folders include no window, the window lives in
 # src/app/window and knows the program around it only by the environment it
-# is given, only main.cpp picks a backend, and only the program around the
+# is given, only app/Start picks a backend, and only the program around the
 # window (app/Program) starts the watchers. An upward include fails here
 # before it can grow roots.
 set -euo pipefail
@@ -30,7 +30,7 @@ ALLOWED='"app/Environment.h"' check app/window 'app/[^/]+"' "the window includes
 for dir in app/window clock themes schedule; do
     check $dir 'platform/desktop|platform/wake' "the window reaches past the desktop's interface"
 done
-check app 'platform/desktop' "the program around the window picks a backend"
+ALLOWED='/app/Start.cpp:' check app 'platform/desktop' "the program around the window picks a backend"
 # The watchers are the program's, started where its lifetime is.
 ALLOWED='/app/Program.cpp:' check app 'platform/wake' "the watchers are started outside app/Program"
 [ $status -eq 0 ] && echo "layers: 1 passed, 0 failed" || echo "layers: 0 passed, 1 failed"

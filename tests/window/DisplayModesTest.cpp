@@ -22,7 +22,7 @@ protected:
     std::string dir = fake.programDir();
     std::string bitmap = dir + "Kuvelo.bmp";
     std::string install = "install " + dir + "Kuvelo.bmp";
-    std::string restore = "restore " + fake.desktop.current;
+    std::string restore = "restore";
 
     std::unique_ptr<TForm1> start(const std::string& envIni = {})
     {

@@ -19,7 +19,7 @@
 #include "TestFiles.h"
 #include "app/window/MainWindow.h"
 #include "platform/TIniFile.h"
-#include "platform/desktop/CrashSafeDesktop.h"
+#include "platform/desktop/DesktopThread.h"
 #include "platform/widgets/Picture.h"
 
 using namespace kuvelo;
@@ -260,7 +260,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
         row.prepare(dir, elsewhere);
         if (!row.envIni.empty())
             test::WriteFile(dir + "Env.ini", row.envIni);
-        CrashSafeDesktop desktop(std::make_unique<test::RecordingDesktop>(), dir);
+        DesktopThread desktop([] { return std::make_unique<NoDesktop>(); }, dir);
         Environment environment{dir, fake.time, desktop, fake.dialogs, fake.help};
         {
             TForm1 form(environment);
@@ -272,6 +272,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
             form.Timer1Timer();
             form.close();
         }
+        ASSERT_TRUE(desktop.finish(QDeadlineTimer(DesktopThread::kStartMs + DesktopThread::kGiveBackMs)));
         EXPECT_EQ(fake.dialogs.errors(), row.errors(dir));
         row.check(dir, elsewhere);
     }

@@ -28,7 +28,7 @@ protected:
     test::FakeEnvironment fake;
     TForm1 form{fake.environment};
     std::string install = "install " + fake.programDir() + "Kuvelo.bmp";
-    std::string restore = "restore " + fake.desktop.current;
+    std::string restore = "restore";
 
     void SetUp() override
     {

@@ -61,11 +61,10 @@ TEST_F(SettingsWindowTest, AFirstStartClosedAtOnceWritesTheDefaultSection)
         TForm1 form(fake.environment);
         EXPECT_EQ(form.ComboBox1->text(), "Default");
         EXPECT_TRUE(themeList(form).isEmpty());
-        EXPECT_EQ(form.settings.StartupWallpaper, fake.desktop.current);
         form.close();
     }
     EXPECT_EQ(test::ReadFile(envIni), test::ReadFile(KUVELO_TEST_DATA "/first-start-Env.ini"));
-    EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{"restore " + fake.desktop.current}));
+    EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{"restore"}));
     EXPECT_EQ(fake.help.quitCalls, 1);
 
     // The next start reads the empty names as none: built-in picture and figures.

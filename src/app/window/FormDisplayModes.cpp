@@ -133,7 +133,7 @@ void TForm1::FormResize()
 
 void TForm1::RestoreWallpaper()
 {
-    env_.desktop.restore(settings.StartupWallpaper);
+    env_.desktop.giveBack();
     face_.forgetInstall();
     clockFile_.release();
 }
@@ -159,7 +159,7 @@ void TForm1::InstallClockBitmap()
         face_.forgetInstall();
         throw;
     }
-    env_.desktop.install({clockFile_.path(), image, changed});
+    env_.desktop.show({clockFile_.path(), image, changed});
 }
 
 }  // namespace kuvelo

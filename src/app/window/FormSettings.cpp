@@ -19,7 +19,6 @@ namespace kuvelo {
 
 void TForm1::SettingsRead()
 {
-    settings.StartupWallpaper = env_.desktop.currentWallpaper();
     bool unreadable = false;
     {
         const TIniFile ini(EnvIniFile());
@@ -54,7 +53,9 @@ void TForm1::SettingsRead()
 
 void TForm1::SettingsWrite()
 {
+    settingsSaved_ = false;
     WriteSettingsFile(EnvIniFile(), settings, CheckBox4->isChecked());
+    settingsSaved_ = true;
 }
 
 void TForm1::LoadHourHand()

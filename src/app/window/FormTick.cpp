@@ -133,11 +133,14 @@ const Bitmap& TForm1::ScaledCleanPicture(double scale)
 
 bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool smooth)
 {
-    const std::optional<UserWallpaper> users = env_.desktop.usersWallpaper(settings.StartupWallpaper);
+    // Not read yet: its answer redraws, and the clock goes up over it then.
+    const DesktopClock::UsersWallpaper users = env_.desktop.usersWallpaper();
+    if (!users.known)
+        return true;
     const std::vector<QRect> monitors = env_.monitors ? env_.monitors() : MonitorRects();
-    if (!users || monitors.empty())
+    if (!users.wallpaper || monitors.empty())
         return false;
-    over_.setBase(*users, monitors);  // made again only when either changed
+    over_.setBase(*users.wallpaper, monitors);  // made again only when either changed
     if (!over_.hasBase())
         return false;
     const QImage& picture = scaledLayer_.isNull() ? ScaledCleanPicture(scale).image() : scaledLayer_;
@@ -158,7 +161,7 @@ bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool s
     ClockPicture shown(clockFile_.path(), over_.screen(), given);
     shown.wholeScreen = true;
     shown.monitors = over_.monitors();
-    env_.desktop.install(shown);
+    env_.desktop.show(std::move(shown));
     // The plain clock's next install is a whole one.
     face_.forgetInstall();
     return true;

@@ -125,12 +125,17 @@ TForm1::TForm1(Environment& environment, QWidget* parent)
     setClientSize(kDesignedClientSize.width(), kDesignedClientSize.height());
     ComboBox1->setFocus();
     connectHandlers();
+    // The desktop answers later, on this thread: a new wallpaper of the
+    // user's is drawn under the clock at once, a problem said once.
+    env_.desktop.listen([this] { RedrawRequest(); },
+                        [this](const std::string& problem) { env_.dialogs.errorBox(this, problem); });
 
     dispatch_.run([this] { FormCreate(); });
 }
 
 TForm1::~TForm1()
 {
+    env_.desktop.listen(nullptr, nullptr);
     // The controls die in the base class's destructor, when this is no TForm1
     // any more, and a focused spin edit still reports a change as it goes.
     for (QObject* child : findChildren<QObject*>())

@@ -118,6 +118,8 @@ public:
     void ClockStepped();
     void SettingsRead();
     void SettingsWrite();
+    // Whether the last write of the settings succeeded (true before any).
+    bool SettingsSaved() const { return settingsSaved_; }
     void LoadHourHand();
     void LoadMinuteHand();
     // The theme picture into Image2; an empty path gives the built-in picture.
@@ -295,6 +297,7 @@ private:
     // The clock over the user's wallpaper, and the picture it installs.
     WallpaperComposer over_{ReadWallpaperPicture};
     bool overMissed_ = false;  // the last composed minute was not written
+    bool settingsSaved_ = true;
     int tickedMinute_ = -1;    // the minute of the day the last tick saw
     bool InstallOverWallpaper(double scale, const HandPlacements& at, bool smooth);
 };

@@ -8,7 +8,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace kuvelo {
@@ -77,6 +79,11 @@ CrashSafeDesktop::CrashSafeDesktop(std::unique_ptr<Desktop> inner, std::string p
 
 std::string CrashSafeDesktop::currentWallpaper()
 {
+    return inner_->currentWallpaper();
+}
+
+std::string CrashSafeDesktop::recover()
+{
     startup_ = inner_->currentWallpaper();
     std::string recorded;
     std::string running;
@@ -94,7 +101,6 @@ std::string CrashSafeDesktop::currentWallpaper()
             leftClock_ = false;
             (void)::rename(recordFile().c_str(), unreadableRecordFile().c_str());
             recoveryProblem_ = UnreadableRecordMessage(recordFile(), unreadableRecordFile());
-            std::fprintf(stderr, "kuvelo: %s\n", recoveryProblem_.c_str());
         } else if (leftClock_)
             startup_ = recorded;
         else
@@ -121,9 +127,16 @@ void CrashSafeDesktop::writeRecord()
     const std::string running = inner_->leftRunning();
     const std::string text = RecordText(startup_, running);
     // On the disk before the clock shows: it must outlive a power cut.
+    errno = 0;
     recorded_ = WriteFileAtomically(recordFile(), text, AtomicFile::AtLink::Replace, AtomicFile::Durability::Synced);
-    if (recorded_)
+    if (recorded_) {
         running_ = running;
+        recordProblem_.clear();
+    } else {
+        recordProblem_ = "壁紙の記録 " + recordFile() + " を書き込めません" +
+                         (errno != 0 ? "（" + std::string(std::strerror(errno)) + "）" : std::string()) +
+                         "：Kuvelo が異常終了すると壁紙が戻りません";
+    }
 }
 
 void CrashSafeDesktop::giveBackLeftClock()

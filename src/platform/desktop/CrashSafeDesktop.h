@@ -13,12 +13,20 @@ namespace kuvelo {
 // showing Kuvelo's own clock takes the recorded wallpaper as the one found
 // at start. What the backend keeps running (a swaybg of Kuvelo's own) is
 // recorded too, and the next start has the backend end it. Restoring removes
-// the record.
+// the record. Only the instance that holds the lock recovers: reading the
+// wallpaper changes nothing.
 class CrashSafeDesktop final : public Desktop {
 public:
     CrashSafeDesktop(std::unique_ptr<Desktop> inner, std::string programDir);
 
+    // The wallpaper shown now, as the backend reads it.
     std::string currentWallpaper() override;
+
+    // The start of the instance that holds the lock: the wallpaper to give
+    // back at the close. Where a run that died left its record, what it left
+    // running is ended, and the recorded wallpaper is the one to give back
+    // while the desktop still shows that run's clock.
+    std::string recover();
     void install(const ClockPicture& clock) override;
     void restore(const std::string& wallpaper) override;
     std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override
@@ -37,8 +45,10 @@ public:
     std::string unreadableRecordFile() const { return recordFile() + ".bad"; }
 
     // What the start could not do with a record it found, for the user to
-    // read in a box; empty when nothing went wrong. Said on stderr as well.
+    // read; empty when nothing went wrong.
     const std::string& recoveryProblem() const { return recoveryProblem_; }
+    // Why the last write of the record failed; empty once one succeeds.
+    const std::string& recordProblem() const { return recordProblem_; }
 
 private:
     void writeRecord();
@@ -50,6 +60,7 @@ private:
     bool leftClock_ = false;  // found at start, not given back yet
     std::string running_;  // as last recorded
     std::string recoveryProblem_;
+    std::string recordProblem_;
 };
 
 }  // namespace kuvelo

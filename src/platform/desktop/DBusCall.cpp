@@ -1,6 +1,9 @@
 #include "platform/desktop/DBusCall.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
+
+#include "platform/desktop/DesktopJob.h"
 
 namespace kuvelo {
 
@@ -15,7 +18,26 @@ QDBusMessage CallMethod(const QDBusConnection& bus, const DBusObject& object, co
 {
     QDBusMessage message = QDBusMessage::createMethodCall(object.service, object.path, object.interface, method);
     message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, kCallTimeout);
+    const int timeout = DesktopJob::callTimeout(kCallTimeout);
+    if (timeout <= 0) {
+        DesktopJob::serviceDidNotAnswer(object.service);
+        return message.createErrorReply(QDBusError::Timeout, QStringLiteral("the job's time is over"));
+    }
+    // Blocks the thread it runs on: the desktop's own, never the window's.
+    const QDBusMessage reply = bus.call(message, QDBus::Block, timeout);
+    switch (reply.type() == QDBusMessage::ErrorMessage ? QDBusError(reply).type() : QDBusError::NoError) {
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+    case QDBusError::ServiceUnknown:
+    case QDBusError::Disconnected:
+    case QDBusError::NoServer:
+        DesktopJob::serviceDidNotAnswer(object.service);
+        break;
+    default:
+        break;
+    }
+    return reply;
 }
 
 bool Failed(const QDBusMessage& reply)

@@ -16,7 +16,8 @@ struct DBusObject {
 };
 
 // Calls method with the arguments and blocks for the reply, at most five
-// seconds: a desktop that hangs must not stop the clock for longer.
+// seconds and never past the running DesktopJob's deadline; a service that
+// does not answer is told to the job. For the desktop's own thread only.
 QDBusMessage CallMethod(const QDBusConnection& bus, const DBusObject& object, const QString& method,
                         const QVariantList& arguments);
 

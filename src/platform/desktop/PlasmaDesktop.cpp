@@ -1,15 +1,15 @@
 #include "platform/desktop/PlasmaDesktop.h"
 
+#include "platform/desktop/DesktopJob.h"
+
 #include <QColor>
 #include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QScreen>
 #include <QVariantMap>
 #include <QtGlobal>
 
@@ -116,10 +116,8 @@ QJsonObject ImageKeysBefore(const QJsonObject& entry)
 std::vector<QRect> ApplicationScreens()
 {
     std::vector<QRect> screens;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        for (const QScreen* screen : QGuiApplication::screens())
-            screens.push_back(QRect(screen->geometry().topLeft() * screen->devicePixelRatio(),
-                                    screen->geometry().size() * screen->devicePixelRatio()));
+    for (const ApplicationScreen& screen : DesktopJob::screens())
+        screens.push_back(screen.pixels);
     return screens;
 }
 

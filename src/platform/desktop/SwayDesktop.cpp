@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/desktop/DesktopJob.h"
 #include "platform/desktop/ScreenPieces.h"
 
 #include "platform/UniqueFd.h"
@@ -85,6 +86,23 @@ QByteArray Header(quint32 length, quint32 type)
     header.append(reinterpret_cast<const char*>(&length), sizeof(length));
     header.append(reinterpret_cast<const char*>(&type), sizeof(type));
     return header;
+}
+
+std::optional<QByteArray> Exchange(Socket& socket, SwayMessage type, const QByteArray& payload,
+                                   const QDeadlineTimer& deadline);
+
+// One reply's time, never past the running job's deadline; sway that does
+// not answer in it is told to the job.
+QDeadlineTimer ReplyDeadline()
+{
+    return QDeadlineTimer(DesktopJob::callTimeout(kReplyTimeout));
+}
+
+std::optional<QByteArray> Answered(std::optional<QByteArray> reply)
+{
+    if (!reply)
+        DesktopJob::serviceDidNotAnswer(QStringLiteral("sway"));
+    return reply;
 }
 
 std::optional<QByteArray> Exchange(Socket& socket, SwayMessage type, const QByteArray& payload,
@@ -222,10 +240,10 @@ std::optional<Running> ReadRunning(const std::string& socketPath)
     Socket socket(socketPath);
     if (!socket.connected())
         return std::nullopt;
-    const QDeadlineTimer deadline(kReplyTimeout);
-    const std::optional<QByteArray> version = Exchange(socket, SwayMessage::GetVersion, {}, deadline);
+    const QDeadlineTimer deadline = ReplyDeadline();
+    const std::optional<QByteArray> version = Answered(Exchange(socket, SwayMessage::GetVersion, {}, deadline));
     const std::optional<QByteArray> config =
-        version ? Exchange(socket, SwayMessage::GetConfig, {}, deadline) : std::nullopt;
+        version ? Answered(Exchange(socket, SwayMessage::GetConfig, {}, deadline)) : std::nullopt;
     if (!config)
         return std::nullopt;
     const QJsonObject answer = QJsonDocument::fromJson(*config).object();
@@ -347,7 +365,7 @@ std::optional<QByteArray> SwayRequest(const std::string& socketPath, SwayMessage
     Socket socket(socketPath);
     if (!socket.connected())
         return std::nullopt;
-    return Exchange(socket, type, payload, QDeadlineTimer(kReplyTimeout));
+    return Answered(Exchange(socket, type, payload, ReplyDeadline()));
 }
 
 QByteArray SwayFileArgument(std::string_view path)

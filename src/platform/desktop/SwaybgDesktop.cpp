@@ -1,5 +1,7 @@
 #include "platform/desktop/SwaybgDesktop.h"
 
+#include "platform/desktop/DesktopJob.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -116,7 +118,7 @@ void SwaybgDesktop::install(const ClockPicture& clock)
         next->setChildProcessModifier([&argv] { ::execv(argv[0], argv.data()); });
         next->start();
         next->setChildProcessModifier({});
-        if (!next->waitForStarted(kStartTimeout)) {
+        if (!next->waitForStarted(DesktopJob::callTimeout(kStartTimeout))) {
             qWarning("Kuvelo: swaybg did not start: %s", qPrintable(next->errorString()));
             return;
         }

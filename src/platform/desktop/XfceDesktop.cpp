@@ -1,15 +1,15 @@
 #include "platform/desktop/XfceDesktop.h"
 
+#include "platform/desktop/DesktopJob.h"
+
 #include "platform/Codepage.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QVariantMap>
 #include <QtGlobal>
 
@@ -71,9 +71,8 @@ bool DrawsLike420(const QVariantMap& channel)
 QStringList ApplicationScreens()
 {
     QStringList names;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        for (const QScreen* screen : QGuiApplication::screens())
-            names << screen->name();
+    for (const ApplicationScreen& screen : DesktopJob::screens())
+        names << screen.name;
     return names;
 }
 

@@ -18,21 +18,26 @@ public:
 };
 
 // Records what the program asked of the desktop.
-class RecordingDesktop final : public Desktop {
+class RecordingDesktop final : public DesktopClock {
 public:
-    std::string current = "/home/user/wallpaper.png";
-    std::vector<std::string> calls;  // "install FILE" / "restore WALLPAPER"
+    std::vector<std::string> calls;  // "install FILE" / "restore"
     std::vector<ClockPicture> installed;
-    std::string currentWallpaper() override { return current; }
-    void install(const ClockPicture& clock) override
+    void show(ClockPicture clock) override
     {
         calls.push_back("install " + clock.file);
-        installed.push_back(clock);
+        installed.push_back(std::move(clock));
     }
-    void restore(const std::string& wallpaper) override { calls.push_back("restore " + wallpaper); }
+    void giveBack() override { calls.push_back("restore"); }
     // What usersWallpaper() answers; not known unless a test sets it.
     std::optional<UserWallpaper> users;
-    std::optional<UserWallpaper> usersWallpaper(const std::string&) override { return users; }
+    UsersWallpaper usersWallpaper() override { return {true, users}; }
+    // Tells the window of a changed answer or a problem, as the desktop's thread would.
+    void changeUsersWallpaper(std::optional<UserWallpaper> now)
+    {
+        users = std::move(now);
+        tellUsersWallpaperChanged();
+    }
+    void findProblem(const std::string& problem) { tellProblem(problem); }
     int count(const std::string& prefix) const
     {
         int n = 0;
