@@ -449,3 +449,35 @@ close_with_alt_f4() {
     done
     fail "Alt+F4 did not end the program"
 }
+
+# The window answers while a desktop service is stopped (SIGSTOP) across a
+# minute's tick: `kuvelo --show`, asked every 200 ms for 15 s, is answered
+# within a second each time, and a SIGTERM then ends the program within ten
+# seconds (status 0), though the desktop could not be given back; then the
+# service goes on. The clock is up, started late in its minute.
+answers_with_service_stopped() {  # SERVICE_PID WHAT
+    local service=$1 what=$2 i started took limit status=0
+    limit=$(awk -v s="$(machine_deadline 1)" 'BEGIN { print int(s * 1000) }')
+    cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/before-stop.bmp"
+    kill -STOP "$service"
+    stopped() {
+        kill -CONT "$service"
+        fail "$@"
+    }
+    succeeds_within 30 bash -c "! cmp -s '$PROGRAM_DIR/Kuvelo.bmp' '$WORK/before-stop.bmp'" ||
+        stopped "timed out waiting for the minute's tick with $what stopped"
+    for ((i = 0; i < 75; i++)); do
+        started=$(date +%s%N)
+        (cd "$PROGRAM_DIR" && exec "${AS[@]}" ./kuvelo --show) >>"$WORK/show.log" 2>&1 ||
+            stopped "--show failed with $what stopped: $(cat "$WORK/show.log")"
+        took=$((($(date +%s%N) - started) / 1000000))
+        [ "$took" -le "$limit" ] || stopped "--show took $took ms with $what stopped (ask $i)"
+        sleep 0.2
+    done
+    kill -TERM "$KUVELO_PID"
+    ended_within 10 || stopped "SIGTERM did not end the program within 10 s with $what stopped"
+    kill -CONT "$service"
+    wait "$KUVELO_PID" || status=$?
+    [ "$status" = 0 ] || fail "the program ended with $status with $what stopped"
+    forget_fake_clock "$KUVELO_PID"
+}

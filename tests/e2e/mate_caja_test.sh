@@ -35,4 +35,5 @@ user_pick_kept() {
         [ "$(gsettings get org.mate.background picture-options)" = "'zoom'" ]
 }
 user_pick_comes_back
+store_stopped_across_a_minute "$DCONF_PID" dconf-service
 echo "mate_caja_test: 1 passed, 0 failed"

@@ -122,7 +122,8 @@ user_pick_comes_back() {
 start_dconf() {
     export GSETTINGS_BACKEND=dconf
     /usr/libexec/dconf-service >"$WORK/dconf.log" 2>&1 &
-    PIDS+=($!)
+    DCONF_PID=$!
+    PIDS+=($DCONF_PID)
     wait_for 10 "dconf-service" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
         -m org.freedesktop.DBus.GetNameOwner ca.desrt.dconf
 }
@@ -131,7 +132,8 @@ start_dconf() {
 start_xfconfd() {
     export XDG_CURRENT_DESKTOP=XFCE
     /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$WORK/xfconfd.log" 2>&1 &
-    PIDS+=($!)
+    XFCONFD_PID=$!
+    PIDS+=($XFCONFD_PID)
     wait_for 10 "xfconfd" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
         -m org.freedesktop.DBus.GetNameOwner org.xfce.Xfconf
 }
@@ -143,4 +145,24 @@ xfconf_store() {
         printf '%s %s\n' "$property" "$(gdbus call --session -d org.xfce.Xfconf -o /org/xfce/Xfconf \
             -m org.xfce.Xfconf.GetProperty xfce4-desktop "$property")"
     done
+}
+
+# The desktop's store stopped across a minute (SERVICE_PID, WHAT): the window
+# answers throughout and the close ends in time; the crash record stays, and
+# the next start, once the store goes on, gives the desktop back from it.
+store_stopped_across_a_minute() {
+    desktop_store >"$WORK/store-before-stop"
+    printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+    start_kuvelo "2026-12-22 10:30:45"
+    wait_for 20 "the clock on the desktop" clock_up
+    wait_for 20 "the start's installs to be done" stands_still desktop_store
+    answers_with_service_stopped "$1" "$2"
+    [ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record went with a store that did not answer"
+    printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
+    start_kuvelo "2026-12-22 10:32:20"
+    wait_for 20 "the desktop back at the next start" store_is "$WORK/store-before-stop"
+    signal_kuvelo TERM
+    ended_within 30 || fail "SIGTERM did not end the program"
+    wait "$KUVELO_PID" || fail "the program ended with $? after the store came back"
+    [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed once the store answered"
 }

@@ -22,7 +22,27 @@ for signal in TERM HUP; do
     grep -q "^ClockMode=2" "$PROGRAM_DIR/Env.ini" || fail "Env.ini was not written after SIG$signal"
 done
 
+# A theme picture that does not load shows its box during the start. There,
+# `kuvelo --show` is answered at once (and raises the box), and each of
+# SIGTERM, SIGINT and SIGHUP ends the program within two seconds with 0, the
+# box closed and the settings kept.
+printf 'no bitmap' >"$PROGRAM_DIR/bad.bmp"
+for signal in TERM INT HUP; do
+    printf '[Default]\r\nClockMode=0\r\nPicPath=%s/\r\nPaName=bad.bmp\r\n' "$PROGRAM_DIR" >"$PROGRAM_DIR/Env.ini"
+    start_kuvelo "2026-12-22 10:08:20"
+    wait_for 40 "the start's error box" boxes_are 1
+    started=$SECONDS
+    (cd "$PROGRAM_DIR" && exec timeout "$(machine_deadline 5)" ./kuvelo --show) ||
+        fail "--show during the start's box ended with $?"
+    [ $((SECONDS - started)) -le "$(machine_deadline 2)" ] || fail "--show took $((SECONDS - started)) s during the start's box"
+    signal_kuvelo $signal
+    ended_within 2 || fail "SIG$signal did not end the program during the start's box"
+    wait "$KUVELO_PID" || fail "SIG$signal during the start's box ended the program with $?"
+    grep -q "^PaName=bad.bmp" "$PROGRAM_DIR/Env.ini" || fail "the settings were lost after SIG$signal: $(cat "$PROGRAM_DIR/Env.ini")"
+done
+
 # SIGKILL: the clock stays behind, and the next start knows it for its own.
+printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:20"
 wait_for 15 "the clock on the desktop" root_shows_clock
 signal_kuvelo KILL

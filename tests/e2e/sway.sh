@@ -17,7 +17,8 @@ start_sway() {
     chmod 644 "$WORK/sway.conf"
     (cd "$HOME" && exec "${AS[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$WORK/sway.conf") >"$WORK/sway.log" 2>&1 &
-    PIDS+=($!)
+    SWAY_PID=$!
+    PIDS+=($SWAY_PID)
     wait_for 10 "sway" sway_socket
     SWAY_SOCKET=$(sway_socket)
     export WAYLAND_DISPLAY=wayland-1

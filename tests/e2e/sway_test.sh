@@ -56,4 +56,16 @@ wait "$KUVELO_PID" || fail "the program ended with $?"
 screen_is "$WORK/before.png" || fail "the background is not as it was"
 [ "$(swaybgs)" = 1 ] || fail "$(swaybgs) swaybg processes after SIGKILL and the next start"
 [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed"
+# sway stopped across a minute: the window answers throughout and the close
+# ends in time; the next start, once sway goes on, gives the background back
+# from the crash record the close kept.
+start_kuvelo_here 2 '' 45
+wait_for 30 "the clock at the centre" clock_at_centre
+answers_with_service_stopped "$SWAY_PID" sway
+[ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record went with a sway that did not answer"
+start_kuvelo_here 0
+wait_for 15 "the background back at the next start" desktop_is "$WORK/before.png"
+signal_kuvelo TERM
+wait "$KUVELO_PID" || fail "the program ended with $?"
+[ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed once sway answered"
 echo "sway_test: 1 passed, 0 failed"

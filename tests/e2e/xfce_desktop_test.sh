@@ -45,6 +45,7 @@ user_pick_kept() {
         [ "$(xfconf-query -c xfce4-desktop -p "$backdrop/image-style")" = 0 ]
 }
 user_pick_comes_back
+store_stopped_across_a_minute "$XFCONFD_PID" xfconfd
 
 # A program folder whose name is no UTF-8 (Latin-1 "café"): xfconf takes only
 # UTF-8 text, so the start says so in a box, once, the backdrops stay as they

@@ -195,3 +195,19 @@ TEST_F(DisplayModesTest, TheStartKnowsWhetherItsFirstTickPutsTheClockUp)
 }
 
 }  // namespace
+
+namespace {
+
+// What the desktop's thread finds wrong reaches the user in the window, who
+// may have started Kuvelo from a menu with no terminal to read; and a
+// problem found before the window stood is told once it does.
+TEST_F(DisplayModesTest, AProblemTheDesktopFindsIsShownInABox)
+{
+    fake.desktop.findProblem("the desktop did not answer before");
+    TForm1 form(fake.environment);
+    fake.desktop.findProblem("the desktop did not answer");
+    EXPECT_EQ(fake.dialogs.errors(),
+              (std::vector<std::string>{"the desktop did not answer before", "the desktop did not answer"}));
+}
+
+}  // namespace

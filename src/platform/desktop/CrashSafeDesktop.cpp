@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/desktop/AlternatingFile.h"
+#include "platform/desktop/DesktopJob.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,6 +150,10 @@ void CrashSafeDesktop::restore(const std::string& wallpaper)
 {
     leftClock_ = false;
     inner_->restore(wallpaper);
+    // A desktop that did not answer may still show the clock: the record
+    // stays for the next start to give the wallpaper back.
+    if (DesktopJob::serviceUnanswered())
+        return;
     RemoveRecord(recordFile());
     recorded_ = false;
     running_.clear();

@@ -53,6 +53,11 @@ std::vector<ApplicationScreen> DesktopJob::screens()
     return {};
 }
 
+bool DesktopJob::serviceUnanswered()
+{
+    return current && !current->problem_.empty();
+}
+
 void DesktopJob::serviceDidNotAnswer(const QString& service)
 {
     if (current && current->problem_.empty())

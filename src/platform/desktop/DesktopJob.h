@@ -38,8 +38,10 @@ public:
     // A service that did not answer in time or is not there: said once for
     // the job, whatever the backend makes of it.
     static void serviceDidNotAnswer(const QString& service);
-    // What went wrong in the job that runs on this thread; empty for nothing.
+    // What went wrong in the job; empty for nothing.
     std::string problem() const { return problem_; }
+    // Whether a service did not answer in the job that runs on this thread.
+    static bool serviceUnanswered();
 
 private:
     QDeadlineTimer deadline_;
