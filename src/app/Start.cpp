@@ -27,9 +27,10 @@ namespace kuvelo {
 
 namespace {
 
-// The longest the close waits for the desktop: the minute's job that may
-// still run, then the giving back.
-constexpr int kEndMs = DesktopThread::kShowMs + DesktopThread::kGiveBackMs + 500;
+// The longest the close waits for the desktop (the minute's job that may
+// still run, then the giving back), so that a logout is never kept waiting
+// for long: past it, the crash record gives the wallpaper back at the next start.
+constexpr int kEndMs = 7000;
 
 }  // namespace
 
@@ -129,7 +130,7 @@ int RunClock(QApplication& app, bool showRequested)
     const int status = program.run(app, form, environment, showRequested);
     // The wallpaper goes back within a bounded time; a desktop that does not
     // answer in it is left as it is, and the process ends without it.
-    if (!desktop.finish(QDeadlineTimer(kEndMs))) {
+    if (!desktop.end(QDeadlineTimer(kEndMs))) {
         std::fputs("kuvelo: the desktop did not answer in time; ending without it\n", stderr);
         std::fflush(nullptr);
         std::_Exit(status);

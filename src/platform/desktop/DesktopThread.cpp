@@ -46,11 +46,23 @@ DesktopThread::DesktopThread(Make make, std::string programDir) : worker_(new QO
 
 DesktopThread::~DesktopThread()
 {
+    if (!ended_)
+        end(QDeadlineTimer::Forever);
+}
+
+bool DesktopThread::end(QDeadlineTimer deadline)
+{
     // The backend ends on the thread it was made on.
-    post({kGiveBackMs, [this] { desktop_.reset(); }});
-    finish(QDeadlineTimer::Forever);
+    if (!endPosted_) {
+        endPosted_ = true;
+        post({kGiveBackMs, [this] { desktop_.reset(); }});
+    }
+    if (!finish(deadline))
+        return false;
     thread_.quit();
     thread_.wait();
+    ended_ = true;
+    return true;
 }
 
 void DesktopThread::show(ClockPicture clock)

@@ -32,7 +32,8 @@ public:
 
     // The backend is made on the thread by make, its record kept in programDir.
     DesktopThread(Make make, std::string programDir);
-    // Waits for the jobs given: call finish() first, which is bounded.
+    // Waits for the jobs given and the backend's end: call end() first,
+    // which is bounded.
     ~DesktopThread() override;
 
     void show(ClockPicture clock) override;
@@ -47,6 +48,11 @@ public:
     // false when one still runs (a service that does not answer and a call
     // that cannot be cut, such as GSettings' sync).
     bool finish(QDeadlineTimer deadline);
+
+    // Does the jobs given, ends the backend and the thread, at most until
+    // deadline; false when the thread still runs, which the process then
+    // ends without.
+    bool end(QDeadlineTimer deadline);
 
     // How long each kind of job may take.
     static constexpr int kStartMs = 10000;
@@ -74,6 +80,8 @@ private:
     std::deque<Job> jobs_;
     int running_ = 0;  // jobs given and not done
 
+    bool endPosted_ = false;
+    bool ended_ = false;
     std::set<std::string> said_;  // the thread's own: kinds of problem said and not gone since
 
     // The window's thread's own.
