@@ -30,6 +30,7 @@ struct Seen {
     std::atomic<bool> hold{false};  // an install waits while it is set
     std::atomic<int> entered{0};    // installs begun
     std::atomic<bool> unanswered{false};  // the service does not answer
+    std::atomic<bool> refuses{false};     // the desktop answers no to a clock
 };
 
 class ScriptedDesktop final : public Desktop {
@@ -39,6 +40,8 @@ public:
     void install(const ClockPicture& clock) override
     {
         ++seen_.entered;
+        if (seen_.refuses)
+            DesktopJob::refused(QStringLiteral("no wallpapers today"));
         const QDeadlineTimer limit(test::MachineDeadlineMs(10000));
         while (seen_.hold && !limit.hasExpired())
             QThread::msleep(5);
@@ -156,6 +159,27 @@ TEST_F(DesktopThreadTest, ADesktopThatDoesNotAnswerIsSaidOnceAndAgainOnlyOnceItC
     minute(false);
     minute(true);
     EXPECT_EQ(said.size(), 2u) << "not said again once it came back and went";
+}
+
+TEST_F(DesktopThreadTest, AClockTheDesktopRefusesIsSaidOnceUntilOneIsTaken)
+{
+    DesktopThread desktop([this] { return std::make_unique<ScriptedDesktop>(seen); }, dir.path().toStdString() + "/");
+    std::vector<std::string> said;
+    desktop.listen([] {}, [&](const std::string& problem) { said.push_back(problem); });
+    const auto minute = [&](bool refuses) {
+        seen.refuses = refuses;
+        desktop.show(Picture("clock", {}));
+        // The clock over the wallpaper reads the user's between minutes.
+        desktop.usersWallpaper();
+        answersArrive(desktop);
+    };
+    minute(true);
+    minute(true);
+    ASSERT_EQ(said.size(), 1u) << "said every minute, or never";
+    EXPECT_NE(said[0].find("no wallpapers today"), std::string::npos) << said[0];
+    minute(false);
+    minute(true);
+    EXPECT_EQ(said.size(), 2u);
 }
 
 TEST_F(DesktopThreadTest, AProblemFoundBeforeAnyoneListensIsToldOnceOneDoes)

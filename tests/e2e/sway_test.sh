@@ -27,6 +27,12 @@ start_kuvelo_here 2
 wait_for 30 "the clock at the centre" clock_at_centre
 [ "$(pixel "$WORK/up.png" 5 5)" = 0,0,0 ] || fail "the clock is not on black"
 second_start_changes_nothing swaybgs
+# A clock that does not answer: `kuvelo --show` fails with 1, on Wayland as on X11.
+kill -STOP "$KUVELO_PID"
+status=0
+(cd "$PROGRAM_DIR" && exec "${AS[@]}" ./kuvelo --show) >"$WORK/show.log" 2>&1 || status=$?
+kill -CONT "$KUVELO_PID"
+[ "$status" = 1 ] || fail "--show against a clock that does not answer ended with $status"
 signal_kuvelo TERM
 ended_within 30 || fail "SIGTERM did not end the program"
 wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"

@@ -53,6 +53,12 @@ std::vector<ApplicationScreen> DesktopJob::screens()
     return {};
 }
 
+void DesktopJob::refused(const QString& detail)
+{
+    if (current && current->problem_.empty() && current->refusal_.empty())
+        current->refusal_ = detail.toStdString();
+}
+
 bool DesktopJob::serviceUnanswered()
 {
     return current && !current->problem_.empty();

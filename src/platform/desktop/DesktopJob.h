@@ -38,8 +38,14 @@ public:
     // A service that did not answer in time or is not there: said once for
     // the job, whatever the backend makes of it.
     static void serviceDidNotAnswer(const QString& service);
-    // What went wrong in the job; empty for nothing.
+    // The desktop answered, and did not show what it was given (its words,
+    // as it gave them): said once for the job, unless it did not answer.
+    static void refused(const QString& detail);
+
+    // What went wrong in the job: the service that did not answer, or what
+    // the desktop refused; empty for nothing.
     std::string problem() const { return problem_; }
+    std::string refusal() const { return refusal_; }
     // Whether a service did not answer in the job that runs on this thread.
     static bool serviceUnanswered();
 
@@ -47,6 +53,7 @@ private:
     QDeadlineTimer deadline_;
     std::vector<ApplicationScreen> screens_;
     std::string problem_;
+    std::string refusal_;
     DesktopJob* outer_;
 };
 

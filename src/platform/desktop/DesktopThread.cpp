@@ -15,10 +15,16 @@ constexpr unsigned long kFinishPollMs = 5;
 const std::string kServiceProblem = "service";
 const std::string kRecordProblem = "record";
 const std::string kRecoveryProblem = "recovery";
+const std::string kRefusedProblem = "refused";
 
 std::string ServiceMessage(const std::string& service)
 {
     return "デスクトップ（" + service + "）が応答しないため、時計の表示や壁紙の復元ができませんでした";
+}
+
+std::string RefusedMessage(const std::string& detail)
+{
+    return "デスクトップが時計の壁紙を受け付けませんでした（" + detail + "）";
 }
 
 // Changes since the last picture shown: the dropped picture's and the new one's.
@@ -145,6 +151,7 @@ void DesktopThread::runNext()
         jobs_.pop_front();
     }
     std::string unanswered;
+    std::string refusal;
     {
         DesktopJob scope(QDeadlineTimer(job.deadlineMs), std::move(job.screens));
         if (job.clock) {
@@ -154,8 +161,12 @@ void DesktopThread::runNext()
             job.run();
         }
         unanswered = scope.problem();
+        refusal = scope.refusal();
     }
     report(kServiceProblem, unanswered.empty() ? std::string() : ServiceMessage(unanswered));
+    // Only a clock shown tells that the desktop takes it again.
+    if (!refusal.empty() || job.clock)
+        report(kRefusedProblem, refusal.empty() ? std::string() : RefusedMessage(refusal));
     // The pixels are let go before the window draws the next minute into
     // its own copy, which then needs no copy of its own.
     job = {};

@@ -82,15 +82,19 @@ QVariantList SetWallpaperArguments(const QString& plugin, const QVariantMap& par
 void SetWallpaper(const QDBusConnection& bus, const QString& plugin, const QVariantMap& params, uint screen)
 {
     const QDBusMessage reply = Call(bus, QStringLiteral("setWallpaper"), SetWallpaperArguments(plugin, params, screen));
-    if (Failed(reply))
+    if (Failed(reply)) {
         qWarning("Kuvelo: Plasma refused the wallpaper: %s", qPrintable(reply.errorMessage()));
+        DesktopJob::refused(reply.errorMessage());
+    }
 }
 
 void EvaluateScript(const QDBusConnection& bus, const QString& script)
 {
     const QDBusMessage reply = Call(bus, QStringLiteral("evaluateScript"), {script});
-    if (Failed(reply))
+    if (Failed(reply)) {
         qWarning("Kuvelo: Plasma refused the wallpaper script: %s", qPrintable(reply.errorMessage()));
+        DesktopJob::refused(reply.errorMessage());
+    }
 }
 
 QJsonObject Wallpaper(const QString& plugin, const QJsonObject& params)

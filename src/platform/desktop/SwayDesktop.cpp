@@ -529,9 +529,11 @@ void SwayDesktop::run(const QByteArray& command)
         return;
     }
     for (const QJsonValue& result : QJsonDocument::fromJson(*reply).array())
-        if (!result[QLatin1String("success")].toBool())
+        if (!result[QLatin1String("success")].toBool()) {
             qWarning("Kuvelo: sway refused \"%s\": %s", command.constData(),
                      qPrintable(result[QLatin1String("error")].toString()));
+            DesktopJob::refused(result[QLatin1String("error")].toString());
+        }
 }
 
 }  // namespace kuvelo

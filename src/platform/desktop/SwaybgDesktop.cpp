@@ -120,6 +120,7 @@ void SwaybgDesktop::install(const ClockPicture& clock)
         next->setChildProcessModifier({});
         if (!next->waitForStarted(DesktopJob::callTimeout(kStartTimeout))) {
             qWarning("Kuvelo: swaybg did not start: %s", qPrintable(next->errorString()));
+            DesktopJob::refused(QStringLiteral("swaybg: ") + next->errorString());
             return;
         }
         // The old one goes only once the new one runs: where the new one

@@ -243,8 +243,10 @@ void SetProperty(const QDBusConnection& bus, const QString& property, const QVar
 {
     const QDBusMessage reply =
         Call(bus, QStringLiteral("SetProperty"), {kChannel, property, QVariant::fromValue(QDBusVariant(value))});
-    if (Failed(reply))
+    if (Failed(reply)) {
         qWarning("Kuvelo: xfconf refused %s: %s", qPrintable(property), qPrintable(reply.errorMessage()));
+        DesktopJob::refused(property + QStringLiteral(": ") + reply.errorMessage());
+    }
 }
 
 void ResetProperty(const QDBusConnection& bus, const QString& property)
