@@ -39,6 +39,7 @@ start_plasma() {
     PIDS+=($!)
     wait_for 20 "the activity manager" has_name org.kde.ActivityManager
     plasmashell --no-respawn >"$WORK/plasmashell.log" 2>&1 &
-    PIDS+=($!)
+    PLASMA_PID=$!
+    PIDS+=($PLASMA_PID)
     wait_for 40 "plasmashell" has_name org.kde.plasmashell
 }

@@ -61,16 +61,32 @@ wait_for 20 "the desktop back after SIGKILL" root_equals "$WORK/before.png" "$DE
 wait_for 20 "the configuration back after SIGKILL" config_back
 [ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed"
 
+# plasmashell stopped across a minute: the window answers throughout and the
+# close ends in time; the record stays, and the next start, once plasmashell
+# goes on, gives the desktop back from it.
+printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:11:45"
+wait_for 30 "the clock at the centre" root_shows_clock
+answers_with_service_stopped "$PLASMA_PID" plasmashell
+[ -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record went with a plasmashell that did not answer"
+printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:13:20"
+wait_for 30 "the configuration back at the next start" config_back
+wait_for 15 "the first tick's setup layout" setup_layout_shown
+close_with_alt_f4
+wait "$KUVELO_PID" || fail "the program ended with $?"
+[ ! -e "$PROGRAM_DIR/Kuvelo.restore" ] || fail "the crash record stayed once plasmashell answered"
+
 # A record that cannot be put back (torn): the start says so in a box, leaves
 # the desktop as the dead run left it, keeps the record aside and comes up.
 printf '[Default]\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
-start_kuvelo "2026-12-22 10:12:20"
+start_kuvelo "2026-12-22 10:14:20"
 wait_for 30 "the clock at the centre" root_shows_clock
 signal_kuvelo KILL
 printf '{"plasma":6,"wallpa' >"$PROGRAM_DIR/Kuvelo.restore"
 cp "$APPLETSRC" "$WORK/appletsrc-left"
 printf '[Default]\r\nClockMode=0\r\n' >"$PROGRAM_DIR/Env.ini"
-start_kuvelo "2026-12-22 10:14:20"
+start_kuvelo "2026-12-22 10:16:20"
 wait_for 15 "the box about the record" boxes_are 1
 grep -q 'Kuvelo.restore' "$WORK/kuvelo.log" || fail "the record's problem is not said on stderr"
 [ "$(cat "$PROGRAM_DIR/Kuvelo.restore.bad")" = '{"plasma":6,"wallpa' ] || fail "the record is not kept aside"
