@@ -40,7 +40,7 @@ icons="$usr/share/icons/hicolor"
 [ -s "$icons/scalable/apps/kuvelo.svg" ] || fail "no scalable icon"
 for size in 16 22 24 32 48 64 128 256; do
     drawing="$root_dir/data/icons/hicolor/scalable/apps/kuvelo.svg"
-    [ "$size" -lt 32 ] && drawing="$root_dir/data/icons/kuvelo-small.svg"
+    [ -e "$root_dir/data/icons/kuvelo-$size.svg" ] && drawing="$root_dir/data/icons/kuvelo-$size.svg"
     rsvg-convert -w "$size" -h "$size" "$drawing" -o "$WORK/icon.png"
     difference=$(/usr/bin/compare -metric AE -fuzz 2% "$icons/${size}x${size}/apps/kuvelo.png" "$WORK/icon.png" null: 2>&1) || true
     [ "$difference" = 0 ] || fail "the ${size}x${size} icon is not its drawing rendered ($difference pixels differ): run data/icons/render.sh"
