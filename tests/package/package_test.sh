@@ -16,10 +16,12 @@ grep -v 'running with root privileges' "$WORK/lintian.log" | sed 's/^/lintian: /
 apt-get install --simulate "$deb" >"$WORK/apt.log" 2>&1 ||
     { cat "$WORK/apt.log" >&2; fail "apt cannot resolve the package's dependencies"; }
 fields=$(dpkg-deb -f "$deb" Depends Recommends)
+# libglib2.0-0 for the libgio-2.0 the program opens at run time.
 for wanted in libqt6widgets6 qt6-qpa-plugins fonts-ipafont-gothic qt6-translations-l10n qt6-wayland \
-        qt6-image-formats-plugins; do
+        qt6-image-formats-plugins libglib2.0-0; do
     grep -q "$wanted" <<<"$fields" || fail "the package neither depends on nor recommends $wanted"
 done
+dpkg-deb -f "$deb" Suggests | grep -qw swaybg || fail "the package does not suggest the swaybg it runs"
 
 extracted="$WORK/extracted"
 dpkg-deb -x "$deb" "$extracted"
@@ -29,7 +31,12 @@ appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" >"$WORK/ap
     { cat "$WORK/appstream.log" >&2; fail "the metainfo does not validate"; }
 grep -Eq '^(W|E):' "$WORK/appstream.log" && { cat "$WORK/appstream.log" >&2; fail "the metainfo has warnings"; }
 desktop-file-validate "$usr/share/applications/$id.desktop" || fail "the desktop entry does not validate"
-grep -q '^Exec=kuvelo --show$' "$usr/share/applications/$id.desktop" || fail "the desktop entry has no --show action"
+entry="$usr/share/applications/$id.desktop"
+grep -q '^Exec=kuvelo --show$' "$entry" || fail "the desktop entry has no --show action"
+# Its action is named in English, as the entry is, and in Japanese.
+action=$(sed -n '/^\[Desktop Action show\]/,/^\[/p' "$entry")
+grep -q '^Name=[ -~]*$' <<<"$action" || fail "the --show action has no English name"
+grep -q '^Name\[ja\]=' <<<"$action" || fail "the --show action has no Japanese name"
 man_page="$usr/share/man/man1/kuvelo.1.gz"
 [ -s "$man_page" ] || fail "no man page kuvelo(1)"
 warnings=$(MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)
@@ -65,6 +72,10 @@ KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
 wait_for 20 "the Kuvelo window" kuvelo_window
 window=$(kuvelo_window)
+# A shell on X11 finds the entry of a window by its class.
+class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+[ -n "$class" ] && grep -qx "StartupWMClass=$class" "$entry" ||
+    fail "the desktop entry's StartupWMClass is not the window's class ${class:-(none)}"
 data="$home/data/Kuvelo"
 for file in "$usr"/share/kuvelo/*.bmp "$usr"/share/kuvelo/*.hnd; do
     cmp -s "$file" "$data/$(basename "$file")" || fail "$(basename "$file") was not copied into $data"
