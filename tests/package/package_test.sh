@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # The Debian package as a distribution and its user meet it: lintian finds no
-# error, apt resolves its dependencies, its metainfo, desktop entry and man
-# page validate, its icons are the drawings rendered, and its contents,
-# extracted into a scratch folder, run: the first start copies the sample
-# themes, the About box and the help open.
+# error or warning in the source and binary packages, apt resolves its
+# dependencies, its metainfo, desktop entry and man page validate, its icons
+# are the drawings rendered, and its contents, extracted into a scratch
+# folder, run: the first start copies the sample themes, its window's class
+# is its entry's, the About box and the help open.
 #   tests/package/package_test.sh path/to/kuvelo_VERSION_ARCH.deb
 source "$(dirname "$0")/../e2e/lib.sh"
 deb=$(realpath "$KUVELO_BIN")
 root_dir=$(cd "$E2E_DIR/../.." && pwd)
 
-# Errors fail; warnings are shown for the record.
-lintian --fail-on error --info "$deb" >"$WORK/lintian.log" 2>&1 ||
-    { cat "$WORK/lintian.log" >&2; fail "lintian reports errors"; }
-grep -v 'running with root privileges' "$WORK/lintian.log" | sed 's/^/lintian: /' || true
+# The source and binary packages through the .changes scripts/package leaves
+# beside the .deb: errors and warnings fail, the rest is shown for the record.
+changes=${deb%.deb}.changes
+[ -s "$changes" ] || fail "no $(basename "$changes") beside the package"
+lintian --fail-on error,warning -EvIL +pedantic --show-overrides "$changes" >"$WORK/lintian.log" 2>&1 ||
+    { cat "$WORK/lintian.log" >&2; fail "lintian reports errors or warnings"; }
+grep -E '^[EWIPXO]: ' "$WORK/lintian.log" | sed 's/^/lintian: /' || true
+grep -q ' kuvelo_[^ ]*\.dsc$' "$changes" || fail "the .changes names no source package"
 apt-get install --simulate "$deb" >"$WORK/apt.log" 2>&1 ||
     { cat "$WORK/apt.log" >&2; fail "apt cannot resolve the package's dependencies"; }
 fields=$(dpkg-deb -f "$deb" Depends Recommends)
