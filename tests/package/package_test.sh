@@ -79,8 +79,8 @@ wait_for 20 "the Kuvelo window" kuvelo_window
 window=$(kuvelo_window)
 # A shell on X11 finds the entry of a window by its class.
 class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
-[ -n "$class" ] && grep -qx "StartupWMClass=$class" "$entry" ||
-    fail "the desktop entry's StartupWMClass is not the window's class ${class:-(none)}"
+[ -n "$class" ] || fail "the window has no WM_CLASS"
+grep -qx "StartupWMClass=$class" "$entry" || fail "the desktop entry's StartupWMClass is not the window's class $class"
 data="$home/data/Kuvelo"
 for file in "$usr"/share/kuvelo/*.bmp "$usr"/share/kuvelo/*.hnd; do
     cmp -s "$file" "$data/$(basename "$file")" || fail "$(basename "$file") was not copied into $data"
