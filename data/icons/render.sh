@@ -7,9 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 master=hicolor/scalable/apps/kuvelo.svg
 for size in 16 22 24 32 48 64 128 256; do
-    # Below 32 pixels the master's fine lines blur into grey.
+    # Below 32 pixels the master's fine lines blur into grey, and its hands into
+    # the ticks: those sizes have pixel drawings of their own.
     drawing=$master
-    [ "$size" -lt 32 ] && drawing=kuvelo-small.svg
+    [ -e "kuvelo-$size.svg" ] && drawing=kuvelo-$size.svg
     mkdir -p "hicolor/${size}x${size}/apps"
     rsvg-convert -w "$size" -h "$size" "$drawing" -o "hicolor/${size}x${size}/apps/kuvelo.png"
 done

@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
 # The Debian package as a distribution and its user meet it: lintian finds no
-# error, apt resolves its dependencies, its metainfo, desktop entry and man
-# page validate, its icons are the drawings rendered, and its contents,
-# extracted into a scratch folder, run: the first start copies the sample
-# themes, the About box and the help open.
+# error or warning in the source and binary packages, apt resolves its
+# dependencies, its metainfo, desktop entry and man page validate, its icons
+# are the drawings rendered, and its contents, extracted into a scratch
+# folder, run: the first start copies the sample themes, its window's class
+# is its entry's, the About box and the help open.
 #   tests/package/package_test.sh path/to/kuvelo_VERSION_ARCH.deb
 source "$(dirname "$0")/../e2e/lib.sh"
 deb=$(realpath "$KUVELO_BIN")
 root_dir=$(cd "$E2E_DIR/../.." && pwd)
 
-# Errors fail; warnings are shown for the record.
-lintian --fail-on error --info "$deb" >"$WORK/lintian.log" 2>&1 ||
-    { cat "$WORK/lintian.log" >&2; fail "lintian reports errors"; }
-grep -v 'running with root privileges' "$WORK/lintian.log" | sed 's/^/lintian: /' || true
+# The source and binary packages through the .changes scripts/package leaves
+# beside the .deb: errors and warnings fail, the rest is shown for the record.
+changes=${deb%.deb}.changes
+[ -s "$changes" ] || fail "no $(basename "$changes") beside the package"
+lintian --fail-on error,warning -EvIL +pedantic --show-overrides "$changes" >"$WORK/lintian.log" 2>&1 ||
+    { cat "$WORK/lintian.log" >&2; fail "lintian reports errors or warnings"; }
+grep -E '^[EWIPXO]: ' "$WORK/lintian.log" | sed 's/^/lintian: /' || true
+grep -q ' kuvelo_[^ ]*\.dsc$' "$changes" || fail "the .changes names no source package"
 apt-get install --simulate "$deb" >"$WORK/apt.log" 2>&1 ||
     { cat "$WORK/apt.log" >&2; fail "apt cannot resolve the package's dependencies"; }
 fields=$(dpkg-deb -f "$deb" Depends Recommends)
+# libglib2.0-0 for the libgio-2.0 the program opens at run time.
 for wanted in libqt6widgets6 qt6-qpa-plugins fonts-ipafont-gothic qt6-translations-l10n qt6-wayland \
-        qt6-image-formats-plugins; do
+        qt6-image-formats-plugins libglib2.0-0; do
     grep -q "$wanted" <<<"$fields" || fail "the package neither depends on nor recommends $wanted"
 done
+dpkg-deb -f "$deb" Suggests | grep -qw swaybg || fail "the package does not suggest the swaybg it runs"
 
 extracted="$WORK/extracted"
 dpkg-deb -x "$deb" "$extracted"
@@ -29,7 +36,12 @@ appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" >"$WORK/ap
     { cat "$WORK/appstream.log" >&2; fail "the metainfo does not validate"; }
 grep -Eq '^(W|E):' "$WORK/appstream.log" && { cat "$WORK/appstream.log" >&2; fail "the metainfo has warnings"; }
 desktop-file-validate "$usr/share/applications/$id.desktop" || fail "the desktop entry does not validate"
-grep -q '^Exec=kuvelo --show$' "$usr/share/applications/$id.desktop" || fail "the desktop entry has no --show action"
+entry="$usr/share/applications/$id.desktop"
+grep -q '^Exec=kuvelo --show$' "$entry" || fail "the desktop entry has no --show action"
+# Its action is named in English, as the entry is, and in Japanese.
+action=$(sed -n '/^\[Desktop Action show\]/,/^\[/p' "$entry")
+grep -q '^Name=[ -~]*$' <<<"$action" || fail "the --show action has no English name"
+grep -q '^Name\[ja\]=' <<<"$action" || fail "the --show action has no Japanese name"
 man_page="$usr/share/man/man1/kuvelo.1.gz"
 [ -s "$man_page" ] || fail "no man page kuvelo(1)"
 warnings=$(MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)
@@ -40,7 +52,7 @@ icons="$usr/share/icons/hicolor"
 [ -s "$icons/scalable/apps/kuvelo.svg" ] || fail "no scalable icon"
 for size in 16 22 24 32 48 64 128 256; do
     drawing="$root_dir/data/icons/hicolor/scalable/apps/kuvelo.svg"
-    [ "$size" -lt 32 ] && drawing="$root_dir/data/icons/kuvelo-small.svg"
+    [ -e "$root_dir/data/icons/kuvelo-$size.svg" ] && drawing="$root_dir/data/icons/kuvelo-$size.svg"
     rsvg-convert -w "$size" -h "$size" "$drawing" -o "$WORK/icon.png"
     difference=$(/usr/bin/compare -metric AE -fuzz 2% "$icons/${size}x${size}/apps/kuvelo.png" "$WORK/icon.png" null: 2>&1) || true
     [ "$difference" = 0 ] || fail "the ${size}x${size} icon is not its drawing rendered ($difference pixels differ): run data/icons/render.sh"
@@ -65,6 +77,10 @@ KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
 wait_for 20 "the Kuvelo window" kuvelo_window
 window=$(kuvelo_window)
+# A shell on X11 finds the entry of a window by its class.
+class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+[ -n "$class" ] || fail "the window has no WM_CLASS"
+grep -qx "StartupWMClass=$class" "$entry" || fail "the desktop entry's StartupWMClass is not the window's class $class"
 data="$home/data/Kuvelo"
 for file in "$usr"/share/kuvelo/*.bmp "$usr"/share/kuvelo/*.hnd; do
     cmp -s "$file" "$data/$(basename "$file")" || fail "$(basename "$file") was not copied into $data"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineF>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -192,13 +193,94 @@ TEST(BuiltinPictures, TheIconIsOneDesignAtEverySize)
         const auto isBrick = [](QColor c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; };
         EXPECT_TRUE(anyIn(icon, QRect(size - std::max(2, size / 16), 0, std::max(2, size / 16), size), isBrick))
             << "the wall shows at the right edge";
-        // Seen from afar, as a shape of colours: the small sizes have bolder
-        // lines of their own and the 32 its few colours, but the one design.
+        // Seen from afar, as a shape of colours: the sizes below 32 are the
+        // face alone on the wall, drawn pixel for pixel, and the 32 has bolder
+        // lines and few colours, but the one design.
         const auto afar = [](const QImage& image) {
             return image.scaled(8, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
         };
-        // The small sizes differ by some 20 to 30, another picture by over 60.
-        EXPECT_LT(MeanDifference(afar(icon), afar(large)), size <= 32 ? 36.0 : 4.0);
+        // Those below 32 differ by some 38 to 45, another picture by over 60.
+        EXPECT_LT(MeanDifference(afar(icon), afar(large)), size < 32 ? 50.0 : size == 32 ? 36.0 : 4.0);
+    }
+}
+
+// At panel and title-bar sizes the icon must still read as a clock: two hands
+// from the hub, neither lying on a tick's axis, and neither touching a tick or
+// the ring (joined, they read as a crosshair).
+TEST(BuiltinPictures, TheSmallIconsHandsStandApartFromTheTicks)
+{
+    for (const int size : {16, 22, 24, 32}) {
+        SCOPED_TRACE(size);
+        const QImage icon = ProgramIconImage(size);
+        const auto ink = [&](QPoint p) {
+            return icon.rect().contains(p) && qAlpha(icon.pixel(p)) == 255 && isDark(icon.pixelColor(p));
+        };
+        // The hub: the ink nearest the middle of the white face.
+        QPointF faceSum;
+        int faceCount = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (isWhite(icon.pixelColor(x, y))) {
+                    faceSum += QPointF(x, y);
+                    ++faceCount;
+                }
+        ASSERT_GT(faceCount, size * size / 8) << "a white face";
+        const QPointF middle = faceSum / faceCount;
+        QPoint hub(-1, -1);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (ink({x, y}) && (hub.x() < 0 || QLineF(middle, QPointF(x, y)).length() <
+                                                       QLineF(middle, QPointF(hub)).length()))
+                    hub = {x, y};
+        ASSERT_LT(QLineF(middle, QPointF(hub)).length(), size / 8.0) << "ink at the middle of the face";
+
+        // The hands: the ink joined to the hub, neighbours by edge or corner.
+        std::vector<QPoint> hands{hub};
+        std::vector<bool> seen(size * size, false);
+        seen[hub.y() * size + hub.x()] = true;
+        for (std::size_t i = 0; i < hands.size(); ++i)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint next = hands[i] + QPoint(dx, dy);
+                    if (ink(next) && !seen[next.y() * size + next.x()]) {
+                        seen[next.y() * size + next.x()] = true;
+                        hands.push_back(next);
+                    }
+                }
+        // Ticks and ring lie on the hub's row and column, away from the hub.
+        for (const QPoint& p : hands) {
+            const QPoint d = p - hub;
+            const bool onAxis = std::abs(d.x()) <= 1 || std::abs(d.y()) <= 1;
+            ASSERT_FALSE(onAxis && std::max(std::abs(d.x()), std::abs(d.y())) > size / 4)
+                << p.x() << "," << p.y() << ": the hands run into a tick or the ring";
+        }
+        // Two hands: the far ends of the hands' ink in two directions, both off the axes.
+        std::vector<double> ends;
+        for (const QPoint& p : hands) {
+            const QPoint d = p - hub;
+            if (std::hypot(d.x(), d.y()) < size * 0.15)
+                continue;
+            const double degrees = std::atan2(d.x(), -d.y()) * 180 / std::numbers::pi;
+            const double offAxis = std::abs(std::remainder(degrees, 90.0));
+            EXPECT_GT(offAxis, 20.0) << p.x() << "," << p.y() << ": a hand along a tick's axis";
+            if (std::none_of(ends.begin(), ends.end(), [&](double e) { return std::abs(std::remainder(e - degrees, 360.0)) < 45; }))
+                ends.push_back(degrees);
+        }
+        EXPECT_EQ(ends.size(), 2u) << "two hands reaching out from the hub";
+
+        if (size == 16) {
+            std::vector<QRgb> colours;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const QRgb pixel = icon.pixel(x, y);
+                    if (qAlpha(pixel) == 0)
+                        continue;
+                    EXPECT_EQ(qAlpha(pixel), 255) << x << "," << y << ": half clear";
+                    if (std::find(colours.begin(), colours.end(), pixel) == colours.end())
+                        colours.push_back(pixel);
+                }
+            EXPECT_LE(colours.size(), 3u) << "three colours at most at 16 pixels";
+        }
     }
 }
 

@@ -4,12 +4,17 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -211,6 +216,77 @@ TEST(ShippedGuide, OpensWithEveryLinkLeadingSomewhere)
             window->scrollToAnchor(link);
             window->grab().save(dir + "/HelpViewer-" + link + ".png");
         }
+    }
+}
+
+// The guide that ships, under a light and a dark palette: every piece of text,
+// in whatever colour it is drawn, stands out from what it is drawn on (a
+// background of its own, of its paragraph or of its table cell, laid over the
+// page) by the contrast asked of body text, 4.5:1. A fixed light background
+// under the palette's light text, or a fixed link blue on a dark page, fails.
+TEST(ShippedGuide, EveryTextStandsOutUnderALightAndADarkPalette)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](QColor a, QColor b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const auto over = [](QColor below, const QBrush& brush) {
+        if (brush.style() == Qt::NoBrush)
+            return below;
+        const QColor top = brush.color();
+        const double a = top.alphaF();
+        return QColor::fromRgbF(static_cast<float>(top.redF() * a + below.redF() * (1 - a)),
+                                static_cast<float>(top.greenF() * a + below.greenF() * (1 - a)),
+                                static_cast<float>(top.blueF() * a + below.blueF() * (1 - a)));
+    };
+    struct Scheme {
+        const char* name;
+        QColor base, text, link;
+    };
+    // Qt's own link blue, as a desktop theme that names no link colour leaves it.
+    const Scheme schemes[] = {{"light", Qt::white, Qt::black, QColor(0x30, 0x8c, 0xc6)},
+                              {"dark", QColor(0x24, 0x24, 0x24), QColor(0xf0, 0xf0, 0xf0), QColor(0x30, 0x8c, 0xc6)}};
+    const QPalette before = QApplication::palette();
+    for (const Scheme& scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        QPalette palette = before;
+        palette.setColor(QPalette::Base, scheme.base);
+        palette.setColor(QPalette::Text, scheme.text);
+        palette.setColor(QPalette::Link, scheme.link);
+        QApplication::setPalette(palette);
+        BrowserHelpViewer viewer(KUVELO_SOURCE_DIR "/data/help/Kuvelo.html");
+        viewer.contents(nullptr);
+        QTextDocument* document = viewer.browser()->document();
+        const QColor page = over(scheme.base, document->rootFrame()->frameFormat().background());
+        int pieces = 0;
+        double lowest = 100;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QColor under = page;
+            const QTextCursor at(block);
+            if (QTextTable* table = at.currentTable())
+                under = over(over(under, table->format().background()), table->cellAt(at).format().background());
+            under = over(under, block.blockFormat().background());
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.text().trimmed().isEmpty())
+                    continue;
+                const QTextCharFormat format = fragment.charFormat();
+                const QColor ground = over(under, format.background());
+                const QColor ink = format.foreground().style() == Qt::NoBrush ? scheme.text
+                                                                              : over(ground, format.foreground());
+                const double ratio = contrast(ink, ground);
+                ++pieces;
+                lowest = std::min(lowest, ratio);
+                EXPECT_GE(ratio, 4.5) << "「" << fragment.text().left(30).toStdString() << "」 in "
+                                      << ink.name().toStdString() << " on " << ground.name().toStdString();
+            }
+        }
+        EXPECT_GT(pieces, 500) << "the guide's text was read";
+        QApplication::setPalette(before);
     }
 }
 
