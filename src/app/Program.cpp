@@ -110,9 +110,10 @@ int Program::run(QApplication& app, TForm1& form, const Environment& environment
     if (!ending_) {
         form.show();
         // Asked for by `kuvelo --show` with no clock running: shown, whatever
-        // the arrangement it starts in.
+        // the arrangement the first tick puts it in, as a taskbar's restore.
         if (showRequested)
-            BringForward(form);
+            QObject::connect(form.Timer1, &Timer::timeout, &form, [&form] { BringForward(form); },
+                             Qt::SingleShotConnection);
         // Once the first tick has drawn, what the start used and freed goes back.
         QObject::connect(form.Timer1, &Timer::timeout, &form, [] { ReturnFreedMemory(); },
                          Qt::SingleShotConnection);

@@ -35,20 +35,29 @@ seen() {
         "active=$([ "$((active))" = "$(($1))" ] && echo yes || echo no) root=$(root_pixmap)"
 }
 
-# No clock runs: --show starts one, which comes up as its settings say, on the desktop.
+# No clock runs: --show starts one, and the window is shown, as asked, though
+# its settings start it on the desktop: restored as by a taskbar, its clock
+# off the desktop.
 (cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 10:08:05" ./kuvelo --show) \
     >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)
-wait_for 15 "the clock on the root window" root_shows_clock
-wait_for 10 "the minimised window" bash -c "$(declare -f main_window wm_state is_state); is_state \$(main_window) Iconic"
-window=$(main_window)
+shown_window() { local w; w=$(main_window) && is_state "$w" Normal && echo "$w"; }
+# The window is made anew for its arrangement: the one that stands.
+shown_and_still() { shown_window >/dev/null && stands_still shown_window; }
+wait_for 15 "the shown window" shown_and_still
+window=$(shown_window) || fail "the window is not shown: $(main_window) $(wm_state "$(main_window)")"
+! root_shows_clock || fail "the clock is on the desktop under the shown window"
 socket="$XDG_RUNTIME_DIR/kuvelo.show"
 [ -S "$socket" ] || fail "no socket $socket"
 [ "$(stat -c %a "$socket")" = 700 ] || [ "$(stat -c %a "$socket")" = 600 ] ||
     fail "the socket is open to others: $(stat -c %a "$socket")"
 
-# The reference: a taskbar's restore (_NET_ACTIVE_WINDOW from a pager).
+# The reference: a taskbar's restore (_NET_ACTIVE_WINDOW from a pager) of the
+# clock on the desktop.
+choose_menu_item "$window" 2  # 設定 → Kuvelo
+wait_for 10 "the window minimised" is_state "$window" Iconic
+wait_for 10 "the clock on the root window" root_shows_clock
 xdotool windowactivate "$window" 2>/dev/null || true
 wait_for 10 "the taskbar's restore" is_state "$window" Normal
 wait_for 10 "the window manager to settle the restored window" stands_still seen "$window"
