@@ -17,6 +17,8 @@ pixmap=$(root_pixmap)
 cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp"
 record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
 
+# The first tick's write makes the second copy: after it, they stay for the minute.
+wait_for 20 "the first tick's copy" test -e "$PROGRAM_DIR/.Kuvelo-0.bmp" -a -e "$PROGRAM_DIR/.Kuvelo-1.bmp"
 copies=$(cd "$PROGRAM_DIR" && for f in .Kuvelo-*.bmp; do [ -e "$f" ] && md5sum "$f"; done)
 windows=$(xdotool search --name '^Kuvelo$' | sort)
 
