@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QStyleOptionMenuItem>
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
@@ -40,6 +41,22 @@ QIcon ResourceIcon(const QString& name)
 }
 
 }  // namespace
+
+void IconStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const
+{
+    // A menu bar with the keyboard focus is in Alt's keyboard mode.
+    if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)
+        && !(option->state & State_Sunken)) {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem chosen = *item;
+            chosen.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &chosen, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
 
 QIcon IconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {

@@ -9,8 +9,12 @@ namespace kuvelo {
 // as PNG outright. Qt's own lookup asks every image format plugin whether it
 // knows the file, which loads them all, and their libraries, into a clock
 // that reads no GIF or TIFF unless its theme picture is one.
+// The menu bar's item that Alt or F10 has chosen shows, as the one whose
+// menu is open does: Fusion marks it only while its menu is open.
 class IconStyle : public QProxyStyle {
 public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 };
