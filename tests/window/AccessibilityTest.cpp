@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "app/window/MainWindow.h"
 #include "clock/ClockModes.h"
 #include "platform/widgets/ComboBox.h"
+#include "platform/widgets/IconStyle.h"
 #include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
 
@@ -300,3 +303,35 @@ TEST(AboutBoxPaletteTest, UnderADarkPaletteEveryTextStaysReadable)
 }
 
 }  // namespace
+
+// Run again with the screen set to large fonts and no scaling (CMakeLists):
+// the window's pixel sizes stand, and no caption or number is cut.
+TEST(LargeFontsTest, CaptionsAndNumbersShowWhole)
+{
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new IconStyle);
+    {
+        test::FakeEnvironment fake;
+        TForm1 form{fake.environment};
+        form.show();
+        for (QCheckBox* box : {form.CheckBox1, form.CheckBox2, form.CheckBox3, form.CheckBox4}) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect caption = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            // The design leaves the last glyph's blank right edge outside, as on
+            // any screen: a quarter of a glyph at most.
+            const int glyph = box->font().pixelSize();
+            EXPECT_GE(caption.width(), box->fontMetrics().horizontalAdvance(box->text()) - glyph / 4)
+                << box->text().toStdString() << " at " << box->logicalDpiX() << " dpi: " << caption.width();
+        }
+        for (SpinEdit* spin : {form.SpinEdit1, form.SpinEdit2}) {
+            spin->setValue(500);
+            QLineEdit* field = spin->findChild<QLineEdit*>();
+            const int room = field->contentsRect().width() - field->textMargins().left() - field->textMargins().right();
+            EXPECT_GE(room, field->fontMetrics().horizontalAdvance(QStringLiteral("500")) + 2)
+                << "at " << spin->logicalDpiX() << " dpi";
+        }
+    }
+    QApplication::setStyle(before);
+}
