@@ -160,4 +160,21 @@ wait_for 5 "the window to take the keyboard back" keyboard_on "$window"
 choose_menu_item "$window" 7  # 設定 → 終了
 ended_within 10 || fail "終了 did not end the program"
 wait "$KUVELO_PID" || fail "the program ended with $?"
+
+# Qt's own arguments reach Qt and start the clock: a high-contrast style
+# sheet, right to left.
+printf 'QWidget { background: #000000; color: #ffff00; }\n' >"$WORK/contrast.qss"
+(cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 03:00:10" ./kuvelo -stylesheet "$WORK/contrast.qss" -reverse) \
+    >"$WORK/kuvelo.log" 2>&1 &
+KUVELO_PID=$!
+PIDS+=($KUVELO_PID)
+wait_for 15 "the clock started with Qt's own arguments" setup_layout_shown
+window=$(kuvelo_window)
+black_beside_the_picture() {
+    capture_window "$window" "$WORK/contrast.png"
+    [ "$(pixel "$WORK/contrast.png" 450 380)" = "0,0,0" ]
+}
+wait_for 5 "the style sheet's black beside the picture" black_beside_the_picture
+signal_kuvelo TERM  # its menu bar stands mirrored, where choose_menu_item does not look
+ended_within 10 || fail "the program started with Qt's arguments did not end"
 echo "accessibility_test: passed"
