@@ -90,10 +90,11 @@ void TForm1::Button7Click()
 void TForm1::CloseSchedulePage()
 {
     ShowSchedulePage(*this, false);
+    // The page's buttons are gone; the focus goes back to the first control
+    // (or, on the clock alone, to the clock).
+    ComboBox1->setFocus();
     // Unless a mode was chosen meanwhile: a double click on the clock or the
     // schedule's own switch stands.
-    // The page's buttons are gone; the focus goes back to the controls.
-    ComboBox1->setFocus();
     if (std::exchange(ScheduleFromClockAlone, false) && settings.ClockMode == ModeNormal && !SetupPending)
         ArrangeWindow(ModeNormal);
 }

@@ -3,11 +3,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPixmap>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionMenuItem>
 #include <QStyleOptionSpinBox>
-#include <QPixmap>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
@@ -42,10 +41,6 @@ QIcon ResourceIcon(const QString& name)
     }
     return icon;
 }
-
-}  // namespace
-
-namespace {
 
 constexpr qreal kBaseDpi = 96;
 
