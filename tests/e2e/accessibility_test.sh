@@ -67,7 +67,7 @@ key() { xdotool key --clearmodifiers "$@"; }
 wait_for 10 "the window in the accessible tree" tree image Kuvelo
 tree_sound Kuvelo "the setup window"
 wait_for 5 "the clock's image named by the time" image_named "3時00分"
-focused_is Kuvelo "combo box '*'" || fail "the focus at start: $(tree focused Kuvelo)"
+focused_is Kuvelo "combo-box '*'" || fail "the focus at start: $(tree focused Kuvelo)"
 
 # The menus by F10; the clock alone by 設定 → 通常時計.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
@@ -89,7 +89,7 @@ key Return
 wait_for 10 "Return to bring the setup controls back" setup_layout_shown
 window=$(kuvelo_window)
 wait_for 5 "the setup window to keep the keyboard" keyboard_on "$window"
-wait_focus "the focus back on the theme" Kuvelo "combo box '*'"
+wait_focus "the focus back on the theme" Kuvelo "combo-box '*'"
 # And the menu key does it too.
 key F10 Return
 wait_for 10 "the clock alone again" alone_shown
@@ -102,9 +102,9 @@ wait_for 5 "the setup window to keep the keyboard" keyboard_on "$window"
 
 # The test mode by the keyboard: from the theme box past 作成, 削除 and the
 # two pivot boxes to テスト.
-wait_focus "the focus on the theme" Kuvelo "combo box '*'"
+wait_focus "the focus on the theme" Kuvelo "combo-box '*'"
 key Tab Tab Tab Tab Tab
-wait_focus "the focus on the test box" Kuvelo "check box 'テスト'"
+wait_focus "the focus on the test box" Kuvelo "check-box 'テスト'"
 key space
 wait_for 5 "the test mode's time in the image" image_named "12時00分"
 tree_sound Kuvelo "the test mode"
@@ -128,11 +128,10 @@ wait_for 5 "the pivots to move by the keys (from $start)" moved
 
 # The schedule page by 設定 → スペシャル, and 取り消し by the keyboard.
 key F10 Down Down Return
-schedule_shown() { tree describe Kuvelo "push button" "取り消し" >/dev/null; focused_is Kuvelo "push button 'スペシャル設定を適用'"; }
-wait_for 5 "the schedule page with the focus on it" schedule_shown
+wait_focus "the schedule page with the focus on it" Kuvelo "push-button 'スペシャル設定を適用'"
 tree_sound Kuvelo "the schedule page"
 key Tab space
-wait_focus "the focus back after 取り消し" Kuvelo "combo box '*'"
+wait_focus "the focus back after 取り消し" Kuvelo "combo-box '*'"
 
 # The About box by ヘルプ (Alt+H) → バージョン情報.
 key alt+h Down Return
@@ -145,7 +144,7 @@ wait_for 5 "the window to take the keyboard back" keyboard_on "$window"
 
 # An error box: 削除 on the theme Default says why it is not deleted.
 key Tab Tab
-wait_focus "the focus on 削除" Kuvelo "push button 'テーマを削除'"
+wait_focus "the focus on 削除" Kuvelo "push-button 'テーマを削除'"
 key space
 box_shown() { [ "$(tree count Kuvelo)" = 2 ]; }
 wait_for 5 "the error box" box_shown

@@ -21,6 +21,7 @@ The accessibility bus is the one AT_SPI_BUS_ADDRESS names. Exit status: 0,
 1 for problems found (printed), 2 when the window is not in the tree yet.
 """
 import sys
+import warnings
 
 import gi
 
@@ -80,8 +81,16 @@ def extents(node):
     return r.x, r.y, r.width, r.height
 
 
+def role(node):
+    """The role's nick ("push-button"), one spelling on every release: its
+    display name changes between them, and at-spi 2.5x names a push button
+    "button" even in its nick."""
+    nick = node.get_role().value_nick
+    return "push-button" if nick == "button" else nick
+
+
 def label(node):
-    return f"{node.get_role_name()} '{node.get_name()}'"
+    return f"{role(node)} '{node.get_name()}'"
 
 
 def check(w):
@@ -89,14 +98,14 @@ def check(w):
     names = {}
     wx, wy, ww, wh = extents(w)
     for node in walk(w):
-        role = node.get_role()
+        kind = node.get_role()
         states = node.get_state_set()
         focusable = states.contains(Atspi.StateType.FOCUSABLE)
-        if role not in INTERACTIVE and not (role == Atspi.Role.IMAGE and focusable):
+        if kind not in INTERACTIVE and not (kind == Atspi.Role.IMAGE and focusable):
             continue
         # A menu's items count while the menu is open; the menu bar's own
         # menus, and every other control, always.
-        if not showing(node) and role in (Atspi.Role.MENU_ITEM, Atspi.Role.CHECK_MENU_ITEM):
+        if not showing(node) and kind in (Atspi.Role.MENU_ITEM, Atspi.Role.CHECK_MENU_ITEM):
             continue
         # The line edit inside a spin box or a combo box is a part of it.
         parent = node.get_parent()
@@ -104,12 +113,12 @@ def check(w):
             continue
         name = node.get_name()
         if not name:
-            problems.append(f"a {node.get_role_name()} without a name at {extents(node)}")
+            problems.append(f"a {role(node)} without a name at {extents(node)}")
         elif showing(node):
             if name in names:
-                problems.append(f"two controls named '{name}': {names[name]} and {node.get_role_name()}")
-            names[name] = node.get_role_name()
-        if role == Atspi.Role.SPIN_BUTTON and showing(node):
+                problems.append(f"two controls named '{name}': {names[name]} and {role(node)}")
+            names[name] = role(node)
+        if kind == Atspi.Role.SPIN_BUTTON and showing(node):
             value = node.get_value_iface()
             if value is None:
                 problems.append(f"{label(node)} has no value")
@@ -121,7 +130,7 @@ def check(w):
                 shown = text.get_text(0, -1) if text is not None else None
                 if shown is not None and shown.strip() and shown.strip() != str(int(now)):
                     problems.append(f"{label(node)} shows '{shown}' but its value is {now}")
-        if focusable and showing(node) and role not in (Atspi.Role.MENU, Atspi.Role.MENU_ITEM):
+        if focusable and showing(node) and kind not in (Atspi.Role.MENU, Atspi.Role.MENU_ITEM):
             x, y, cw, ch = extents(node)
             if cw > 0 and ch > 0 and (x < wx or y < wy or x + cw > wx + ww or y + ch > wy + wh):
                 problems.append(f"{label(node)} takes the focus at {x},{y} {cw}x{ch} outside the window "
@@ -129,9 +138,17 @@ def check(w):
     return problems
 
 
+def action_name(action, i):
+    """The action's own name, not the one in the user's language (Qt's
+    Japanese translation names Increase otherwise)."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        return action.get_action_name(i).lower()
+
+
 def find(w, role_name, name):
     for node in walk(w):
-        if node.get_name() == name and (role_name is None or node.get_role_name() == role_name):
+        if node.get_name() == name and (role_name is None or role(node) == role_name):
             return node
     return None
 
@@ -164,14 +181,14 @@ def main():
         print(node.get_description())
         return 0
     if command in ("value", "step"):
-        node = find(w, "spin button", sys.argv[4])
+        node = find(w, "spin-button", sys.argv[4])
         if node is None or node.get_value_iface() is None:
             return 1
         if command == "step":
             action = node.get_action_iface()
             wanted = "increase" if sys.argv[5] == "up" else "decrease"
             for i in range(action.get_n_actions()):
-                if action.get_action_name(i).lower() == wanted:
+                if action_name(action, i) == wanted:
                     action.do_action(i)
                     return 0
             return 1
