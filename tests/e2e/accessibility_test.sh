@@ -40,7 +40,7 @@ PIDS+=($!)
 wait_for 10 "org.a11y.Bus on the session bus" grep -qx ready "$WORK/a11y-service.log"
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-start_kuvelo "2026-12-22 03:00:10"
+start_kuvelo "2026-12-22 03:00:02"
 wait_for 15 "the first tick's setup layout" setup_layout_shown
 window=$(kuvelo_window)
 
@@ -52,7 +52,12 @@ tree_sound() {
     problems=$(tree check "$title" 2>&1) || true
     fail "$what: $problems"
 }
-image_named() { [ "$(tree image Kuvelo)" = "$1" ]; }
+# image_named PATTERN: the clock's image has a name that matches.
+image_named() { [[ "$(tree image Kuvelo)" == $1 ]]; }
+# The real time the clock shows: 3:00, or 3:01 on a machine so busy that the
+# test outlasts the minute.
+REAL='3時0[01]分'
+
 # The focused control's role and name; the name may be a pattern (a combo box
 # is named by its text, as Qt names one on Linux).
 focused_is() { [[ "$(tree focused "$1")" == $2 ]]; }
@@ -66,12 +71,12 @@ key() { xdotool key --clearmodifiers "$@"; }
 
 wait_for 10 "the window in the accessible tree" tree image Kuvelo
 tree_sound Kuvelo "the setup window"
-wait_for 5 "the clock's image named by the time" image_named "3時00分"
-focused_is Kuvelo "combo-box '*'" || fail "the focus at start: $(tree focused Kuvelo)"
+wait_for 5 "the clock's image named by the time" image_named "$REAL"
 
 # The menus by F10; the clock alone by 設定 → 通常時計.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 wait_for 5 "the window to take the keyboard" keyboard_on "$window"
+wait_focus "the focus at start on the theme" Kuvelo "combo-box '*'"
 before=$(kuvelo_windows)
 key F10
 wait_for 5 "F10 to open the menu" more_windows_than "$before"
@@ -80,9 +85,9 @@ alone_shown() { timeout 5 xwininfo -id "$(kuvelo_window)" | grep -q 'Width: 128$
 wait_for 10 "the clock alone" alone_shown
 window=$(kuvelo_window)
 tree_sound Kuvelo "the clock alone"
-wait_focus "the focus on the clock alone" Kuvelo "image '3時00分'"
+wait_focus "the focus on the clock alone" Kuvelo "image '$REAL'"
 wait_for 5 "the clock alone to keep the keyboard" keyboard_on "$window"
-[ -n "$(tree describe Kuvelo image '3時00分')" ] || fail "the clock alone does not say how to go back"
+[ -n "$(tree describe Kuvelo image "$(tree image Kuvelo)")" ] || fail "the clock alone does not say how to go back"
 
 # Return on the clock alone brings the setup controls back, with the keyboard.
 key Return
@@ -114,7 +119,7 @@ wait_for 5 "the increase action to step the minute" image_named "12時01分"
 tree step Kuvelo 'テストの分' down || fail "the test minute has no decrease action"
 wait_for 5 "the decrease action to step the minute back" image_named "12時00分"
 key space  # the real time again
-wait_for 5 "the real time in the image" image_named "3時00分"
+wait_for 5 "the real time in the image" image_named "$REAL"
 
 # The pivots by the arrow keys: Tab onto the picture, one step right and ten down.
 key Tab
@@ -122,9 +127,10 @@ on_picture() { tree focused Kuvelo | grep -q '^image'; }
 wait_for 5 "the focus on the picture" on_picture
 pivots() { tree describe Kuvelo image "$(tree image Kuvelo)" | grep -o '短針中心 ([0-9]*, [0-9]*)、長針中心 ([0-9]*, [0-9]*)'; }
 start=$(pivots) || fail "the picture does not say where its pivots are"
+read -r hx hy mx my <<<"$(echo "$start" | grep -o '[0-9]*' | tr '\n' ' ')"
 key Right shift+Down
-moved() { [ "$(pivots)" = "短針中心 (65, 74)、長針中心 (65, 74)" ]; }
-wait_for 5 "the pivots to move by the keys (from $start)" moved
+moved() { [ "$(pivots)" = "短針中心 ($((hx + 1)), $((hy + 10)))、長針中心 ($((mx + 1)), $((my + 10)))" ]; }
+wait_for 5 "the pivots to move by the keys from $start" moved
 
 # The schedule page by 設定 → スペシャル, and 取り消し by the keyboard.
 key F10 Down Down Return
@@ -163,7 +169,7 @@ wait "$KUVELO_PID" || fail "the program ended with $?"
 # Qt's own arguments reach Qt and start the clock: a high-contrast style
 # sheet, right to left.
 printf 'QWidget { background: #000000; color: #ffff00; }\n' >"$WORK/contrast.qss"
-(cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 03:00:10" ./kuvelo -stylesheet "$WORK/contrast.qss" -reverse) \
+(cd "$PROGRAM_DIR" && at_fake_time "2026-12-22 03:00:02" ./kuvelo -stylesheet "$WORK/contrast.qss" -reverse) \
     >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!
 PIDS+=($KUVELO_PID)

@@ -28,6 +28,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+# Each release deprecates another spelling of the same calls (2.46 the
+# *_iface getters, 2.5x the others): whichever is used, it says so.
+warnings.simplefilter("ignore", DeprecationWarning)
+
 # The roles a user works: each needs a name of its own.
 INTERACTIVE = {
     Atspi.Role.PUSH_BUTTON, Atspi.Role.CHECK_BOX, Atspi.Role.RADIO_BUTTON, Atspi.Role.SPIN_BUTTON,
@@ -141,9 +145,7 @@ def check(w):
 def action_name(action, i):
     """The action's own name, not the one in the user's language (Qt's
     Japanese translation names Increase otherwise)."""
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        return action.get_action_name(i).lower()
+    return action.get_action_name(i).lower()
 
 
 def find(w, role_name, name):
