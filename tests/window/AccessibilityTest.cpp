@@ -233,6 +233,39 @@ TEST_F(AccessibilityTest, F10OpensTheMenuWithItsFirstItemAndTheFocusShows)
     form.Help->close();
 }
 
+// Alt chooses 設定 without opening it: the item shows in the palette's
+// highlight, as it does with its menu open.
+TEST(MenuBarFocusTest, AltShowsTheChosenMenu)
+{
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new IconStyle);
+    {
+        test::FakeEnvironment fake;
+        TForm1 form{fake.environment};
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QMenuBar* bar = form.menuBar();
+        const QRect item = bar->actionGeometry(form.Func->menuAction());
+        const auto highlighted = [&] {
+            const QImage shot = bar->grab().toImage();
+            const QRgb highlight = bar->palette().color(QPalette::Highlight).rgb();
+            for (int y = item.top(); y <= item.bottom(); ++y)
+                for (int x = item.left(); x <= item.right(); ++x)
+                    if ((shot.pixel(x, y) | 0xFF000000) == (highlight | 0xFF000000))
+                        return true;
+            return false;
+        };
+        EXPECT_FALSE(highlighted());
+        QTest::keyClick(&form, Qt::Key_Alt);
+        ASSERT_TRUE(bar->hasFocus());
+        ASSERT_EQ(bar->activeAction(), form.Func->menuAction());
+        EXPECT_FALSE(form.Func->isVisible());
+        EXPECT_TRUE(highlighted());
+    }
+    QApplication::setStyle(before);
+}
+
 TEST_F(AccessibilityTest, TheFocusComesBackAfterTheSchedulePageFromTheClockAlone)
 {
     clockAlone();
