@@ -25,6 +25,9 @@ struct OpenDialog {
     const char* filter;
     std::string TForm1::*lastFile;
 };
+// How far Shift with an arrow key moves a pivot, in pixels.
+constexpr int kPivotLongStep = 10;
+
 // One dialog serves both hands.
 const OpenDialog kOpenDialog1{"時計の針 (*.hnd)", &TForm1::OpenDialog1File};
 const OpenDialog kOpenDialog2{"壁紙 (*.bmp);;画像 (*.bmp *.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff)",
@@ -134,7 +137,7 @@ void TForm1::Image1KeyDown(int key, Qt::KeyboardModifiers modifiers)
             Image1DblClick();
         return;
     }
-    const int step = (modifiers & Qt::ShiftModifier) ? 10 : 1;
+    const int step = (modifiers & Qt::ShiftModifier) ? kPivotLongStep : 1;
     int dx = 0;
     int dy = 0;
     switch (key) {
