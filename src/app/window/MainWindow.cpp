@@ -236,6 +236,9 @@ void TForm1::createPivotAndTestControls()
     SpinEdit4 = spinEdit(client, -1, 60, 0, 336, 228, 41, 26);
     SpinEdit4->setTypingEnabled(false);
     SpinEdit4->hide();
+    CheckBox1->setAccessibleDescription(QStringLiteral("チェックがあるとき、時計の絵のクリックか矢印キーで短針の中心を置きます"));
+    CheckBox2->setAccessibleDescription(QStringLiteral("チェックがあるとき、時計の絵のクリックか矢印キーで長針の中心を置きます"));
+    CheckBox3->setAccessibleDescription(QStringLiteral("時計が下の時と分を指します"));
     Label5->setBuddy(SpinEdit3);
     Label6->setBuddy(SpinEdit4);
     name(SpinEdit3, "テストの時");
