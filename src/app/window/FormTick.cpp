@@ -29,8 +29,10 @@ uint16_t UntilNextMinute(const TimeOfDay& now)
 
 void TForm1::Timer1Timer()
 {
-    if (SetupPending)
+    if (SetupPending) {
         settings.ClockMode = ModeSetup;
+        DescribePicture();  // the keys on the picture are the setup's now
+    }
     SetupPending = false;
 
     const TimeOfDay now = env_.localTime.now();
@@ -63,6 +65,9 @@ void TForm1::Timer1Timer()
     const int32_t m = test ? SpinEdit4->value() : now.minute;
     const ClockTheme theme{Image2->bitmap(), HourFigure, MinuteFigure, settings.HX, settings.HY, settings.MX, settings.MY, settings.HHSize, settings.MHSize};
     const HandPlacements at = PlaceHands(theme, h, m, scale);
+    // What a screen reader says of the picture, changed with the hands.
+    if (const QString shown = QString::fromStdString(ClockTimeText(h, m)); Image1->accessibleName() != shown)
+        Image1->setAccessibleName(shown);
     const QRegion changed =
         face_.drawHands(Image1->bitmap(), MinuteFigure, at.minute, HourFigure, at.hour, {style.smooth, scale});
     Image1->refresh(changed);
