@@ -15,8 +15,9 @@ struct Environment;
 // What lives as long as the process around the clock's window: the
 // termination signals, the instance lock, then, for the one instance that
 // runs, the way back to the window (`kuvelo --show`), the cursor's blink, the
-// sleep and clock-step watchers and the display's loss. run() makes the last
-// ones in that order and they end in the reverse, after the window has closed.
+// sleep, clock-step, time zone and screen watchers and the display's loss.
+// run() makes the last ones in that order and they end in the reverse, after
+// the window has closed.
 class Program {
 public:
     // Catches the termination signals from now on: one that comes during a
