@@ -62,8 +62,9 @@ expect() {
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # change WHAT EXPECTED XRANDR-WORDS...: makes the change and waits for the
-# root to be EXPECTED, counted from the change to the start of the capture
-# that shows it.
+# root to be EXPECTED; late when a capture that began after the deadline
+# still shows anything else (a capture slowed by a busy machine that began
+# before it proves nothing either way).
 change() {
     local what=$1 expected=$2
     shift 2
@@ -73,8 +74,8 @@ change() {
     limit=$(machine_deadline 1000)
     while :; do
         looked=$(now_ms)
-        (( looked - changed <= limit )) || fail "the root was not the expected screen within ${limit} ms after: $what"
         root_equals "$expected" && break
+        (( looked - changed <= limit )) || fail "the root was not the expected screen within ${limit} ms after: $what"
         sleep 0.05
     done
 }

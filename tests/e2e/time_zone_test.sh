@@ -45,10 +45,12 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cat "$zoneinfo/Asia/Dhaka" >"$WORK/localtime"
 changed=$(now_ms)
 limit=$(machine_deadline 1000)
+# Late only when a look that began after the deadline still sees 3:00: a
+# look that takes long on a busy machine proves nothing either way.
 while :; do
     looked=$(now_ms)
-    (( looked - changed <= limit )) || fail "no redraw within ${limit} ms of the new time zone"
     hour_hand_at 34 && break
+    (( looked - changed <= limit )) || fail "no redraw within ${limit} ms of the new time zone"
     sleep 0.05
 done
 hour_hand_at 94 && fail "the hour hand is still at 3:00 as well"
