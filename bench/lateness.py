@@ -44,21 +44,19 @@ while True:
 
 
 class Renames:
-    """The wall times at which a file named Kuvelo.bmp was renamed into each
-    folder, read by a thread of its own as they come."""
+    """The wall times at which a file named Kuvelo.bmp was renamed into the
+    folder, read by a thread of its own as they come (one watch and thread per
+    folder: two renames read together would share the later one's time)."""
 
-    def __init__(self, folders):
+    def __init__(self, folder):
         libc = ctypes.CDLL(None, use_errno=True)
         self.fd = libc.inotify_init1(os.O_CLOEXEC)
         if self.fd < 0:
             raise OSError(ctypes.get_errno(), "inotify_init1")
-        self.folders = {}
-        for folder in folders:
-            wd = libc.inotify_add_watch(self.fd, str(folder).encode(), IN_MOVED_TO)
-            if wd < 0:
-                raise OSError(ctypes.get_errno(), f"inotify_add_watch {folder}")
-            self.folders[wd] = str(folder)
-        self.seen = {str(f): [] for f in folders}
+        if libc.inotify_add_watch(self.fd, str(folder).encode(), IN_MOVED_TO) < 0:
+            os.close(self.fd)
+            raise OSError(ctypes.get_errno(), f"inotify_add_watch {folder}")
+        self.seen = []
         self.stop_r, self.stop_w = os.pipe()
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
@@ -72,11 +70,11 @@ class Renames:
             data = os.read(self.fd, 65536)
             at = 0
             while at < len(data):
-                wd, _, _, length = _EVENT.unpack_from(data, at)
+                _, _, _, length = _EVENT.unpack_from(data, at)
                 name = data[at + _EVENT.size:at + _EVENT.size + length].rstrip(b"\0")
                 at += _EVENT.size + length
-                if name == b"Kuvelo.bmp" and wd in self.folders:
-                    self.seen[self.folders[wd]].append(when)
+                if name == b"Kuvelo.bmp":
+                    self.seen.append(when)
 
     def close(self):
         os.write(self.stop_w, b"x")
@@ -110,9 +108,10 @@ class Measurement:
         # Straight onto the desktop: the first tick, at the start, puts the clock up.
         (self.program_dir / "Env.ini").write_bytes(b"[Default]\r\nSectName=Default\r\nClockMode=2\r\n")
         self.display = Display(self.work, "lateness", (1920, 1080))
-        self.programs = []
+        self.programs, self.renames = [], []
         try:
-            self.renames = Renames([self.program_dir, self.sleeper_dir])
+            for folder in (self.program_dir, self.sleeper_dir):
+                self.renames.append(Renames(folder))
             # Half-way through a second.
             time.sleep((0.5 - time.time() % 1) % 1)
             self.started = time.time()
@@ -123,6 +122,8 @@ class Measurement:
                                          self.display))
         except BaseException:
             stop_all(self.programs, [self.display])
+            for renames in self.renames:
+                renames.close()
             raise
 
     def stop(self):
@@ -130,13 +131,13 @@ class Measurement:
         try:
             stop_all(self.programs, [self.display])
         finally:
-            self.renames.close()
+            for renames in self.renames:
+                renames.close()
         # The marks from a few seconds after the start, whose first tick is no mark's.
         marks = range(math.ceil((self.started + 5) / 60) * 60, math.floor(stopped - 1) + 1, 60)
-        self.seen = self.renames.seen
         return {
-            "kuvelo": lateness_of(self.renames.seen[str(self.program_dir)], marks),
-            "sleeper": lateness_of(self.renames.seen[str(self.sleeper_dir)], marks),
+            "kuvelo": lateness_of(self.renames[0].seen, marks),
+            "sleeper": lateness_of(self.renames[1].seen, marks),
             "start fraction": self.started % 1,
         }
 
@@ -150,17 +151,20 @@ def _spread(values):
 
 
 def rows(results):
+    if not results:
+        return [("Tick after the minute mark, real clock", "not measured", "", "—", f"all 0–{TARGET_MS} ms", "NO")]
     kuvelo, sleeper = results["kuvelo"], results["sleeper"]
     ticks = [late for late in kuvelo if late is not None]
     floor = [late for late in sleeper if late is not None]
-    name = f"Tick after the minute mark, real clock, {len(kuvelo)} marks (started at +{results['start fraction']:.3f} s)"
+    name = (f"Tick after the minute mark, real clock, {len(kuvelo)} marks "
+            f"(started at +{results['start fraction']:.3f} s)")
     if not ticks or not floor:
         return [(name, "no tick seen", "", "—", f"all 0–{TARGET_MS} ms", "NO")]
     ratio = statistics.median(ticks) / max(statistics.median(floor), 1e-6)
     met = len(ticks) == len(kuvelo) and all(0 <= late <= TARGET_MS / 1000 for late in ticks)
     missed = len(kuvelo) - len(ticks)
     return [(name, f"{_spread(ticks)}; Kuvelo.bmp renamed" + (f"; {missed} marks without a tick" if missed else ""),
-             f"{_spread(floor)} (a sleep to the mark and a rename)", f"{ratio:.0f}×", f"all 0–{TARGET_MS} ms",
+             f"{_spread(floor)} (a sleep to the mark and a rename)", f"{ratio:.2f}×", f"all 0–{TARGET_MS} ms",
              "yes" if met else "NO")]
 
 

@@ -54,8 +54,8 @@ void Timer::arm()
         return;
     }
     // Periodic from now, as a QTimer: each expiry counts from the one before,
-    // so a late tick does not put off the ones after it. An interval of 0
-    // expires at once and then as often as the loop comes round.
+    // so a late tick does not put off the ones after it. A timerfd set to 0
+    // is stopped, so an interval of 0 runs as 1 ms.
     const long ns = long(interval_ == 0 ? 1 : interval_) * 1000000L;
     itimerspec every{};
     if (enabled_)
