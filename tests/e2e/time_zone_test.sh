@@ -9,8 +9,10 @@ source "$(dirname "$0")/lib.sh"
 [ -n "$LIBFAKETIME" ] || fail "libfaketime is not installed"
 zoneinfo=/usr/share/zoneinfo
 [ -e "$zoneinfo/UTC" ] && [ -e "$zoneinfo/Asia/Dhaka" ] || { echo "time_zone_test: skipped: no zoneinfo"; exit 77; }
-if ! unshare --mount true 2>/dev/null; then
-    echo "time_zone_test: skipped: no mount namespace here (needs root)"
+# Private, so the bind never reaches the machine's own namespace: root, on a
+# root folder that is a mount of its own (not in a chroot such as scripts/in-root's).
+if ! unshare --mount --propagation private true 2>/dev/null; then
+    echo "time_zone_test: skipped: no private mount namespace here"
     exit 77
 fi
 
