@@ -18,11 +18,14 @@ namespace kuvelo {
 
 namespace {
 
-// The wait from now to the next minute mark, so a tick that came late lands
-// the next one on time.
+// The wait from now to the next minute mark, to the millisecond, so a tick
+// that came late lands the next one on time, and a start or a step of the
+// clock at any fraction of a second is not carried on to every tick after it.
+// The time read drops its fraction of a millisecond, so the wait never ends
+// before the mark.
 uint16_t UntilNextMinute(const TimeOfDay& now)
 {
-    return static_cast<uint16_t>((60 - now.second) * 1000);
+    return static_cast<uint16_t>(60000 - (now.second * 1000 + now.millisecond));
 }
 
 }  // namespace
