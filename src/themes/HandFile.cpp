@@ -100,19 +100,23 @@ std::vector<std::string> ThemeNamesFromFile(const std::string& path)
     std::string bytes;
     if (!ReadWholeFile(path, kMaxSettingsBytes, bytes))
         return {};
+    // A UTF-16 file is scanned as the UTF-8 text it holds.
+    for (const bool big : {false, true}) {
+        if (bytes.starts_with(big ? "\xFE\xFF" : "\xFF\xFE"))
+            bytes = Utf16ToUtf8(std::string_view(bytes).substr(2), big);
+    }
     std::vector<std::string> names = ThemeNamesFromBytes(WithoutByteOrderMark(bytes));
     if (IsValidUtf8(bytes))
         return names;
     // A file from a Japanese Windows machine: scanned on the raw bytes, then
-    // converted. A file in neither code page is read line by line as the
-    // settings read it, so a name written there since in UTF-8 stays as it
-    // is. Bytes that are no character all become the same substitute, so
+    // each name read as the settings read its line: as UTF-8 where it is
+    // valid UTF-8 (an older Kuvelo wrote such lines), else as code page 932.
+    // Bytes that are no character all become the same substitute, so
     // converted names are checked for duplicates once more.
-    const bool wholly932 = Cp932ToUtf8Exactly(WithoutByteOrderMark(bytes)).has_value();
     std::vector<std::string> converted;
     std::unordered_set<std::string> seen;
     for (const auto& name : names) {
-        std::string text = CutToBytes(!wholly932 && IsValidUtf8(name) ? name : Cp932ToUtf8(name), kMaxTokenLength);
+        std::string text = CutToBytes(IsValidUtf8(name) ? name : Cp932ToUtf8(name), kMaxTokenLength);
         if (seen.insert(text).second)
             converted.push_back(std::move(text));
     }
