@@ -76,16 +76,6 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A line reads as UTF-8 where it is valid UTF-8 and as code page 932 where it
-// is not, in a file of either encoding: an older Kuvelo wrote UTF-8 lines into
-// code page 932 files, and real code page 932 text is hardly ever valid UTF-8.
-std::string decodeLine(std::string_view bytes)
-{
-    if (isAscii(bytes) || IsValidUtf8(bytes))
-        return std::string(bytes);
-    return Cp932ToUtf8(bytes);
-}
-
 // Every lead byte followed by a byte that can come second: the shape of code
 // page 932 text, checked without the table, for telling encodings apart.
 bool shapedLike932(std::string_view bytes)
@@ -154,45 +144,68 @@ bool SameProfileName(std::string_view a, std::string_view b)
     return sameName(normalName(a), normalName(b));
 }
 
+ProfileEncoding ProfileFileEncoding(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf16LeMark))
+        return ProfileEncoding::Utf16Le;
+    if (bytes.starts_with(kUtf16BeMark))
+        return ProfileEncoding::Utf16Be;
+    if (bytes.starts_with(kUtf8Mark) || IsValidUtf8(bytes))
+        return ProfileEncoding::Utf8;
+    // The encoding most of the lines are in; a tie is code page 932. A write
+    // in it adds to its own side, so it never turns.
+    size_t utf8 = 0;
+    size_t cp932 = 0;
+    forEachLine(bytes, [&](std::string_view line, std::string_view, size_t) {
+        if (isAscii(line))
+            return;
+        if (IsValidUtf8(line))
+            ++utf8;
+        else if (shapedLike932(line))
+            ++cp932;
+    });
+    return utf8 > cp932 ? ProfileEncoding::Utf8 : ProfileEncoding::Cp932;
+}
+
+std::string ReadProfileLine(std::string_view bytes)
+{
+    if (isAscii(bytes) || IsValidUtf8(bytes))
+        return std::string(bytes);
+    return Cp932ToUtf8(bytes);
+}
+
 ProfileText::ProfileText()
 {
     load(std::make_shared<const std::string>());
 }
 
-ProfileText::ProfileText(std::string_view utf8)
+ProfileText::ProfileText(std::string_view utf8) : asIs_(true)
 {
     load(std::make_shared<const std::string>(utf8));
+}
+
+std::string ProfileText::read(std::string_view line) const
+{
+    return asIs_ ? std::string(line) : ReadProfileLine(line);
 }
 
 ProfileText ProfileText::FromFileBytes(std::string_view bytes)
 {
     ProfileText text;
+    text.encoding_ = ProfileFileEncoding(bytes);
     std::string body;
-    if (bytes.starts_with(kUtf16LeMark) || bytes.starts_with(kUtf16BeMark)) {
-        const bool big = bytes.starts_with(kUtf16BeMark);
-        text.encoding_ = big ? ProfileEncoding::Utf16Be : ProfileEncoding::Utf16Le;
+    switch (text.encoding_) {
+    case ProfileEncoding::Utf16Le:
+    case ProfileEncoding::Utf16Be:
         text.mark_ = bytes.substr(0, 2);
-        body = Utf16ToUtf8(bytes.substr(2), big);
-    } else if (bytes.starts_with(kUtf8Mark)) {
-        text.mark_ = kUtf8Mark;
-        body = bytes.substr(kUtf8Mark.size());
-    } else {
-        body = bytes;
-        if (!IsValidUtf8(body)) {
-            // The encoding most of the lines are in; a tie is code page 932.
-            // A write in it adds to its own side, so it never turns.
-            size_t utf8 = 0;
-            size_t cp932 = 0;
-            forEachLine(body, [&](std::string_view line, std::string_view, size_t) {
-                if (isAscii(line))
-                    return;
-                if (IsValidUtf8(line))
-                    ++utf8;
-                else if (shapedLike932(line))
-                    ++cp932;
-            });
-            text.encoding_ = utf8 > cp932 ? ProfileEncoding::Utf8 : ProfileEncoding::Cp932;
-        }
+        body = Utf16ToUtf8(bytes.substr(2), text.encoding_ == ProfileEncoding::Utf16Be);
+        break;
+    case ProfileEncoding::Utf8:
+    case ProfileEncoding::Cp932:
+        if (bytes.starts_with(kUtf8Mark))
+            text.mark_ = kUtf8Mark;
+        body = bytes.substr(text.mark_.size());
+        break;
     }
     text.load(std::make_shared<const std::string>(std::move(body)));
     return text;
@@ -210,7 +223,7 @@ void ProfileText::load(std::shared_ptr<const std::string> text)
         const size_t first = line.find_first_not_of(kBlanks);
         if (first == std::string_view::npos || line[first] != '[')
             return;
-        auto name = headerName(decodeLine(line));
+        auto name = headerName(read(line));
         if (!name)
             return;
         sections_.back().raw = all.substr(sectionStart, start - sectionStart);
@@ -220,10 +233,10 @@ void ProfileText::load(std::shared_ptr<const std::string> text)
     sections_.back().raw = all.substr(sectionStart);
 }
 
-ProfileText::Line ProfileText::parseLine(std::string text, std::string end)
+ProfileText::Line ProfileText::parseLine(std::string text, std::string end) const
 {
     Line line;
-    const std::string decoded = decodeLine(text);
+    const std::string decoded = read(text);
     if (auto name = headerName(decoded)) {
         line.kind = Kind::Section;
         line.name = std::move(*name);
@@ -239,7 +252,7 @@ ProfileText::Line ProfileText::parseLine(std::string text, std::string end)
     return line;
 }
 
-std::vector<ProfileText::Line> ProfileText::linesOf(std::string_view raw)
+std::vector<ProfileText::Line> ProfileText::linesOf(std::string_view raw) const
 {
     std::vector<Line> lines;
     forEachLine(raw, [&](std::string_view text, std::string_view end, size_t) {
@@ -300,8 +313,14 @@ bool ProfileText::Reads(std::string_view section, std::string_view key, std::str
 std::optional<std::string> ProfileText::encode(const std::string& utf8) const
 {
     switch (encoding_) {
-    case ProfileEncoding::Cp932:
-        return Utf8ToCp932(utf8);
+    case ProfileEncoding::Cp932: {
+        // Code page 932 text that also happens to be valid UTF-8 would read
+        // back as UTF-8: such text is one the file cannot hold either.
+        auto bytes = Utf8ToCp932(utf8);
+        if (bytes && read(*bytes) != utf8)
+            return std::nullopt;
+        return bytes;
+    }
     case ProfileEncoding::Utf8:
     case ProfileEncoding::Utf16Le:
     case ProfileEncoding::Utf16Be:
@@ -316,9 +335,8 @@ void ProfileText::convertToUtf8()
         for (Line& line : linesFor(i)) {
             // A line that is no text of either encoding keeps its bytes: it
             // reads the same after as before.
-            if (!IsValidUtf8(line.text))
-                if (auto text = Cp932ToUtf8Exactly(line.text))
-                    line.text = std::move(*text);
+            if (Cp932ToUtf8Exactly(line.text) || IsValidUtf8(line.text))
+                line.text = ReadProfileLine(line.text);
         }
     }
     encoding_ = ProfileEncoding::Utf8;

@@ -20,6 +20,20 @@ bool SameProfileName(std::string_view a, std::string_view b);
 // mixes a second one in.
 enum class ProfileEncoding { Utf8, Cp932, Utf16Le, Utf16Be };
 
+// A file's encoding: with a UTF-16 byte-order mark, UTF-16 of that order;
+// with a UTF-8 mark, or valid UTF-8 throughout, UTF-8; otherwise code page
+// 932 (a file from a Japanese Windows machine), or UTF-8 when more of its
+// lines are UTF-8 than code page 932 (a UTF-8 file with a stray byte).
+ProfileEncoding ProfileFileEncoding(std::string_view bytes);
+
+// One line of a file (UTF-16 already made UTF-8) as UTF-8: as UTF-8 where it
+// is valid UTF-8, else as code page 932, in a file of either encoding. An
+// older Kuvelo wrote UTF-8 lines into code page 932 files, real code page 932
+// text is hardly ever valid UTF-8, and a write never stores code page 932
+// text that is (the file then goes over to UTF-8), so a line written always
+// reads back as it was written.
+std::string ReadProfileLine(std::string_view bytes);
+
 // The text of a profile file held as its sections, with the rules of the
 // Windows profile functions (as Wine gives them) and no I/O:
 // - a line ends at LF, CR LF or a lone CR;
@@ -43,16 +57,12 @@ enum class ProfileEncoding { Utf8, Cp932, Utf16Le, Utf16Be };
 class ProfileText {
 public:
     ProfileText();
-    // UTF-8 text as it stands.
+    // Text as it stands, every line taken for UTF-8.
     explicit ProfileText(std::string_view utf8);
 
-    // The text of a file as the program reads it:
-    // - with a UTF-16 byte-order mark, UTF-16 of that order, written back so;
-    // - with a UTF-8 mark, or valid UTF-8 throughout, UTF-8 (a mark is kept);
-    // - otherwise code page 932 (a file from a Japanese Windows machine), or
-    //   UTF-8 when more of its lines are UTF-8 than code page 932 (a UTF-8
-    //   file with a stray byte). Each line reads as UTF-8 where it is valid
-    //   UTF-8, else as code page 932, whatever the file's encoding.
+    // The text of a file as the program reads it, in the encoding
+    // ProfileFileEncoding finds, each line as ReadProfileLine reads it; a
+    // byte-order mark is kept.
     // Text that the file's encoding cannot hold is written by converting the
     // whole file to UTF-8 first, once (ConvertedToUtf8): every line that
     // reads as code page 932 is rewritten in UTF-8, one that reads as neither
@@ -102,8 +112,9 @@ private:
     };
 
     void load(std::shared_ptr<const std::string> text);
-    static std::vector<Line> linesOf(std::string_view raw);
-    static Line parseLine(std::string text, std::string end);
+    std::string read(std::string_view line) const;
+    std::vector<Line> linesOf(std::string_view raw) const;
+    Line parseLine(std::string text, std::string end) const;
     std::optional<size_t> findSection(std::string_view name) const;
     std::vector<Line>& linesFor(size_t section);
     std::optional<std::string> encode(const std::string& utf8) const;
@@ -115,6 +126,7 @@ private:
     ProfileEncoding encoding_ = ProfileEncoding::Utf8;
     std::string mark_;  // the byte-order mark the file began with
     bool converted_ = false;
+    bool asIs_ = false;
 };
 
 // The profile-file object: a ProfileText read from a file on first use and

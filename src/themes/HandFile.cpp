@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/Codepage.h"
+#include "platform/TIniFile.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
 #include "platform/StrToInt.h"
@@ -101,22 +102,20 @@ std::vector<std::string> ThemeNamesFromFile(const std::string& path)
     if (!ReadWholeFile(path, kMaxSettingsBytes, bytes))
         return {};
     // A UTF-16 file is scanned as the UTF-8 text it holds.
-    for (const bool big : {false, true}) {
-        if (bytes.starts_with(big ? "\xFE\xFF" : "\xFF\xFE"))
-            bytes = Utf16ToUtf8(std::string_view(bytes).substr(2), big);
-    }
+    const ProfileEncoding encoding = ProfileFileEncoding(bytes);
+    if (encoding == ProfileEncoding::Utf16Le || encoding == ProfileEncoding::Utf16Be)
+        bytes = Utf16ToUtf8(std::string_view(bytes).substr(2), encoding == ProfileEncoding::Utf16Be);
     std::vector<std::string> names = ThemeNamesFromBytes(WithoutByteOrderMark(bytes));
     if (IsValidUtf8(bytes))
         return names;
     // A file from a Japanese Windows machine: scanned on the raw bytes, then
-    // each name read as the settings read its line: as UTF-8 where it is
-    // valid UTF-8 (an older Kuvelo wrote such lines), else as code page 932.
-    // Bytes that are no character all become the same substitute, so
-    // converted names are checked for duplicates once more.
+    // each name read as the settings read its line. Bytes that are no
+    // character all become the same substitute, so converted names are
+    // checked for duplicates once more.
     std::vector<std::string> converted;
     std::unordered_set<std::string> seen;
     for (const auto& name : names) {
-        std::string text = CutToBytes(IsValidUtf8(name) ? name : Cp932ToUtf8(name), kMaxTokenLength);
+        std::string text = CutToBytes(ReadProfileLine(name), kMaxTokenLength);
         if (seen.insert(text).second)
             converted.push_back(std::move(text));
     }
