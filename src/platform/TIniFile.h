@@ -12,6 +12,12 @@ namespace kuvelo {
 
 inline constexpr size_t kMaxProfileValueBytes = 255;
 
+namespace msg {
+// Said once, when a write converted a code page 932 file to UTF-8.
+inline constexpr std::string_view kConvertedToUtf8 =
+    "%s をシフト JIS から UTF-8 に変換しました（シフト JIS にない文字を保存するため）";
+}  // namespace msg
+
 // Whether two section or key names name the same thing in a profile file:
 // blanks around them dropped, ASCII letters without case.
 bool SameProfileName(std::string_view a, std::string_view b);

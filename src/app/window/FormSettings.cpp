@@ -21,10 +21,12 @@ void TForm1::SettingsRead()
 {
     settings.StartupWallpaper = env_.desktop.currentWallpaper();
     bool unreadable = false;
+    std::string reason;
     {
         const TIniFile ini(EnvIniFile());
         ReadSettings(ini, settings, CheckBox4->isChecked(), {Image2->width(), Image2->height()}, ProgramDir());
         unreadable = ini.Unreadable();
+        reason = ini.UnreadableReason();
     }
     CheckBox4->setChecked(settings.CheckOn);
     Smooth->setChecked(settings.SmoothHands);
@@ -48,13 +50,21 @@ void TForm1::SettingsRead()
     FillThemeList();
     // Said once the rest has started on the defaults: the file is never
     // written over, so the close will refuse as well.
-    if (unreadable)
-        throw Error::format(msg::kCannotOpen, EnvIniFile());
+    if (unreadable) {
+        const std::string message = Error::format(msg::kCannotOpen, EnvIniFile()).what();
+        throw Error(reason.empty() ? message : message + ": " + reason);
+    }
 }
 
 void TForm1::SettingsWrite()
 {
-    WriteSettingsFile(EnvIniFile(), settings, CheckBox4->isChecked());
+    if (WriteSettingsFile(EnvIniFile(), settings, CheckBox4->isChecked()))
+        SayConvertedToUtf8();
+}
+
+void TForm1::SayConvertedToUtf8()
+{
+    env_.dialogs.errorBox(this, Error::format(msg::kConvertedToUtf8, EnvIniFile()).what());
 }
 
 void TForm1::LoadHourHand()

@@ -118,6 +118,8 @@ public:
     void ClockStepped();
     void SettingsRead();
     void SettingsWrite();
+    // The box that says a write converted "Env.ini" to UTF-8.
+    void SayConvertedToUtf8();
     void LoadHourHand();
     void LoadMinuteHand();
     // The theme picture into Image2; an empty path gives the built-in picture.
