@@ -204,7 +204,9 @@ std::string keyName(std::string s)
 {
     std::erase(s, '=');
     const std::string t = trim(firstLine(s));
-    if (t.empty() || t[0] == '[')
+    // A name that begins with U+FEFF would, as a file's first line, pass
+    // for a byte-order mark.
+    if (t.empty() || t[0] == '[' || t.starts_with("\xEF\xBB\xBF"))
         s = "k" + s;
     return s;
 }
@@ -261,7 +263,10 @@ void checkFile(std::string_view original, std::string section, std::string key, 
     // A file in neither code page (a byte no code page 932 character holds)
     // keeps every line that a write does not replace or put in.
     const bool neither = !IsValidUtf8(original) && Cp932ToUtf8(original).find("\xEF\xBF\xBD") != std::string::npos &&
-                         WithoutByteOrderMark(original).size() == original.size();
+                         WithoutByteOrderMark(original).size() == original.size() &&
+                         // a UTF-16 mark makes it another text altogether
+                         ProfileFileEncoding(original) != ProfileEncoding::Utf16Le &&
+                         ProfileFileEncoding(original) != ProfileEncoding::Utf16Be;
     if (neither && !erase && !ini.ConvertedToUtf8()) {
         const std::vector<RefLine> before = refLines(original), after = refLines(fileBytes(path));
         if (after.size() == before.size()) {

@@ -119,7 +119,11 @@ std::string decode932(std::string_view bytes, bool& error)
     size_t run = 0;
     auto flush = [&](size_t to) {
         if (to > run) {
-            out += toStd(QString(decoder.decode(view(bytes.substr(run, to - run)))).toUtf8());
+            QString text = decoder.decode(view(bytes.substr(run, to - run)));
+            // ICU stands in U+001A for what it cannot read, but that is a
+            // character of its own here.
+            text.replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
+            out += toStd(text.toUtf8());
             error = error || decoder.hasError();
             decoder.resetState();
         }

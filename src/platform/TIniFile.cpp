@@ -371,8 +371,17 @@ bool ProfileText::set(const std::string& sectionName, const std::string& keyName
             const auto encoded = encode(stored);
             if (!encoded)
                 return false;
-            const std::string name(rawKey(trim(line.text)).name);
-            line = parseLine(name + "=" + *encoded, std::string(kLineEnd));
+            Line next = parseLine(std::string(rawKey(trim(line.text)).name) + "=" + *encoded, std::string(kLineEnd));
+            if (next.name != line.name || !next.value || *next.value != trim(stored)) {
+                // The name's bytes beside the new value would read as
+                // something else (a name of stray bytes, a UTF-8 name in a
+                // code page 932 file): the name is written as it reads.
+                const auto whole = encode(line.name + "=" + stored);
+                if (!whole)
+                    return false;
+                next = parseLine(*whole, std::string(kLineEnd));
+            }
+            line = std::move(next);
             return true;
         }
         const auto encoded = encode(keyName + "=" + stored);
