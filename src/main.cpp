@@ -131,11 +131,13 @@ int main(int argc, char* argv[])
     const auto& [sharedDataDir, programDir] = *dirs;
     // Every way out from here ends with status 0.
     EndBeforeWaylandTeardown endBeforeQt;
-    ProvideStartingFiles(programDir, sharedDataDir);
+    const std::string startingProblem = ProvideStartingFiles(programDir, sharedDataDir);
     SystemLocalTime localTime;
     const DesktopChoice desktopChoice = ChooseDesktopKind(DesktopContext::fromSystem());
     CrashSafeDesktop desktop(MakeDesktop(desktopChoice), programDir);
     QtDialogs dialogs;
+    if (!startingProblem.empty())
+        dialogs.errorBox(nullptr, startingProblem);
     BrowserHelpViewer help(sharedDataDir + "Kuvelo.html");
     Environment environment{programDir, localTime, desktop, dialogs, help, AutostartEntryFile(),
                             ExecutableFile().value_or(std::string())};

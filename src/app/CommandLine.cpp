@@ -250,7 +250,8 @@ int Render(const RenderRequest& request)
     }
     // A program folder the clock never started in yet gets the sample themes,
     // as the clock's first start would give it.
-    ProvideStartingFiles(dirs->program, dirs->sharedData);
+    if (const std::string problem = ProvideStartingFiles(dirs->program, dirs->sharedData); !problem.empty())
+        Print(stderr, "kuvelo: " + problem + "\n");
     const TimeOfDay now = SystemLocalTime().now();
     SaveClockPicture(RenderTheme(dirs->program, request, now.hour, now.minute), request.file);
     return kDone;
