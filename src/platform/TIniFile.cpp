@@ -394,6 +394,10 @@ bool ProfileText::set(const std::string& sectionName, const std::string& keyName
             if (!trim(lines[i].text).empty())
                 after = i + 1;
         }
+        // The file's first bytes would pass for a byte-order mark.
+        if (*at == 0 && after == 0 && mark_.empty() &&
+            (encoded->starts_with(kUtf8Mark) || encoded->starts_with(kUtf16LeMark) || encoded->starts_with(kUtf16BeMark)))
+            return false;
         if (after > 0 && lines[after - 1].end.empty())
             lines[after - 1].end = kLineEnd;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), parseLine(*encoded, std::string(kLineEnd)));
