@@ -186,6 +186,13 @@ TEST(PictureFileTest, APictureLargerThanAnyScreenIsRefusedBeforeAnyDecoding)
     }
 }
 
+TEST(PictureFileTest, APngTooShortToHoldThePixelsItDeclaresIsInvalidBeforeDecoding)
+{
+    // 8000 x 8000 in RGB is 192 MB of rows: no deflate stream of a few bytes holds them.
+    Scratch scratch;
+    EXPECT_EQ(MessageOf(Put(scratch, "short.png", PngClaiming(8000, 8000))), "ビットマップイメージが不正です");
+}
+
 TEST(PictureFileTest, APictureTheProcessMayNotTakeIsTooLargeUnderItsOwnMemoryLimit)
 {
     // 6000 x 6000 fits the machine, not 300 MB more than the process has
