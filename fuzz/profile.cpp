@@ -204,9 +204,10 @@ std::string keyName(std::string s)
 {
     std::erase(s, '=');
     const std::string t = trim(firstLine(s));
-    // A name that begins with U+FEFF would, as a file's first line, pass
-    // for a byte-order mark.
-    if (t.empty() || t[0] == '[' || t.starts_with("\xEF\xBB\xBF"))
+    // A name that begins like a byte-order mark would pass for one as a
+    // file's first line; such a write is refused.
+    if (t.empty() || t[0] == '[' || t.starts_with("\xEF\xBB\xBF") || t.starts_with("\xFF\xFE") ||
+        t.starts_with("\xFE\xFF"))
         s = "k" + s;
     return s;
 }
