@@ -10,8 +10,8 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/Error.h"
 #include "platform/Codepage.h"
+#include "platform/Error.h"
 #include "platform/TIniFile.h"
 #include "TestFiles.h"
 
