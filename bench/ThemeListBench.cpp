@@ -76,3 +76,33 @@ BENCHMARK(BM_CloseWithThemes)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
+
+namespace {
+
+// A theme switch over many themes: the theme left saved (nothing changed in
+// it), the next one read.
+void BM_SwitchWithThemes(benchmark::State& state)
+{
+    test::FakeEnvironment fake;
+    const std::string envIni = fake.programDir() + "Env.ini";
+    const int count = static_cast<int>(state.range(0));
+    WriteThemes(envIni, count);
+    Settings settings;
+    {
+        const TIniFile ini(envIni);
+        ReadSettings(ini, settings, false, {128, 128}, fake.programDir());
+    }
+    int next = 0;
+    for (auto _ : state) {
+        TIniFile ini(envIni);
+        WriteThemeInUse(ini, settings);
+        next = (next + 1) % count;
+        settings.SectName = "テーマ " + std::to_string(next) + (next % 3 ? " cat" : " Cat");
+        ReadTheme(ini, settings, ThemeRead::Switch, {128, 128}, fake.programDir());
+    }
+    state.counters["themes"] = static_cast<double>(count);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SwitchWithThemes)->Arg(20000)->Arg(200000)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
