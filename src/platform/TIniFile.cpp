@@ -76,6 +76,11 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+bool startsLikeMark(std::string_view text)
+{
+    return text.starts_with(kUtf8Mark) || text.starts_with(kUtf16LeMark) || text.starts_with(kUtf16BeMark);
+}
+
 // Every lead byte followed by a byte that can come second: the shape of code
 // page 932 text, checked without the table, for telling encodings apart.
 bool shapedLike932(std::string_view bytes)
@@ -366,6 +371,7 @@ bool ProfileText::set(const std::string& sectionName, const std::string& keyName
         for (Line& line : lines) {
             if (line.kind != Kind::Key || !sameName(line.name, keyName))
                 continue;
+            const bool firstOfFile = *at == 0 && &line == &lines.front() && mark_.empty();
             // The key keeps the spelling and the bytes the file gave it; a
             // bare word becomes the key it names.
             const auto encoded = encode(stored);
@@ -381,6 +387,14 @@ bool ProfileText::set(const std::string& sectionName, const std::string& keyName
                     return false;
                 next = parseLine(*whole, std::string(kLineEnd));
             }
+            // The file's first bytes must not pass for a byte-order mark: the
+            // blanks the line began with stay before it.
+            if (firstOfFile && startsLikeMark(next.text)) {
+                const std::string lead = line.text.substr(0, line.text.find_first_not_of(kBlanks));
+                if (lead.empty())
+                    return false;
+                next = parseLine(lead + next.text, std::string(kLineEnd));
+            }
             line = std::move(next);
             return true;
         }
@@ -395,8 +409,7 @@ bool ProfileText::set(const std::string& sectionName, const std::string& keyName
                 after = i + 1;
         }
         // The file's first bytes would pass for a byte-order mark.
-        if (*at == 0 && after == 0 && mark_.empty() &&
-            (encoded->starts_with(kUtf8Mark) || encoded->starts_with(kUtf16LeMark) || encoded->starts_with(kUtf16BeMark)))
+        if (*at == 0 && after == 0 && mark_.empty() && startsLikeMark(*encoded))
             return false;
         if (after > 0 && lines[after - 1].end.empty())
             lines[after - 1].end = kLineEnd;

@@ -194,6 +194,8 @@ TEST(ProfileTextTest, WritesReplaceInPlaceOrAppend)
         {"the empty name: before the first header", "top=1\r\n[A]\r\n", "", "k", "2",
          "top=1\r\nk=2\r\n[A]\r\n"},
         {"the empty name in a file that starts with a header", "[A]\r\n", "", "k", "2", "k=2\r\n[A]\r\n"},
+        {"a file's first line never begins like a byte-order mark", "\x1a\xef\xbb\xbfk=1\r\n", "",
+         "\xef\xbb\xbfk", "2", "\x1a\xef\xbb\xbfk=2\r\n"},
         {"a line break cannot make a line of its own", "[A]\r\n", "A", "k", "x\r\n[Default]\nSectName=y",
          "[A]\r\nk=x\r\n"},
         {"a line break in a name neither", "", "A\n[B]", "k\nj", "1", "[A]\r\nk=1\r\n"},
