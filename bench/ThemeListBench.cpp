@@ -10,6 +10,7 @@
 #include "FakeEnvironment.h"
 #include "app/window/MainWindow.h"
 #include "platform/widgets/ComboBox.h"
+#include "themes/Settings.h"
 
 using namespace kuvelo;
 
@@ -42,3 +43,66 @@ void BM_StartWithThemes(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_StartWithThemes)->Arg(2000)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+namespace {
+
+// The close's settings write over many themes: with nothing changed it reads
+// the file and writes nothing; with one key changed it writes the file once.
+void BM_CloseWithThemes(benchmark::State& state)
+{
+    test::FakeEnvironment fake;
+    const std::string envIni = fake.programDir() + "Env.ini";
+    WriteThemes(envIni, static_cast<int>(state.range(0)));
+    Settings settings;
+    {
+        const TIniFile ini(envIni);
+        ReadSettings(ini, settings, false, {128, 128}, fake.programDir());
+    }
+    WriteSettingsFile(envIni, settings, false);
+    const bool change = state.range(1) != 0;
+    for (auto _ : state) {
+        if (change)
+            settings.ClockMode = static_cast<int16_t>(1 - settings.ClockMode);
+        WriteSettingsFile(envIni, settings, false);
+    }
+    state.counters["themes"] = static_cast<double>(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CloseWithThemes)
+    ->ArgsProduct({{20000, 200000}, {0, 1}})
+    ->ArgNames({"themes", "changed"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+namespace {
+
+// A theme switch over many themes: the theme left saved (nothing changed in
+// it), the next one read.
+void BM_SwitchWithThemes(benchmark::State& state)
+{
+    test::FakeEnvironment fake;
+    const std::string envIni = fake.programDir() + "Env.ini";
+    const int count = static_cast<int>(state.range(0));
+    WriteThemes(envIni, count);
+    Settings settings;
+    {
+        const TIniFile ini(envIni);
+        ReadSettings(ini, settings, false, {128, 128}, fake.programDir());
+    }
+    int next = 0;
+    for (auto _ : state) {
+        TIniFile ini(envIni);
+        WriteThemeInUse(ini, settings);
+        next = (next + 1) % count;
+        settings.SectName = "テーマ " + std::to_string(next) + (next % 3 ? " cat" : " Cat");
+        ReadTheme(ini, settings, ThemeRead::Switch, {128, 128}, fake.programDir());
+    }
+    state.counters["themes"] = static_cast<double>(count);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SwitchWithThemes)->Arg(20000)->Arg(200000)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);

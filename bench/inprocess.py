@@ -31,7 +31,7 @@ def ms_of(b):
 def run_benchmarks(build, quick):
     log("in process: ticks and growth ...")
     results = {}
-    for b in run_kuvelo_bench(build, ["--benchmark_filter=BM_Tick|BM_StartWithThemes"], "tick"):
+    for b in run_kuvelo_bench(build, ["--benchmark_filter=BM_Tick|BM_StartWithThemes|BM_CloseWithThemes"], "tick"):
         results[bench_name(b)] = b
     reps = 5 if quick else 15
     log(f"in process: the interpreter, {reps} repetitions randomly interleaved ...")
@@ -65,6 +65,19 @@ def many_themes_row(b):
     r = ms_of(many) / ms_of(few)
     return ("Window start, 20 000 themes in Env.ini", fmt_ms(ms_of(many) / 1000),
             f"{fmt_ms(ms_of(few) / 1000)} (2 000 themes)", f"{r:.2f}×", "≤ 10×", verdict(r, 10))
+
+
+def close_rows(b):
+    """The close's write over 200 000 themes against 20 000: it grows no faster
+    than the file, and with nothing changed it writes nothing."""
+    rows = []
+    for changed, what in ((0, "nothing changed"), (1, "one key changed")):
+        few = b[f"BM_CloseWithThemes/themes:20000/changed:{changed}"]
+        many = b[f"BM_CloseWithThemes/themes:200000/changed:{changed}"]
+        r = ms_of(many) / ms_of(few)
+        rows.append((f"Close, 200 000 themes in Env.ini, {what}", fmt_ms(ms_of(many) / 1000),
+                     f"{fmt_ms(ms_of(few) / 1000)} (20 000 themes)", f"{r:.2f}×", "≤ 10×", verdict(r, 10)))
+    return rows
 
 
 def figure_rows(figure_runs):

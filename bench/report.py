@@ -62,6 +62,7 @@ def table(b, figure_runs, m):
     rows.append(inprocess.window_tick_row(b))
     rows.append(inprocess.over_wallpaper_row(b))
     rows.append(inprocess.many_themes_row(b))
+    rows += inprocess.close_rows(b)
     rows.append(minute.big_screen_row(m, steady))
     rows += disk.rows(m, forced, steady, TICK_TO_TICK)
     rows += idle.rows(m)

@@ -29,7 +29,7 @@ namespace {
 
 // --- the line rules, read plainly -------------------------------------------
 
-constexpr std::string_view kBlanks = " \t\r";
+constexpr std::string_view kBlanks = " \t\r\n\v\f\x1a";
 
 std::string trim(std::string_view s)
 {
@@ -75,13 +75,14 @@ std::string firstLine(std::string_view s)
 
 std::string nameKey(std::string_view name)
 {
-    return lower(trim(cut(trim(firstLine(name)), 127)));
+    return lower(trim(firstLine(name)));
 }
 
 struct RefLine {
     std::string text, end;
     bool header = false, key = false;
-    std::string name, value;
+    std::string name;
+    std::optional<std::string> value;  // none for a bare word
 };
 
 std::vector<RefLine> refLines(std::string_view bytes)
@@ -89,26 +90,25 @@ std::vector<RefLine> refLines(std::string_view bytes)
     std::vector<RefLine> lines;
     while (!bytes.empty()) {
         RefLine l;
-        const size_t lf = bytes.find('\n');
-        std::string_view raw = lf == std::string_view::npos ? bytes : bytes.substr(0, lf + 1);
-        bytes.remove_prefix(raw.size());
-        if (!raw.empty() && raw.back() == '\n') {
-            raw.remove_suffix(1);
-            l.end = "\n";
-            if (!raw.empty() && raw.back() == '\r') {
-                raw.remove_suffix(1);
-                l.end = "\r\n";
-            }
-        }
-        l.text = std::string(raw);
+        // LF, CR LF and a lone CR each end a line.
+        size_t stop = 0;
+        while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r')
+            ++stop;
+        l.text = std::string(bytes.substr(0, stop));
+        if (stop < bytes.size())
+            l.end = bytes.substr(stop, bytes.substr(stop, 2) == "\r\n" ? 2 : 1);
+        bytes.remove_prefix(stop + l.end.size());
         const std::string body = trim(l.text);
-        if (!body.empty() && body[0] == '[' && body.find(']') != std::string::npos) {
+        if (!body.empty() && body[0] == '[' && body.rfind(']') != std::string::npos && body.rfind(']') > 0) {
             l.header = true;
             l.name = trim(std::string_view(body).substr(1, body.rfind(']') - 1));
-        } else if (!body.empty() && body[0] != ';' && body.find('=') != std::string::npos) {
+        } else if (!body.empty()) {
+            // Any other line is a key, ';' lines too; one without '=' has no value.
             l.key = true;
-            l.name = trim(std::string_view(body).substr(0, body.find('=')));
-            l.value = unquote(trim(std::string_view(body).substr(body.find('=') + 1)));
+            const size_t eq = body.find('=');
+            l.name = trim(std::string_view(body).substr(0, eq));
+            if (eq != std::string::npos)
+                l.value = unquote(trim(std::string_view(body).substr(eq + 1)));
         }
         lines.push_back(std::move(l));
     }
@@ -117,14 +117,20 @@ std::vector<RefLine> refLines(std::string_view bytes)
 
 std::optional<std::string> refFind(const std::vector<RefLine>& lines, std::string_view section, std::string_view key)
 {
+    // The empty name is the lines before the first header.
     size_t i = 0;
-    while (i < lines.size() && !(lines[i].header && lower(lines[i].name) == nameKey(section)))
+    if (!nameKey(section).empty()) {
+        while (i < lines.size() && !(lines[i].header && lower(lines[i].name) == nameKey(section)))
+            ++i;
+        if (i == lines.size())
+            return std::nullopt;
         ++i;
-    if (i == lines.size())
+    }
+    if (nameKey(key).empty())
         return std::nullopt;
-    for (++i; i < lines.size() && !lines[i].header; ++i) {
+    for (; i < lines.size() && !lines[i].header; ++i) {
         if (lines[i].key && lower(lines[i].name) == nameKey(key))
-            return cut(lines[i].value, 255);
+            return lines[i].value ? std::optional(cut(*lines[i].value, 255)) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -192,13 +198,16 @@ std::string pick(const std::vector<std::string>& known, FuzzedDataProvider& in, 
     return in.ConsumeRandomLengthString(maxFresh);
 }
 
-// Keys are the program's own names: no '=', and none that would start a
-// header or a comment.
+// Keys are the program's own names: no '=', none that would start a
+// header, none empty.
 std::string keyName(std::string s)
 {
     std::erase(s, '=');
     const std::string t = trim(firstLine(s));
-    if (!t.empty() && (t[0] == '[' || t[0] == ';'))
+    // A name that begins like a byte-order mark would pass for one as a
+    // file's first line; such a write is refused.
+    if (t.empty() || t[0] == '[' || t.starts_with("\xEF\xBB\xBF") || t.starts_with("\xFF\xFE") ||
+        t.starts_with("\xFE\xFF"))
         s = "k" + s;
     return s;
 }
@@ -255,8 +264,11 @@ void checkFile(std::string_view original, std::string section, std::string key, 
     // A file in neither code page (a byte no code page 932 character holds)
     // keeps every line that a write does not replace or put in.
     const bool neither = !IsValidUtf8(original) && Cp932ToUtf8(original).find("\xEF\xBF\xBD") != std::string::npos &&
-                         WithoutByteOrderMark(original).size() == original.size();
-    if (neither && !erase) {
+                         WithoutByteOrderMark(original).size() == original.size() &&
+                         // a UTF-16 mark makes it another text altogether
+                         ProfileFileEncoding(original) != ProfileEncoding::Utf16Le &&
+                         ProfileFileEncoding(original) != ProfileEncoding::Utf16Be;
+    if (neither && !erase && !ini.ConvertedToUtf8()) {
         const std::vector<RefLine> before = refLines(original), after = refLines(fileBytes(path));
         if (after.size() == before.size()) {
             size_t differing = 0;
@@ -290,9 +302,10 @@ void checkFile(std::string_view original, std::string section, std::string key, 
     const std::string fallback = "\x01-missing-";
     const std::string again = TIniFile(path).ReadString(section, key, fallback);
     check(again == ini.ReadString(section, key, fallback));
-    if (erase)
-        check(again == fallback);
-    else
+    if (erase) {
+        if (!nameKey(section).empty())
+            check(again == fallback);
+    } else
         check(again == cut(unquote(trim(cut(firstLine(value), 255))), 255));
 }
 
@@ -319,7 +332,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < 16 && in.remaining_bytes() > 0; ++op) {
         const std::string section = pick(sections, in, 300);
         if (in.ConsumeBool()) {
-            const bool had = std::any_of(lines.begin(), lines.end(), [&](const RefLine& l) {
+            // The lines before the first header are never erased.
+            const bool had = !nameKey(section).empty() && std::any_of(lines.begin(), lines.end(), [&](const RefLine& l) {
                 return l.header && lower(l.name) == nameKey(section);
             });
             check(text.Erase(section) == had);
@@ -327,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bool inErased = false;
             for (const auto& l : lines) {
                 if (l.header)
-                    inErased = lower(l.name) == nameKey(section);
+                    inErased = had && lower(l.name) == nameKey(section);
                 if (!inErased)
                     kept.push_back(l);
             }
@@ -335,7 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(now.size() == kept.size());
             for (size_t i = 0; i < now.size(); ++i)
                 check(sameLine(now[i], kept[i]));
-            check(!text.Find(section, pick(keys, in, 20)));
+            if (had)
+                check(!text.Find(section, pick(keys, in, 20)));
             lines = std::move(now);
             continue;
         }

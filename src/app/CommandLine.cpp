@@ -2,10 +2,15 @@
 
 #include <QBuffer>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <algorithm>
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -210,6 +215,36 @@ bool IsThemeOf(const std::string& envIni, const std::string& name)
     return !IsUnseenName(ThemeNamesFromFile(envIni), name);
 }
 
+// Qt's start looks for the runtime folder; without XDG_RUNTIME_DIR it warns
+// and makes $TMPDIR/runtime-USER for good. A picture needs none: a private
+// folder stands in for the run and goes with it.
+class PrivateRuntimeDir {
+public:
+    PrivateRuntimeDir()
+    {
+        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+            return;
+        std::string pattern = QDir::tempPath().toStdString() + "/kuvelo-runtime-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
+        dir_ = pattern;
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir_));
+    }
+    ~PrivateRuntimeDir()
+    {
+        if (dir_.empty())
+            return;
+        qunsetenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    PrivateRuntimeDir(const PrivateRuntimeDir&) = delete;
+    PrivateRuntimeDir& operator=(const PrivateRuntimeDir&) = delete;
+
+private:
+    std::string dir_;
+};
+
 // On the command line a refused file is named with the reason, where the
 // window keeps its one message.
 template <typename Load>
@@ -248,7 +283,8 @@ int Render(const RenderRequest& request)
     }
     // A program folder the clock never started in yet gets the sample themes,
     // as the clock's first start would give it.
-    ProvideStartingFiles(dirs->program, dirs->sharedData);
+    if (const std::string problem = ProvideStartingFiles(dirs->program, dirs->sharedData); !problem.empty())
+        Print(stderr, "kuvelo: " + problem + "\n");
     const TimeOfDay now = SystemLocalTime().now();
     SaveClockPicture(RenderTheme(dirs->program, request, now.hour, now.minute), request.file);
     return kDone;
@@ -406,7 +442,11 @@ Bitmap RenderTheme(const std::string& programDir, const RenderRequest& request, 
         if (!IsThemeOf(envIni, request.theme))
             throw Error::format("テーマ %s は Env.ini にありません", request.theme);
         s.SectName = request.theme;
-        ReadTheme(ini, s, ThemeRead::Switch, builtinSize, programDir);
+        // "Default" without theme keys (a hand-made "Env.ini") is the
+        // built-in parts, as the window's start and the delete of the theme
+        // in use read it, not files of made-up names.
+        const bool isDefault = SameProfileName(request.theme, envini::kDefaultSection);
+        ReadTheme(ini, s, isDefault ? ThemeRead::Start : ThemeRead::Switch, builtinSize, programDir);
     }
     const LoadedPicture loaded = s.PictureFile.empty()
                                      ? LoadedPicture{builtin, {}}
@@ -515,6 +555,7 @@ int RunCommandLine(int argc, char* argv[])
     }
     // Pictures only: no window is shown, so no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PrivateRuntimeDir runtime;
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kuvelo"));
     try {

@@ -104,7 +104,7 @@ int RunClock(QApplication& app, bool showRequested)
         return EXIT_FAILURE;
     }
     const auto& [sharedDataDir, programDir] = *dirs;
-    ProvideStartingFiles(programDir, sharedDataDir);
+    const std::string startingProblem = ProvideStartingFiles(programDir, sharedDataDir);
 
     // A clock that a dead run left up is dealt with on the desktop's thread
     // while the window is made.
@@ -112,6 +112,8 @@ int RunClock(QApplication& app, bool showRequested)
     DesktopThread desktop([desktopChoice] { return MakeDesktop(desktopChoice); }, programDir);
     // In a box, as the folder's other problems are: started from a menu,
     // Kuvelo has no terminal to say it in.
+    if (!startingProblem.empty())
+        dialogs.errorBox(nullptr, startingProblem);
     if (const std::string problem = DesktopPathProblem(desktopChoice.kind, programDir); !problem.empty())
         dialogs.errorBox(nullptr, problem);
 

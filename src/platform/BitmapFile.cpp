@@ -1,11 +1,14 @@
 #include "platform/BitmapFile.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <array>
 #include <bit>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -50,17 +53,59 @@ constexpr uint8_t kDelta = 2;
     throw Error::format(msg::kBitmapTooLarge, std::to_string(width) + " × " + std::to_string(height));
 }
 
-// What the system could give us now, from /proc/meminfo's estimate; when
-// that cannot be read, the physical memory.
+int64_t fieldAfter(const std::string& text, std::string_view label)
+{
+    const size_t at = text.find(label);
+    if (at == std::string::npos)
+        return -1;
+    return std::strtoll(text.c_str() + at + label.size(), nullptr, 10);
+}
+
+std::string smallFile(const std::string& path)
+{
+    std::string text;
+    if (ReadRegularFilePrefix(path, 16 * 1024, text) != ReadStatus::Read)
+        return {};
+    return text;
+}
+
+// The room left under the process's own address-space limit (ulimit -v),
+// after what it has mapped already.
+std::optional<int64_t> addressSpaceLeft()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    const int64_t mappedPages = std::strtoll(smallFile("/proc/self/statm").c_str(), nullptr, 10);
+    return static_cast<int64_t>(limit.rlim_cur) - mappedPages * sysconf(_SC_PAGESIZE);
+}
+
+// The room left under the memory.max of the process's cgroup (version 2).
+std::optional<int64_t> cgroupMemoryLeft()
+{
+    const std::string self = smallFile("/proc/self/cgroup");
+    const size_t at = self.find("0::");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::string group = self.substr(at + 3, self.find('\n', at) - at - 3);
+    const std::string dir = "/sys/fs/cgroup" + group;
+    const std::string max = smallFile(dir + "/memory.max");
+    if (max.empty() || max.starts_with("max"))
+        return std::nullopt;
+    return std::strtoll(max.c_str(), nullptr, 10) - std::strtoll(smallFile(dir + "/memory.current").c_str(), nullptr, 10);
+}
+
+// What the process could still take now: the system's estimate from
+// /proc/meminfo (the physical memory when that cannot be read), bounded by
+// the process's own limits.
 int64_t availableMemoryBytes()
 {
-    std::string meminfo;
-    if (ReadRegularFilePrefix("/proc/meminfo", 16 * 1024, meminfo) == ReadStatus::Read) {
-        const size_t at = meminfo.find("MemAvailable:");
-        if (at != std::string::npos)
-            return std::strtoll(meminfo.c_str() + at + 13, nullptr, 10) * 1024;
-    }
-    return int64_t{sysconf(_SC_PHYS_PAGES)} * sysconf(_SC_PAGESIZE);
+    int64_t available = fieldAfter(smallFile("/proc/meminfo"), "MemAvailable:");
+    available = available >= 0 ? available * 1024 : int64_t{sysconf(_SC_PHYS_PAGES)} * sysconf(_SC_PAGESIZE);
+    for (const auto& left : {addressSpaceLeft(), cgroupMemoryLeft()})
+        if (left)
+            available = std::min(available, *left);
+    return std::max<int64_t>(available, 0);
 }
 
 class Bytes {
@@ -365,9 +410,14 @@ Bitmap DecodeBitmap(const uchar* data, size_t size)
 
 void CheckBitmapFits(int64_t width, int64_t height)
 {
-    // The picture, and the copy the clock is drawn on, in 32-bit pixels.
+    // The picture as read, its flattened copy and the copy the clock is
+    // drawn on, in 32-bit pixels, with room for the decoder's own buffers.
+    constexpr int64_t kCopies = 3;
+    constexpr int64_t kDecoderRoom = int64_t{16} * 1024 * 1024;
+    if (width > kMaxBitmapSide || height > kMaxBitmapSide)
+        tooLarge(width, height);
     const int64_t pixels = width * height;
-    if (pixels > kMaxBitmapPixels || pixels * 4 * 2 > availableMemoryBytes())
+    if (pixels > kMaxBitmapPixels || pixels * 4 * kCopies + kDecoderRoom > availableMemoryBytes())
         tooLarge(width, height);
 }
 

@@ -9,13 +9,19 @@
 
 namespace kuvelo {
 
-// The most pixels a bitmap file may claim: 32768 × 32768, twice the side of
-// the largest screens; a picture must also fit the memory available now.
-inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 30;
+// The most pixels a picture may claim: 2^28, the desktop of eight 8K monitors
+// side by side (8 × 7680 × 4320 = 265 million), larger than any screen Kuvelo
+// can show and as large as the clock picture it writes (kMaxClockFileBytes);
+// no side may pass the 32767 pixels of the drawing's coordinates. A picture
+// must also fit the memory the process may still take.
+inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
+inline constexpr int64_t kMaxBitmapSide = 32767;
 
 // Raises "ビットマップイメージが大きすぎます (%s)" with the size when a picture of
-// width × height pixels is more than kMaxBitmapPixels, or it and one copy
-// would not fit the memory available.
+// width × height pixels is more than kMaxBitmapPixels or wider or higher than
+// kMaxBitmapSide, or when it and its copies would not fit the memory the
+// process may still take: the system's available memory, the address space
+// left under its RLIMIT_AS, and what its cgroup's memory.max leaves.
 void CheckBitmapFits(int64_t width, int64_t height);
 
 // The most bytes a bitmap file can need, from its first bytes (its headers):

@@ -21,6 +21,35 @@ constexpr int64_t kMaxPictureFileBytes = int64_t{256} * 1024 * 1024;
     throw Error(std::string(msg::kInvalidBitmap));
 }
 
+// Deflate gives at most 1032 bytes for one: a PNG whose file is smaller
+// than its rows' bytes allow cannot hold its pixels (a decompression bomb),
+// and is refused before the decoder takes memory for them.
+constexpr int64_t kMaxDeflateRatio = 1032;
+
+bool PngTooShortForItsSize(std::string_view bytes)
+{
+    constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.starts_with(kSignature) || bytes.size() < 33 || bytes.substr(12, 4) != "IHDR")
+        return false;
+    auto be32 = [&](size_t at) {
+        return int64_t{static_cast<unsigned char>(bytes[at])} << 24 | int64_t{static_cast<unsigned char>(bytes[at + 1])} << 16 |
+               int64_t{static_cast<unsigned char>(bytes[at + 2])} << 8 | int64_t{static_cast<unsigned char>(bytes[at + 3])};
+    };
+    const int64_t width = be32(16);
+    const int64_t height = be32(20);
+    const int64_t depth = static_cast<unsigned char>(bytes[24]);
+    int64_t channels = 1;
+    switch (static_cast<unsigned char>(bytes[25])) {
+    case 2: channels = 3; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: break;
+    }
+    // Each row: a filter byte and its pixels, however the rows are interlaced.
+    const int64_t rawBytes = height * (1 + (width * channels * depth + 7) / 8);
+    return static_cast<int64_t>(bytes.size()) * kMaxDeflateRatio < rawBytes;
+}
+
 bool AllOpaque(const QImage& layer)
 {
     for (int y = 0; y < layer.height(); ++y) {
@@ -61,7 +90,9 @@ LoadedPicture LoadPictureFile(const std::string& path)
     if (!declared.isValid() || declared.isEmpty())
         invalid();
     CheckBitmapFits(declared.width(), declared.height());
-    reader.setAllocationLimit(0);  // the check above is ours
+    if (PngTooShortForItsSize(bytes))
+        invalid();
+    reader.setAllocationLimit(0);  // the checks above are ours
     QImage image;
     if (!reader.read(&image) || image.isNull() || image.size() != declared)
         invalid();
@@ -107,6 +138,8 @@ QImage ReadWallpaperPicture(const std::string& path)
     } catch (const Error&) {
         return {};
     }
+    if (PngTooShortForItsSize(bytes))
+        return {};
     reader.setAllocationLimit(0);
     QImage image;
     if (!reader.read(&image))

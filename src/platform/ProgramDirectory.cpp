@@ -2,12 +2,18 @@
 
 #include "platform/AtomicFile.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace kuvelo {
 
@@ -32,15 +38,17 @@ bool sameDirectory(const std::string& a, const std::string& b)
     return fs::equivalent(a, b, error) || asDirectory(a) == asDirectory(b);
 }
 
-// Copies through a temporary file beside the target and moves it into place
-// only where no file of that name exists, so neither a crash mid-copy nor a
-// file the user made in the meantime is ever replaced by a torn or a stock
-// one; a failed copy (a full disk) leaves nothing behind.
-void copyIfAbsent(const fs::path& from, const fs::path& to)
+// Why a copy failed, in the words of the message.
+std::string copyFailure(int error)
 {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(to, error)))
-        (void)CopyFileAtomically(from.string(), to.string(), true);
+    switch (error) {
+    case ENOSPC:
+        return "ディスクに空きがありません";
+    case EDQUOT:
+        return "ディスクの割り当てを超えます";
+    default:
+        return "書き込めません";
+    }
 }
 
 }  // namespace
@@ -107,27 +115,61 @@ std::string ChooseProgramDir(const std::string& executableDir, const std::string
     return dir;
 }
 
-void ProvideStartingFiles(const std::string& programDir, const std::string& sharedDataDir)
+std::string ProvideStartingFiles(const std::string& programDir, const std::string& sharedDataDir)
 {
     const fs::path target(programDir);
     std::error_code error;
     if (fs::exists(fs::symlink_status(target / kSettingsFileName, error)))
-        return;
+        return {};
     const fs::path source(sharedDataDir);
+    std::vector<std::pair<fs::path, std::string>> files;  // source, name in programDir
     if (!sameDirectory(programDir, sharedDataDir)) {
         for (fs::directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
             const fs::path& file = it->path();
             const std::string extension = file.extension().string();
-            if ((extension == ".bmp" || extension == ".hnd") && it->is_regular_file(error))
-                copyIfAbsent(file, target / file.filename());
+            if ((extension == ".bmp" || extension == ".hnd") && it->is_regular_file(error) &&
+                !fs::exists(fs::symlink_status(target / file.filename(), error)))
+                files.emplace_back(file, file.filename().string());
         }
     }
-    // Last, so that a start interrupted while copying provides the rest next
-    // time. A folder of its own that holds settings (one Kuvelo cannot
-    // write) passes them on; an installed one gives the starting settings.
+    // Last, so that it only stands once everything else does. A folder of
+    // its own that holds settings (one Kuvelo cannot write) passes them on;
+    // an installed one gives the starting settings.
     const bool ownSettings = fs::is_regular_file(source / kSettingsFileName, error);
-    copyIfAbsent(ownSettings ? source / kSettingsFileName : source / kStartingSettingsName,
-                 target / kSettingsFileName);
+    files.emplace_back(ownSettings ? source / kSettingsFileName : source / kStartingSettingsName,
+                       std::string(kSettingsFileName));
+    if (!IsWritableDirectory(programDir))
+        return {};
+
+    std::string staging = (target / ".kuvelo-start-XXXXXX").string();
+    if (::mkdtemp(staging.data()) == nullptr)
+        return "最初の起動のファイルを " + programDir + " に用意できません: " + copyFailure(errno);
+    const fs::path stage(staging);
+    std::string problem;
+    for (const auto& [from, name] : files) {
+        errno = 0;
+        if (!CopyFileAtomically(from.string(), (stage / name).string(), true) && fs::exists(from, error)) {
+            problem = "最初の起動のファイルを " + programDir + " に用意できません: " + copyFailure(errno);
+            break;
+        }
+    }
+    // Moved without replacing what the user made meanwhile; a move takes no
+    // room, so once copied everything arrives.
+    if (problem.empty()) {
+        for (const auto& [from, name] : files) {
+            const fs::path staged = stage / name;
+            const fs::path placed = target / name;
+            if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, placed.c_str(), RENAME_NOREPLACE) == 0 || errno == EEXIST)
+                continue;
+            // A file system without the flag still has links, which never replace.
+            if (errno == EINVAL && ::link(staged.c_str(), placed.c_str()) == 0)
+                continue;
+            if (errno != EEXIST && errno != ENOENT)
+                break;
+        }
+    }
+    fs::remove_all(stage, error);
+    return problem;
 }
 
 std::optional<ProgramDirs> ProgramDirsOfThisRun()

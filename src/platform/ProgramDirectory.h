@@ -48,10 +48,14 @@ std::string ChooseProgramDir(const std::string& executableDir, const std::string
 // On a start where programDir holds no "Env.ini" yet, copies the pictures
 // (*.bmp) and hand figure files (*.hnd) of sharedDataDir there, then the
 // settings: sharedDataDir's own "Env.ini" where it has one (a folder of its
-// own Kuvelo cannot write), otherwise the starting settings, as "Env.ini". A file that exists is never replaced, and
-// every file appears whole or not at all. Best effort: what cannot be copied
-// is left out, and the program starts as on a first start. Never raises.
-void ProvideStartingFiles(const std::string& programDir, const std::string& sharedDataDir);
+// own Kuvelo cannot write), otherwise the starting settings, as "Env.ini". A
+// file that exists is never replaced. All or nothing: every file is copied
+// into a folder of its own first and only then moved into place, so a full
+// disk leaves none of them. Returns why nothing was copied, for the user to be
+// told at once ("最初の起動のファイルを %s に用意できません: ..."), or empty
+// when it was done or there was nothing to do; a program folder Kuvelo cannot
+// write is no problem to tell (it starts as on a first start). Never raises.
+[[nodiscard]] std::string ProvideStartingFiles(const std::string& programDir, const std::string& sharedDataDir);
 
 // The directories of this run, chosen as above for the running program file
 // and the user's data home; none when the program file cannot be found.

@@ -6,14 +6,19 @@
 #include "platform/RegularFile.h"
 #include "platform/StrToInt.h"
 
-#include <functional>
+#include <algorithm>
 
 namespace kuvelo {
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kBlanks = " \t\r";
+// What the Windows profile functions take for blanks; Ctrl-Z is an old end
+// of file mark.
+constexpr std::string_view kBlanks = " \t\r\n\v\f\x1a";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
 std::string_view trim(std::string_view text)
 {
@@ -58,12 +63,83 @@ std::string_view unquoted(std::string_view value)
 
 std::string normalName(std::string_view name)
 {
-    return std::string(trim(CutToBytes(std::string(trim(singleLine(name))), kMaxProfileNameBytes)));
+    return std::string(trim(singleLine(name)));
 }
 
 std::string normalValue(std::string_view value)
 {
     return CutToBytes(std::string(singleLine(value)), kMaxProfileValueBytes);
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool startsLikeMark(std::string_view text)
+{
+    return text.starts_with(kUtf8Mark) || text.starts_with(kUtf16LeMark) || text.starts_with(kUtf16BeMark);
+}
+
+// Every lead byte followed by a byte that can come second: the shape of code
+// page 932 text, checked without the table, for telling encodings apart.
+bool shapedLike932(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!IsCp932LeadByte(static_cast<unsigned char>(bytes[i])))
+            continue;
+        if (++i == bytes.size())
+            return false;
+        const auto second = static_cast<unsigned char>(bytes[i]);
+        if (second < 0x40 || second == 0x7F || second > 0xFC)
+            return false;
+    }
+    return true;
+}
+
+// Calls line(text, end, start) for each line of the text, a lone CR ending
+// one as LF and CR LF do.
+template <typename Each>
+void forEachLine(std::string_view text, Each line)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t stop = text.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) {
+            line(text.substr(start), std::string_view(), start);
+            return;
+        }
+        const size_t endLength = text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1;
+        line(text.substr(start, stop - start), text.substr(stop, endLength), start);
+        start = stop + endLength;
+    }
+}
+
+// The name of the section a line starts, when it is a header.
+std::optional<std::string> headerName(std::string_view decoded)
+{
+    const std::string_view body = trim(decoded);
+    if (body.empty() || body.front() != '[')
+        return std::nullopt;
+    const size_t close = body.rfind(']');
+    if (close == 0 || close == std::string_view::npos)
+        return std::nullopt;
+    return std::string(trim(body.substr(1, close - 1)));
+}
+
+// The key line's name and value as the raw bytes give them: '=' never stands
+// inside a double-byte character of code page 932.
+struct RawKey {
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+
+RawKey rawKey(std::string_view body)
+{
+    const size_t eq = body.find('=');
+    if (eq == std::string_view::npos)
+        return {trim(body), std::nullopt};
+    return {trim(body.substr(0, eq)), trim(body.substr(eq + 1))};
 }
 
 }  // namespace
@@ -73,110 +149,203 @@ bool SameProfileName(std::string_view a, std::string_view b)
     return sameName(normalName(a), normalName(b));
 }
 
-ProfileText::ProfileText(std::string_view bytes) : ProfileText(bytes, [](const std::string& line) { return line; }) {}
-
-ProfileText::ProfileText(std::string_view bytes, const std::function<std::string(const std::string&)>& decode)
+ProfileEncoding ProfileFileEncoding(std::string_view bytes)
 {
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t lf = bytes.find('\n', start);
-        const size_t next = lf == std::string_view::npos ? bytes.size() : lf + 1;
-        size_t textEnd = lf == std::string_view::npos ? bytes.size() : lf;
-        if (textEnd > start && bytes[textEnd - 1] == '\r' && lf != std::string_view::npos)
-            --textEnd;
-        std::string text(bytes.substr(start, textEnd - start));
-        const std::string decoded = decode(text);
-        lines_.push_back(parseLine(std::move(text), std::string(bytes.substr(textEnd, next - textEnd)), decoded));
-        start = next;
+    if (bytes.starts_with(kUtf16LeMark))
+        return ProfileEncoding::Utf16Le;
+    if (bytes.starts_with(kUtf16BeMark))
+        return ProfileEncoding::Utf16Be;
+    if (bytes.starts_with(kUtf8Mark) || IsValidUtf8(bytes))
+        return ProfileEncoding::Utf8;
+    // The encoding most of the lines are in; a tie is code page 932. A write
+    // in it adds to its own side, so it never turns.
+    size_t utf8 = 0;
+    size_t cp932 = 0;
+    forEachLine(bytes, [&](std::string_view line, std::string_view, size_t) {
+        if (isAscii(line))
+            return;
+        if (IsValidUtf8(line))
+            ++utf8;
+        else if (shapedLike932(line))
+            ++cp932;
+    });
+    return utf8 > cp932 ? ProfileEncoding::Utf8 : ProfileEncoding::Cp932;
+}
+
+std::string ReadProfileLine(std::string_view bytes)
+{
+    if (isAscii(bytes) || IsValidUtf8(bytes))
+        return std::string(bytes);
+    return Cp932ToUtf8(bytes);
+}
+
+ProfileText::ProfileText()
+{
+    load(std::make_shared<const std::string>());
+}
+
+ProfileText::ProfileText(std::string_view utf8) : asIs_(true)
+{
+    load(std::make_shared<const std::string>(utf8));
+}
+
+std::string ProfileText::read(std::string_view line) const
+{
+    return asIs_ ? std::string(line) : ReadProfileLine(line);
+}
+
+ProfileText ProfileText::FromFileBytes(std::string_view bytes)
+{
+    ProfileText text;
+    text.encoding_ = ProfileFileEncoding(bytes);
+    std::string body;
+    switch (text.encoding_) {
+    case ProfileEncoding::Utf16Le:
+    case ProfileEncoding::Utf16Be:
+        text.mark_ = bytes.substr(0, 2);
+        body = Utf16ToUtf8(bytes.substr(2), text.encoding_ == ProfileEncoding::Utf16Be);
+        break;
+    case ProfileEncoding::Utf8:
+    case ProfileEncoding::Cp932:
+        if (bytes.starts_with(kUtf8Mark))
+            text.mark_ = kUtf8Mark;
+        body = bytes.substr(text.mark_.size());
+        break;
     }
+    text.load(std::make_shared<const std::string>(std::move(body)));
+    return text;
 }
 
-ProfileText ProfileText::FromFileBytes(std::string_view raw)
+void ProfileText::load(std::shared_ptr<const std::string> text)
 {
-    // A byte-order mark would hide the first section; it is not written back.
-    const std::string_view bytes = WithoutByteOrderMark(raw);
-    if (IsValidUtf8(bytes))
-        return ProfileText(bytes);
-    if (const auto converted = Cp932ToUtf8Exactly(bytes))
-        return ProfileText(*converted);
-    // A stray byte or a file in yet another code page: each line is read as
-    // best it can be, and only the lines a write changes are rewritten.
-    return ProfileText(bytes, [](const std::string& line) { return IsValidUtf8(line) ? line : Cp932ToUtf8(line); });
+    source_ = std::move(text);
+    const std::string_view all = *source_;
+    sections_.clear();
+    sections_.push_back(Section{});
+    size_t sectionStart = 0;
+    forEachLine(all, [&](std::string_view line, std::string_view, size_t start) {
+        // A header's first non-blank byte is '['; only such lines are decoded here.
+        const size_t first = line.find_first_not_of(kBlanks);
+        if (first == std::string_view::npos || line[first] != '[')
+            return;
+        auto name = headerName(read(line));
+        if (!name)
+            return;
+        sections_.back().raw = all.substr(sectionStart, start - sectionStart);
+        sectionStart = start;
+        sections_.push_back(Section{{}, {}, false, std::move(*name)});
+    });
+    sections_.back().raw = all.substr(sectionStart);
 }
 
-ProfileText::Line ProfileText::parseLine(std::string text, std::string end)
-{
-    std::string decoded = text;
-    return parseLine(std::move(text), std::move(end), decoded);
-}
-
-ProfileText::Line ProfileText::parseLine(std::string text, std::string end, std::string_view decoded)
+ProfileText::Line ProfileText::parseLine(std::string text, std::string end) const
 {
     Line line;
+    const std::string decoded = read(text);
+    if (auto name = headerName(decoded)) {
+        line.kind = Kind::Section;
+        line.name = std::move(*name);
+    } else if (const std::string_view body = trim(decoded); !body.empty()) {
+        const RawKey key = rawKey(body);
+        line.kind = Kind::Key;
+        line.name = key.name;
+        if (key.value)
+            line.value = std::string(*key.value);
+    }
     line.text = std::move(text);
     line.end = std::move(end);
-    const std::string_view body = trim(decoded);
-    if (body.empty() || body.front() == ';')
-        return line;
-    if (body.front() == '[') {
-        if (const size_t close = body.rfind(']'); close != std::string_view::npos) {
-            line.kind = Kind::Section;
-            line.name = trim(body.substr(1, close - 1));
-            return line;
-        }
-    }
-    if (const size_t eq = body.find('='); eq != std::string_view::npos) {
-        line.kind = Kind::Key;
-        line.name = trim(body.substr(0, eq));
-        line.value = unquoted(trim(body.substr(eq + 1)));
-    }
     return line;
 }
 
-std::optional<size_t> ProfileText::findSection(std::string_view name, size_t from) const
+std::vector<ProfileText::Line> ProfileText::linesOf(std::string_view raw) const
 {
-    for (size_t i = from; i < lines_.size(); ++i) {
-        if (lines_[i].kind == Kind::Section && sameName(lines_[i].name, name))
+    std::vector<Line> lines;
+    forEachLine(raw, [&](std::string_view text, std::string_view end, size_t) {
+        lines.push_back(parseLine(std::string(text), std::string(end)));
+    });
+    return lines;
+}
+
+std::optional<size_t> ProfileText::findSection(std::string_view name) const
+{
+    // The lines before the first header answer to the empty name, so a "[]"
+    // further down is never reached.
+    if (name.empty())
+        return 0;
+    for (size_t i = 1; i < sections_.size(); ++i) {
+        if (sameName(sections_[i].name, name))
             return i;
     }
     return std::nullopt;
 }
 
-size_t ProfileText::sectionEnd(size_t header) const
+std::vector<ProfileText::Line>& ProfileText::linesFor(size_t section)
 {
-    size_t i = header + 1;
-    while (i < lines_.size() && lines_[i].kind != Kind::Section)
-        ++i;
-    return i;
-}
-
-std::optional<size_t> ProfileText::findKey(size_t header, std::string_view key) const
-{
-    const size_t end = sectionEnd(header);
-    for (size_t i = header + 1; i < end; ++i) {
-        if (lines_[i].kind == Kind::Key && sameName(lines_[i].name, key))
-            return i;
+    Section& s = sections_[section];
+    if (!s.parsed) {
+        s.lines = linesOf(s.raw);
+        s.parsed = true;
     }
-    return std::nullopt;
-}
-
-void ProfileText::insertLine(size_t at, Line line)
-{
-    // The line before may be the last one of a file without a final line end.
-    if (at > 0 && lines_[at - 1].end.empty())
-        lines_[at - 1].end = kLineEnd;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    return s.lines;
 }
 
 std::optional<std::string> ProfileText::Find(std::string_view section, std::string_view key) const
 {
-    const auto header = findSection(normalName(section));
-    if (!header)
+    const std::string keyName = normalName(key);
+    const auto at = findSection(normalName(section));
+    if (!at || keyName.empty())
         return std::nullopt;
-    const auto line = findKey(*header, normalName(key));
-    if (!line)
-        return std::nullopt;
-    return CutToBytes(lines_[*line].value, kMaxProfileValueBytes);
+    const Section& s = sections_[*at];
+    const std::vector<Line> lines = s.parsed ? std::vector<Line>{} : linesOf(s.raw);
+    for (const Line& line : s.parsed ? s.lines : lines) {
+        if (line.kind == Kind::Key && sameName(line.name, keyName)) {
+            if (!line.value)
+                return std::nullopt;
+            return CutToBytes(std::string(unquoted(*line.value)), kMaxProfileValueBytes);
+        }
+    }
+    return std::nullopt;
+}
+
+bool ProfileText::Reads(std::string_view section, std::string_view key, std::string_view value) const
+{
+    if (normalName(key).empty())
+        return true;
+    const auto now = Find(section, key);
+    return now && *now == CutToBytes(std::string(unquoted(trim(normalValue(value)))), kMaxProfileValueBytes);
+}
+
+std::optional<std::string> ProfileText::encode(const std::string& utf8) const
+{
+    switch (encoding_) {
+    case ProfileEncoding::Cp932: {
+        // Code page 932 text that also happens to be valid UTF-8 would read
+        // back as UTF-8: such text is one the file cannot hold either.
+        auto bytes = Utf8ToCp932(utf8);
+        if (bytes && read(*bytes) != utf8)
+            return std::nullopt;
+        return bytes;
+    }
+    case ProfileEncoding::Utf8:
+    case ProfileEncoding::Utf16Le:
+    case ProfileEncoding::Utf16Be:
+        break;
+    }
+    return utf8;
+}
+
+void ProfileText::convertToUtf8()
+{
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        for (Line& line : linesFor(i)) {
+            // A line that is no text of either encoding keeps its bytes: it
+            // reads the same after as before.
+            if (Cp932ToUtf8Exactly(line.text) || IsValidUtf8(line.text))
+                line.text = ReadProfileLine(line.text);
+        }
+    }
+    encoding_ = ProfileEncoding::Utf8;
+    converted_ = true;
 }
 
 bool ProfileText::Set(std::string_view section, std::string_view key, std::string_view value)
@@ -184,56 +353,127 @@ bool ProfileText::Set(std::string_view section, std::string_view key, std::strin
     const std::string sectionName = normalName(section);
     const std::string keyName = normalName(key);
     const std::string stored = normalValue(value);
+    if (keyName.empty() || Reads(sectionName, keyName, stored))
+        return false;
+    if (set(sectionName, keyName, stored))
+        return true;
+    // The file's code page has no place for the text: the whole file goes
+    // over to UTF-8, once, rather than mix a second encoding into it.
+    convertToUtf8();
+    return set(sectionName, keyName, stored);
+}
 
-    const auto header = findSection(sectionName);
-    if (header) {
-        if (const auto at = findKey(*header, keyName)) {
-            Line& line = lines_[*at];
-            // The key keeps the spelling the file gave it.
-            Line next = parseLine(line.name + "=" + stored, std::string(kLineEnd));
-            if (next.value == line.value)
+bool ProfileText::set(const std::string& sectionName, const std::string& keyName, const std::string& stored)
+{
+    const auto at = findSection(sectionName);
+    if (at) {
+        std::vector<Line>& lines = linesFor(*at);
+        for (Line& line : lines) {
+            if (line.kind != Kind::Key || !sameName(line.name, keyName))
+                continue;
+            const bool firstOfFile = *at == 0 && &line == &lines.front() && mark_.empty();
+            // The key keeps the spelling and the bytes the file gave it; a
+            // bare word becomes the key it names.
+            const auto encoded = encode(stored);
+            if (!encoded)
                 return false;
+            Line next = parseLine(std::string(rawKey(trim(line.text)).name) + "=" + *encoded, std::string(kLineEnd));
+            if (next.name != line.name || !next.value || *next.value != trim(stored)) {
+                // The name's bytes beside the new value would read as
+                // something else (a name of stray bytes, a UTF-8 name in a
+                // code page 932 file): the name is written as it reads.
+                const auto whole = encode(line.name + "=" + stored);
+                if (!whole)
+                    return false;
+                next = parseLine(*whole, std::string(kLineEnd));
+            }
+            // The file's first bytes must not pass for a byte-order mark: the
+            // blanks the line began with stay before it.
+            if (firstOfFile && startsLikeMark(next.text)) {
+                const std::string lead = line.text.substr(0, line.text.find_first_not_of(kBlanks));
+                if (lead.empty())
+                    return false;
+                next = parseLine(lead + next.text, std::string(kLineEnd));
+            }
             line = std::move(next);
             return true;
         }
+        const auto encoded = encode(keyName + "=" + stored);
+        if (!encoded)
+            return false;
         // After the section's last non-blank line, so that blank lines that
         // separate it from the next section stay where they are.
-        size_t at = *header + 1;
-        for (size_t i = at; i < sectionEnd(*header); ++i) {
-            if (!trim(lines_[i].text).empty())
-                at = i + 1;
+        size_t after = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!trim(lines[i].text).empty())
+                after = i + 1;
         }
-        insertLine(at, parseLine(keyName + "=" + stored, std::string(kLineEnd)));
+        // The file's first bytes would pass for a byte-order mark.
+        if (*at == 0 && after == 0 && mark_.empty() && startsLikeMark(*encoded))
+            return false;
+        if (after > 0 && lines[after - 1].end.empty())
+            lines[after - 1].end = kLineEnd;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), parseLine(*encoded, std::string(kLineEnd)));
         return true;
     }
-    insertLine(lines_.size(), parseLine("[" + sectionName + "]", std::string(kLineEnd)));
-    insertLine(lines_.size(), parseLine(keyName + "=" + stored, std::string(kLineEnd)));
+    const auto header = encode("[" + sectionName + "]");
+    const auto line = encode(keyName + "=" + stored);
+    if (!header || !line)
+        return false;
+    std::vector<Line>& last = linesFor(sections_.size() - 1);
+    if (!last.empty() && last.back().end.empty())
+        last.back().end = kLineEnd;
+    Section added;
+    added.parsed = true;
+    added.name = sectionName;
+    added.lines.push_back(parseLine(*header, std::string(kLineEnd)));
+    added.lines.push_back(parseLine(*line, std::string(kLineEnd)));
+    sections_.push_back(std::move(added));
     return true;
+}
+
+bool ProfileText::Has(std::string_view section) const
+{
+    const std::string name = normalName(section);
+    return !name.empty() && findSection(name).has_value();
 }
 
 bool ProfileText::Erase(std::string_view section)
 {
     const std::string name = normalName(section);
-    bool erased = false;
-    size_t from = 0;
-    while (const auto header = findSection(name, from)) {
-        const size_t end = sectionEnd(*header);
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*header),
-                     lines_.begin() + static_cast<std::ptrdiff_t>(end));
-        from = *header;
-        erased = true;
-    }
+    if (name.empty())
+        return false;
+    const auto first = std::remove_if(sections_.begin() + 1, sections_.end(),
+                                      [&](const Section& s) { return sameName(s.name, name); });
+    const bool erased = first != sections_.end();
+    sections_.erase(first, sections_.end());
     return erased;
 }
 
 std::string ProfileText::Bytes() const
 {
-    std::string bytes;
-    for (const Line& line : lines_) {
-        bytes += line.text;
-        bytes += line.end;
+    std::string text;
+    text.reserve(source_->size() + 256);
+    for (const Section& s : sections_) {
+        if (!s.parsed) {
+            text += s.raw;
+            continue;
+        }
+        for (const Line& line : s.lines) {
+            text += line.text;
+            text += line.end;
+        }
     }
-    return bytes;
+    switch (encoding_) {
+    case ProfileEncoding::Utf16Le:
+        return mark_ + Utf8ToUtf16(text, false);
+    case ProfileEncoding::Utf16Be:
+        return mark_ + Utf8ToUtf16(text, true);
+    case ProfileEncoding::Utf8:
+    case ProfileEncoding::Cp932:
+        break;
+    }
+    return mark_.empty() ? text : mark_ + text;
 }
 
 TIniFile::TIniFile(std::string fullPath) : path_(std::move(fullPath)) {}
@@ -252,6 +492,7 @@ void TIniFile::load() const
     case ReadStatus::Refused:
     case ReadStatus::TooLarge:
         state_ = State::Unreadable;
+        reason_ = RefusalReason(path_, kMaxSettingsBytes);
         return;
     }
     text_ = ProfileText::FromFileBytes(raw);
@@ -262,6 +503,17 @@ bool TIniFile::Unreadable() const
 {
     load();
     return state_ == State::Unreadable;
+}
+
+const std::string& TIniFile::UnreadableReason() const
+{
+    load();
+    return reason_;
+}
+
+bool TIniFile::ConvertedToUtf8() const
+{
+    return text_.ConvertedToUtf8() || (batch_ && batch_->ConvertedToUtf8());
 }
 
 void TIniFile::requireWritable() const
@@ -287,33 +539,51 @@ const ProfileText& TIniFile::current() const
     return batch_ ? *batch_ : text_;
 }
 
-void TIniFile::change(ProfileText next)
+ProfileText& TIniFile::changing()
 {
-    if (batch_)
-        *batch_ = std::move(next);
-    else
-        save(std::move(next));
+    // Copied only for a change: a batch that changes nothing costs no copy
+    // of a large file.
+    if (batchOpen_) {
+        if (!batch_)
+            batch_ = text_;
+        return *batch_;
+    }
+    pending_ = text_;
+    return *pending_;
+}
+
+void TIniFile::changed()
+{
+    if (batchOpen_)
+        return;
+    ProfileText next = *std::move(pending_);
+    pending_.reset();
+    save(std::move(next));
 }
 
 TIniFile::Batch::Batch(TIniFile& ini) : ini_(ini)
 {
     ini_.load();
-    ini_.batch_ = ini_.text_;
+    ini_.batchOpen_ = true;
+    ini_.batch_.reset();
 }
 
 TIniFile::Batch::~Batch()
 {
-    if (open_)
+    if (open_) {
+        ini_.batchOpen_ = false;
         ini_.batch_.reset();
+    }
 }
 
 void TIniFile::Batch::commit()
 {
     open_ = false;
-    ProfileText next = *std::move(ini_.batch_);
+    ini_.batchOpen_ = false;
+    std::optional<ProfileText> next = std::move(ini_.batch_);
     ini_.batch_.reset();
-    if (next.Bytes() != ini_.text_.Bytes())
-        ini_.save(std::move(next));
+    if (next)
+        ini_.save(*std::move(next));
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const
@@ -326,9 +596,10 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     requireWritable();
-    ProfileText next = current();
-    if (next.Set(section, key, value))
-        change(std::move(next));
+    if (current().Reads(section, key, value))
+        return;
+    changing().Set(section, key, value);
+    changed();
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const
@@ -354,9 +625,10 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 void TIniFile::EraseSection(std::string_view section)
 {
     requireWritable();
-    ProfileText next = current();
-    if (next.Erase(section))
-        change(std::move(next));
+    if (!current().Has(section))
+        return;
+    changing().Erase(section);
+    changed();
 }
 
 }  // namespace kuvelo

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/Codepage.h"
+#include "platform/TIniFile.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
 #include "platform/StrToInt.h"
@@ -100,19 +101,21 @@ std::vector<std::string> ThemeNamesFromFile(const std::string& path)
     std::string bytes;
     if (!ReadWholeFile(path, kMaxSettingsBytes, bytes))
         return {};
+    // A UTF-16 file is scanned as the UTF-8 text it holds.
+    const ProfileEncoding encoding = ProfileFileEncoding(bytes);
+    if (encoding == ProfileEncoding::Utf16Le || encoding == ProfileEncoding::Utf16Be)
+        bytes = Utf16ToUtf8(std::string_view(bytes).substr(2), encoding == ProfileEncoding::Utf16Be);
     std::vector<std::string> names = ThemeNamesFromBytes(WithoutByteOrderMark(bytes));
     if (IsValidUtf8(bytes))
         return names;
     // A file from a Japanese Windows machine: scanned on the raw bytes, then
-    // converted. A file in neither code page is read line by line as the
-    // settings read it, so a name written there since in UTF-8 stays as it
-    // is. Bytes that are no character all become the same substitute, so
-    // converted names are checked for duplicates once more.
-    const bool wholly932 = Cp932ToUtf8Exactly(WithoutByteOrderMark(bytes)).has_value();
+    // each name read as the settings read its line. Bytes that are no
+    // character all become the same substitute, so converted names are
+    // checked for duplicates once more.
     std::vector<std::string> converted;
     std::unordered_set<std::string> seen;
     for (const auto& name : names) {
-        std::string text = CutToBytes(!wholly932 && IsValidUtf8(name) ? name : Cp932ToUtf8(name), kMaxTokenLength);
+        std::string text = CutToBytes(ReadProfileLine(name), kMaxTokenLength);
         if (seen.insert(text).second)
             converted.push_back(std::move(text));
     }

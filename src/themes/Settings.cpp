@@ -153,12 +153,13 @@ void WriteThemeInUse(TIniFile& ini, const Settings& s)
     batch.commit();
 }
 
-void WriteSettingsFile(const std::string& path, const Settings& s, bool checkOn)
+bool WriteSettingsFile(const std::string& path, const Settings& s, bool checkOn)
 {
     TIniFile ini(path);
     TIniFile::Batch batch(ini);
     WriteSettings(ini, s, checkOn);
     batch.commit();
+    return ini.ConvertedToUtf8();
 }
 
 }  // namespace kuvelo

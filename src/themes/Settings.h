@@ -132,7 +132,7 @@ void WriteThemeInUse(TIniFile& ini, const Settings& s);
 // The settings write at close to the file at path, all keys in one replace of
 // the file: as atomic and durable as a single write, at a fraction of the
 // cost of one replace a key. Raises the write error; the file then stays as
-// it was.
-void WriteSettingsFile(const std::string& path, const Settings& s, bool checkOn);
+// it was. Returns whether the write converted the file to UTF-8.
+bool WriteSettingsFile(const std::string& path, const Settings& s, bool checkOn);
 
 }  // namespace kuvelo

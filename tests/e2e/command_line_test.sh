@@ -22,6 +22,22 @@ kuvelo --render "$WORK/clock3.png" --time 10:08 --scale 3 --smooth --theme 猫 |
 [ "$(/usr/bin/convert "$WORK/clock3.png" -format '%w %h' info:)" = "480 480" ] || fail "--scale 3 is not three times the cat"
 ls "$WORK"/.*clock* 2>/dev/null && fail "a temporary file was left beside the picture"
 
+# Without XDG_RUNTIME_DIR: no word from Qt, and no runtime folder left in TMPDIR.
+mkdir -p "$WORK/tmp"
+(export TMPDIR="$WORK/tmp"; unset XDG_RUNTIME_DIR
+ kuvelo --render "$WORK/bare.png" --time 10:08 2>"$WORK/err") || fail "--render without XDG_RUNTIME_DIR failed"
+[ ! -s "$WORK/err" ] || fail "--render without XDG_RUNTIME_DIR said: $(cat "$WORK/err")"
+[ -z "$(ls -A "$WORK/tmp")" ] || fail "--render left in TMPDIR: $(ls -A "$WORK/tmp")"
+
+# A hand-made "Env.ini" whose [Default] has no theme keys: --theme Default is
+# the built-in clock, as the window's start shows it.
+mkdir -p "$WORK/bare"
+cp "$PROGRAM_DIR/kuvelo" "$WORK/bare/"
+printf '[Default]\r\nClockMode=0\r\n' >"$WORK/bare/Env.ini"
+(cd "$WORK/bare" && env -u DISPLAY -u WAYLAND_DISPLAY timeout "$(machine_deadline 20)" ./kuvelo --render "$WORK/default.png" \
+    --time 10:08 --theme Default) || fail "--render --theme Default without theme keys failed"
+[ "$(/usr/bin/convert "$WORK/default.png" -format '%w %h' info:)" = "128 128" ] || fail "--theme Default is not the built-in clock"
+
 # Mistakes in the words: exit status 2, what is wrong and a usage line, all
 # in Japanese under an English locale too, Qt's parser's own mistakes included.
 # Left of a message once option names and the usage's placeholders are gone:

@@ -192,16 +192,19 @@ TEST_F(AtomicFileTest, AFirstStartOnAFullDiskLeavesNoPartOfAnyFile)
     const std::string shared = dir_ + "share/";
     const std::string programDir = dir_ + "home/Kuvelo/";
     fs::create_directories(programDir);
+    test::WriteFile(shared + "a.hnd", "66,0,0,40,0,127\r\n");  // fits, and is left out all the same
     test::WriteFile(shared + "sea.bmp", std::string(100'000, 's'));
     test::WriteFile(shared + kStartingSettingsName, "[Default]\r\n" + std::string(10'000, ';'));
     test::WriteFile(programDir + "Kuvelo.bmp", "old");
     {
         const FullDisk full(4096);
-        ProvideStartingFiles(programDir, shared);
+        EXPECT_EQ(ProvideStartingFiles(programDir, shared),
+                  "最初の起動のファイルを " + programDir + " に用意できません: 書き込めません")
+            << "said at once";
         EXPECT_FALSE(WriteFileAtomically(programDir + "Kuvelo.bmp", std::string(10'000, 'n'), AtLink::Replace,
                                          Durability::Renamed));
     }
-    EXPECT_EQ(FilesIn(programDir), std::set<std::string>{"Kuvelo.bmp"}) << "no Env.ini, no temporary";
+    EXPECT_EQ(FilesIn(programDir), std::set<std::string>{"Kuvelo.bmp"}) << "no sample, no Env.ini, no temporary";
     EXPECT_EQ(test::ReadFile(programDir + "Kuvelo.bmp"), "old");
 }
 

@@ -46,9 +46,46 @@ TEST(CodepageTest, ExactConversionRefusesBytesThatAreNoCharacter)
 {
     EXPECT_EQ(Cp932ToUtf8Exactly("\x95\x5c\x8e\x9e\x8c\x76"), "表時計");
     EXPECT_EQ(Cp932ToUtf8Exactly(""), "");
-    for (const char* bytes : {"a\xa0" "b", "\x95", "x\x81\x7f", "\xfd"}) {
+    for (const char* bytes : {"\x95", "x\x81\x7f", "\x81\x3f"}) {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(Cp932ToUtf8Exactly(bytes), std::nullopt);
+    }
+}
+
+TEST(CodepageTest, Codepage932ReadsTheBytesWhereQtDiffersAsWindowsDoes)
+{
+    const struct {
+        std::string bytes;
+        std::string text;
+    } rows[] = {
+        {"\x1a\x1c\x7f", "\x1a\x1c\x7f"},
+        {"\x80", "\u0080"},
+        {"\xa0\xfd\xfe\xff", "\uf8f0\uf8f1\uf8f2\uf8f3"},
+        {"\x81\x80\x88\xa0", "÷唖"},  // 0x80 and 0xA0 also come second in a pair
+        {"a\x1a\x8e\x9e", "a\x1a時"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Cp932ToUtf8Exactly(row.bytes), row.text);
+    }
+    for (const auto& row : rows) {
+        if (row.text.find("時") == std::string::npos) {
+            SCOPED_TRACE(row.text);
+            EXPECT_EQ(Utf8ToCp932(row.text), row.bytes) << "and back";
+        }
+    }
+    EXPECT_EQ(Utf8ToCp932("表時計ｱ\\"), "\x95\x5c\x8e\x9e\x8c\x76\xb1\\");
+    for (const char* text : {"Café", "🕐", "\xff"})
+        EXPECT_EQ(Utf8ToCp932(text), std::nullopt) << text;
+}
+
+TEST(CodepageTest, Utf16RoundTripsInBothByteOrders)
+{
+    const std::string text = "[時計]\r\nk=🕐";
+    for (const bool big : {false, true}) {
+        const std::string bytes = Utf8ToUtf16(text, big);
+        EXPECT_EQ(bytes.substr(0, 2), big ? std::string("\0[", 2) : std::string("[\0", 2));
+        EXPECT_EQ(Utf16ToUtf8(bytes, big), text);
     }
 }
 

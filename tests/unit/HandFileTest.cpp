@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/Codepage.h"
 #include "platform/Error.h"
 #include "platform/TIniFile.h"
 #include "TestFiles.h"
@@ -291,6 +292,17 @@ TEST(ThemeNames, AFileInNeitherCodePageReadsEachNameAsTheSettingsDo)
     const TIniFile ini(path);
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(ini.ReadString(names[i], "k", ""), std::to_string(i + 1)) << names[i];
+}
+
+TEST(ThemeNames, AUtf16FileListsItsNamesAsTheSettingsReadThem)
+{
+    kuvelo::test::ScratchDir dir;
+    for (const bool big : {false, true}) {
+        const std::string path = writeFile(dir, "Env.ini", std::string(big ? "\xfe\xff" : "\xff\xfe") +
+                                                              Utf8ToUtf16("[Default]\r\n[時計]\r\nk=1\r\n[Bird]\r\n", big));
+        EXPECT_EQ(ThemeNamesFromFile(path), (std::vector<std::string>{"時計", "Bird"})) << big;
+        EXPECT_EQ(TIniFile(path).ReadString("時計", "k", ""), "1");
+    }
 }
 
 TEST(ThemeNames, AFileThatCannotBeOpenedGivesNoNames)

@@ -139,9 +139,8 @@ TEST_F(HostileInput, AHugeProfileFileReadsAndIsWrittenWhole)
 
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadInteger("Default", "HHSize", 100), 250);
-    // The name asked for is cut to 127 bytes, so a section of 10,000 is
-    // never found: its keys read as defaults.
-    EXPECT_EQ(ini.ReadString(std::string(10'000, 'S'), "K", "-"), "-");
+    // Names match by all their bytes, however long.
+    EXPECT_EQ(ini.ReadString(std::string(10'000, 'S'), "K", "-"), "v");
     EXPECT_EQ(ini.ReadString("Default", "Missing", "-"), "-");
 
     ini.WriteInteger("Default", "HHSize", 300);

@@ -3,8 +3,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "TestBitmaps.h"
 #include "TestFiles.h"
 #include "platform/Error.h"
 #include "platform/PictureFile.h"
@@ -103,3 +110,104 @@ TEST(PictureFileTest, ABitmapIsToldByItsBytesAndKeepsItsOwnDecoder)
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t Crc32(std::string_view bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string Be32(uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data)
+{
+    return Be32(static_cast<uint32_t>(data.size())) + type + data + Be32(Crc32(type + data));
+}
+
+// A PNG whose header declares width x height and which holds a few bytes of
+// compressed pixels: a decompression bomb's shape.
+std::string PngClaiming(uint32_t width, uint32_t height)
+{
+    const std::string header = Be32(width) + Be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", header) + Chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+           Chunk("IEND", "");
+}
+
+// An RLE8 bitmap that declares width x height in a few bytes.
+std::string Rle8Claiming(int32_t width, int32_t height)
+{
+    std::string b = test::BitmapClaiming(width, height, 0);
+    b[28] = 8;
+    b[30] = 1;  // RLE8
+    test::PutLe32(b, 46, 2);  // two palette colours
+    b += std::string(8, '\0');
+    test::PutLe32(b, 10, static_cast<uint32_t>(b.size()));
+    b += std::string(1024, '\0') + std::string("\x00\x01", 2);
+    test::PutLe32(b, 34, 1026);
+    test::PutLe32(b, 2, static_cast<uint32_t>(b.size()));
+    return b;
+}
+
+std::string Put(const Scratch& scratch, const std::string& name, const std::string& bytes)
+{
+    const std::string path = scratch.path() + "/" + name;
+    test::WriteFile(path, bytes);
+    return path;
+}
+
+}  // namespace
+
+TEST(PictureFileTest, APictureLargerThanAnyScreenIsRefusedBeforeAnyDecoding)
+{
+    Scratch scratch;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string size;
+    } rows[] = {
+        {"rle8-bomb.bmp", Rle8Claiming(32767, 32767), "32767 × 32767"},
+        {"png-bomb.png", PngClaiming(20000, 20000), "20000 × 20000"},
+        {"wide.png", PngClaiming(40000, 1), "40000 × 1"},
+        {"just-over.bmp", test::BitmapClaiming(16385, 16384, 0), "16385 × 16384"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MessageOf(Put(scratch, row.name, row.bytes)), "ビットマップイメージが大きすぎます (" + row.size + ")");
+    }
+}
+
+TEST(PictureFileTest, APngTooShortToHoldThePixelsItDeclaresIsInvalidBeforeDecoding)
+{
+    // 8000 x 8000 in RGB is 192 MB of rows: no deflate stream of a few bytes holds them.
+    Scratch scratch;
+    EXPECT_EQ(MessageOf(Put(scratch, "short.png", PngClaiming(8000, 8000))), "ビットマップイメージが不正です");
+}
+
+TEST(PictureFileTest, APictureTheProcessMayNotTakeIsTooLargeUnderItsOwnMemoryLimit)
+{
+    // 6000 x 6000 fits the machine, not 300 MB more than the process has
+    // mapped; the limit is set in a child, which reports the message.
+    Scratch scratch;
+    const std::string path = Put(scratch, "big.png", PngClaiming(6000, 6000));
+    auto loadUnderLimit = [&path] {
+        const long pages = std::strtol(test::ReadFile("/proc/self/statm").c_str(), nullptr, 10);
+        const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = mapped + (rlim_t{300} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        std::fputs(MessageOf(path).c_str(), stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(loadUnderLimit(),
+        ::testing::ExitedWithCode(0), "ビットマップイメージが大きすぎます \\(6000 × 6000\\)");
+}

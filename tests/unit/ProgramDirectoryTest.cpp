@@ -112,7 +112,7 @@ TEST_F(ProgramDirectoryTest, AFirstStartGetsTheSamplesAndTheStartingSettings)
 {
     const std::string shared = makeShared();
     const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, shared);
-    ProvideStartingFiles(programDir, shared);
+    EXPECT_EQ(ProvideStartingFiles(programDir, shared), "");
     EXPECT_EQ(FilesIn(programDir), (std::set<std::string>{"Env.ini", "cat.bmp", "cat-hour.hnd", "cat-minute.hnd"}));
     EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
     EXPECT_EQ(test::ReadFile(programDir + "cat.bmp"), "cat picture");
@@ -125,14 +125,14 @@ TEST_F(ProgramDirectoryTest, NoFileThatExistsIsEverReplaced)
 
     // Settings of their own: the start provides nothing, not even a missing sample.
     test::WriteFile(programDir + "Env.ini", "[Default]\r\nSectName=猫\r\n");
-    ProvideStartingFiles(programDir, shared);
+    EXPECT_EQ(ProvideStartingFiles(programDir, shared), "");
     EXPECT_EQ(FilesIn(programDir), std::set<std::string>{"Env.ini"});
     EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=猫\r\n");
 
     // Settings gone but an edited hand kept: the hand stays, the rest comes back.
     fs::remove(programDir + "Env.ini");
     test::WriteFile(programDir + "cat-hour.hnd", "66,0,0,5,0\n127\n");
-    ProvideStartingFiles(programDir, shared);
+    EXPECT_EQ(ProvideStartingFiles(programDir, shared), "");
     EXPECT_EQ(test::ReadFile(programDir + "cat-hour.hnd"), "66,0,0,5,0\n127\n");
     EXPECT_EQ(test::ReadFile(programDir + "cat-minute.hnd"), "66,0,0,30,0\n127\n");
     EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Default\r\n");
@@ -144,7 +144,7 @@ TEST_F(ProgramDirectoryTest, TheBuildDirectoryGetsItsSettingsFromTheStartingCopy
     test::WriteFile(build + "cat.bmp", "cat picture");
     test::WriteFile(build + kStartingSettingsName, "[Default]\r\n");
     ASSERT_EQ(ChooseProgramDir(build, dataHome_, SharedDataDir(build)), build);
-    ProvideStartingFiles(build, SharedDataDir(build));
+    EXPECT_EQ(ProvideStartingFiles(build, SharedDataDir(build)), "");
     EXPECT_EQ(FilesIn(build), (std::set<std::string>{"Env.ini", "Env.ini.start", "cat.bmp"}));
     EXPECT_EQ(test::ReadFile(build + "Env.ini"), "[Default]\r\n");
 }
@@ -153,12 +153,12 @@ TEST_F(ProgramDirectoryTest, NothingToProvideIsAPlainFirstStart)
 {
     const std::string alone = root_ + "/alone/";
     test::WriteFile(alone + "kuvelo", "program");
-    ProvideStartingFiles(alone, SharedDataDir(alone));
+    EXPECT_EQ(ProvideStartingFiles(alone, SharedDataDir(alone)), "");
     EXPECT_EQ(FilesIn(alone), std::set<std::string>{"kuvelo"});
 
     // A program directory that cannot be made: no files, no exception.
     test::WriteFile(root_ + "/a file", "x");
-    EXPECT_NO_THROW(ProvideStartingFiles(root_ + "/a file/Kuvelo/", makeShared()));
+    EXPECT_NO_THROW((void)ProvideStartingFiles(root_ + "/a file/Kuvelo/", makeShared()));
 }
 
 TEST_F(ProgramDirectoryTest, AFolderOfItsOwnThatCannotBeWrittenSeedsTheDataHomeWithItsSettings)
@@ -170,7 +170,7 @@ TEST_F(ProgramDirectoryTest, AFolderOfItsOwnThatCannotBeWrittenSeedsTheDataHomeW
     test::WriteFile(own + "sea.bmp", "sea picture");
     test::WriteFile(own + kStartingSettingsName, "[Default]\r\nSectName=Default\r\n");
     const std::string programDir = ChooseProgramDir(root_ + "/bin", dataHome_, own);
-    ProvideStartingFiles(programDir, own);
+    EXPECT_EQ(ProvideStartingFiles(programDir, own), "");
     EXPECT_EQ(test::ReadFile(programDir + "Env.ini"), "[Default]\r\nSectName=Sea\r\n");
     EXPECT_EQ(test::ReadFile(programDir + "sea.bmp"), "sea picture");
 }

@@ -48,7 +48,11 @@ TEST(ProfileTextTest, FindsKeysByTheWindowsProfileRules)
         "  PaName  =  A.bmp  \r\n"
         "Empty=\r\n"
         "Bare\r\n"
-        ";Hidden=1\r\n"
+        ";Shown=1\r\n"
+        "Later\r\n"
+        "Later=1\r\n"
+        "Blanks\v\f\x1a=\v value\f\x1a\r\n"
+        "Lone=cr\rAfter=cr\r\n"
         "HHName=first\r\n"
         "hhname=second\r\n"
         "Eq=a=b\r\n"
@@ -62,7 +66,9 @@ TEST(ProfileTextTest, FindsKeysByTheWindowsProfileRules)
         "[時計]\r\n"
         "Key=和\r\n"
         "[A]b]\r\n"
-        "x=1");
+        "x=1\r\n"
+        "[]\r\n"
+        "hidden=1");
     const struct {
         const char* section;
         const char* key;
@@ -74,12 +80,18 @@ TEST(ProfileTextTest, FindsKeysByTheWindowsProfileRules)
         {"Default", "PaName", "A.bmp"},         // blanks around "=" and the value
         {"Default", "Empty", ""},               // present but empty: not the default
         {"Default", "Missing", std::nullopt},
-        {"Default", "Bare", std::nullopt},      // no "=": no key
-        {"Default", ";Hidden", std::nullopt},   // a comment is no key
+        {"Default", "Bare", std::nullopt},      // no "=": a key without a value
+        {"Default", ";Shown", "1"},             // ';' starts no comment
+        {"Default", "Later", std::nullopt},     // the bare word comes first and hides it
+        {"Default", "Blanks", "value"},         // VT, FF and Ctrl-Z are blanks too
+        {"Default", "Lone", "cr"},              // a lone CR ends a line
+        {"Default", "After", "cr"},
         {"Default", "HHName", "first"},         // duplicate keys: the first
         {"Default", "ClockMode", std::nullopt}, // duplicate sections: only the first
         {"Default", "Eq", "a=b"},               // the first "=" splits
-        {"Default", "orphan", std::nullopt},    // keys before any section belong to none
+        {"Default", "orphan", std::nullopt},    // keys before any header belong to the empty name
+        {"", "orphan", "before"},
+        {"", "hidden", std::nullopt},           // a "[]" further down is never found
         {"Spaced", "k", "v"},
         {"\xc3\x84pfel", "k", "upper"},
         {"\xc3\xa4pfel", "k", std::nullopt},    // only ASCII letters fold
@@ -131,21 +143,19 @@ TEST(ProfileTextTest, AQuotedValueIsKeptWhileItReadsAsTheValueWritten)
     EXPECT_EQ(text.Find("Default", "PaName"), "q");
 }
 
-TEST(ProfileTextTest, LongNamesAndValuesAreCutNeverInsideACharacter)
+TEST(ProfileTextTest, NamesMatchByAllTheirBytesAndValuesAreCutNeverInsideACharacter)
 {
+    const std::string longSection = repeated("s", 200);
     const std::string longKey = repeated("k", 130);
     const std::string longValue = repeated("v", 250) + "時計";  // 256 bytes
-    const ProfileText text("[S]\r\n" + longKey + "=" + longValue + "\r\n");
+    const ProfileText text("[" + longSection + "]\r\n" + longKey + "=" + longValue + "\r\n");
 
-    // The names asked for are cut to 127 bytes too, so the 130-byte key of the
-    // file is not the one found by its own name.
-    EXPECT_EQ(text.Find("S", longKey), std::nullopt);
+    EXPECT_EQ(text.Find(longSection, longKey), repeated("v", 250) + "時");
+    EXPECT_EQ(text.Find(repeated("s", 127), repeated("k", 127)), std::nullopt) << "no name is cut";
 
     ProfileText written;
-    ASSERT_TRUE(written.Set(repeated("s", 126) + "時", longKey, longValue));
-    EXPECT_EQ(written.Bytes(), "[" + repeated("s", 126) + "]\r\n" + repeated("k", 127) + "=" +
-                                   repeated("v", 250) + "時\r\n");
-    EXPECT_EQ(written.Find(repeated("s", 126), longKey), repeated("v", 250) + "時");
+    ASSERT_TRUE(written.Set(longSection, longKey, longValue));
+    EXPECT_EQ(written.Bytes(), "[" + longSection + "]\r\n" + longKey + "=" + repeated("v", 250) + "時\r\n");
 
     const ProfileText handWritten("[S]\r\nk=" + repeated("x", 254) + "時\r\n");
     EXPECT_EQ(handWritten.Find("S", "k"), repeated("x", 254));
@@ -178,8 +188,14 @@ TEST(ProfileTextTest, WritesReplaceInPlaceOrAppend)
         {"duplicate sections: a new key joins the first", "[A]\r\nk=1\r\n[a]\r\nk=2\r\n", "A", "n", "3",
          "[A]\r\nk=1\r\nn=3\r\n[a]\r\nk=2\r\n"},
         {"duplicate keys: the first is written", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "3", "[A]\r\nk=3\r\nK=2\r\n"},
-        {"a bare word is no key", "[A]\r\nk\r\n", "A", "k", "1", "[A]\r\nk\r\nk=1\r\n"},
-        {"a comment is no key", "[A]\r\n;k=1\r\n", "A", "k", "2", "[A]\r\n;k=1\r\nk=2\r\n"},
+        {"a bare word becomes the key", "[A]\r\n  k \r\nz\r\n", "A", "k", "1", "[A]\r\nk=1\r\nz\r\n"},
+        {"a ';' line is another key", "[A]\r\n;k=1\r\n", "A", "k", "2", "[A]\r\n;k=1\r\nk=2\r\n"},
+        {"a lone CR ends a line", "[A]\rk=1\r[B]\r", "A", "k", "2", "[A]\rk=2\r\n[B]\r"},
+        {"the empty name: before the first header", "top=1\r\n[A]\r\n", "", "k", "2",
+         "top=1\r\nk=2\r\n[A]\r\n"},
+        {"the empty name in a file that starts with a header", "[A]\r\n", "", "k", "2", "k=2\r\n[A]\r\n"},
+        {"a file's first line never begins like a byte-order mark", "\x1a\xef\xbb\xbfk=1\r\n", "",
+         "\xef\xbb\xbfk", "2", "\x1a\xef\xbb\xbfk=2\r\n"},
         {"a line break cannot make a line of its own", "[A]\r\n", "A", "k", "x\r\n[Default]\nSectName=y",
          "[A]\r\nk=x\r\n"},
         {"a line break in a name neither", "", "A\n[B]", "k\nj", "1", "[A]\r\nk=1\r\n"},
@@ -285,7 +301,7 @@ TEST_F(TIniFileTest, LinesAWriteDoesNotChangeKeepTheirBytes)
     EXPECT_EQ(TIniFile(path().string()).ReadString("Tokei", "PaName", "none"), "none");
 }
 
-TEST_F(TIniFileTest, Codepage932FileReadsConvertedAndIsWrittenBackAsUtf8)
+TEST_F(TIniFileTest, Codepage932FileReadsConvertedAndIsWrittenBackInCodePage932)
 {
     const std::string original = fixture("cp932-Env.ini");
     ASSERT_FALSE(IsValidUtf8(original));
@@ -296,8 +312,12 @@ TEST_F(TIniFileTest, Codepage932FileReadsConvertedAndIsWrittenBackAsUtf8)
     EXPECT_EQ(ini.ReadString("時計", "PicPath", ""), "C:\\表\\");
 
     ini.WriteInteger("Default", "ClockMode", 2);
-    EXPECT_EQ(test::ReadFile(path()),
-              "[Default]\r\nSectName=時計\r\nClockMode=2\r\n[時計]\r\nPicPath=C:\\表\\\r\nPaName=表.bmp\r\n");
+    std::string expected = original;
+    expected.replace(expected.find("ClockMode=1"), 11, "ClockMode=2");
+    EXPECT_EQ(test::ReadFile(path()), expected);
+    ini.WriteString("時計", "HHName", "猫.hnd");
+    expected += "HHName=\x94\x4c.hnd\r\n";
+    EXPECT_EQ(test::ReadFile(path()), expected) << "written in code page 932, as the file is";
 }
 
 TEST_F(TIniFileTest, AFileInNeitherCodePageKeepsTheBytesOfEveryLineAWriteDoesNotChange)
@@ -317,11 +337,105 @@ TEST_F(TIniFileTest, AFileInNeitherCodePageKeepsTheBytesOfEveryLineAWriteDoesNot
     ini.WriteString("時計", "HHName", "猫.hnd");
     std::string expected = original;
     expected.replace(expected.find("ClockMode=0"), 11, "ClockMode=2");
-    expected += "HHName=猫.hnd\r\n";
-    EXPECT_EQ(test::ReadFile(path()), expected);
+    expected += "HHName=\x94\x4c.hnd\r\n";
+    EXPECT_EQ(test::ReadFile(path()), expected) << "a write in the file's own code page";
     const TIniFile again(path().string());
     EXPECT_EQ(again.ReadString("時計", "HHName", ""), "猫.hnd") << "a written line reads back";
     EXPECT_EQ(again.ReadString("時計", "PaName", ""), "表.bmp");
+}
+
+TEST_F(TIniFileTest, ACodePage932FileStaysCodePage932WhenItsOneStrayByteGoes)
+{
+    // A code page 932 file with one byte that is no character of it: a theme
+    // switch writes the new name in code page 932 too, so once the user
+    // deletes the stray line the file still reads the same.
+    const std::string original = "[Default]\r\nSectName=\x8e\x9e\x8c\x76\r\nPaName=caf\xe9.bmp\r\n"
+                                 "[\x8e\x9e\x8c\x76]\r\nHX=1\r\n[\x92\x6a\x8f\x97]\r\nHX=2\r\n";
+    test::WriteFile(path(), original);
+    {
+        TIniFile ini(path().string());
+        TIniFile::Batch batch(ini);
+        ini.WriteString("Default", "SectName", "男女");
+        ini.WriteInteger("男女", "HY", 3);
+        batch.commit();
+    }
+    std::string written = test::ReadFile(path());
+    ASSERT_TRUE(Cp932ToUtf8Exactly(written.substr(0, written.find("PaName")) +
+                                   written.substr(written.find("[\x8e")))) << "valid code page 932 but the stray byte";
+    written.erase(written.find("PaName"), written.find("[\x8e") - written.find("PaName"));
+    test::WriteFile(path(), written);
+
+    TIniFile ini(path().string());
+    EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "男女");
+    EXPECT_EQ(ini.ReadInteger("男女", "HX", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("男女", "HY", 0), 3);
+    ini.WriteInteger("Default", "ClockMode", 1);
+    EXPECT_EQ(TIniFile(path().string()).ReadString("Default", "SectName", ""), "男女");
+    EXPECT_TRUE(Cp932ToUtf8Exactly(test::ReadFile(path())).has_value()) << "still valid code page 932";
+}
+
+TEST_F(TIniFileTest, TheControlCodesOfCodePage932AreWindowsOwn)
+{
+    // Qt's table reads 0x1A, 0x1C and 0x7F as one another; Windows reads
+    // each as itself.
+    for (const char code : {'\x1a', '\x1c', '\x7f'}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        test::WriteFile(path(), "[\xb6]\r\nk\xff\x7f=x\r\n");
+        const std::string key = std::string("k") + code + "z";
+        const std::string value = std::string("v") + code + "w";
+        {
+            TIniFile ini(path().string());
+            EXPECT_EQ(ini.ReadString("ｶ", "k\uf8f3\x7f", ""), "x");
+            ini.WriteString("ｶ", key, value);
+        }
+        EXPECT_EQ(test::ReadFile(path()), "[\xb6]\r\nk\xff\x7f=x\r\n" + key + "=" + value + "\r\n");
+        EXPECT_EQ(TIniFile(path().string()).ReadString("ｶ", key, "default"), value);
+    }
+}
+
+TEST_F(TIniFileTest, AUtf16FileIsReadAndWrittenInUtf16)
+{
+    const struct {
+        const char* name;
+        bool bigEndian;
+    } rows[] = {{"little endian", false}, {"big endian", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string mark = row.bigEndian ? "\xfe\xff" : "\xff\xfe";
+        const std::string text = "[Default]\r\nSectName=時計\r\n[時計]\r\nPaName=🕐.bmp\r\n";
+        test::WriteFile(path(), mark + Utf8ToUtf16(text, row.bigEndian));
+        TIniFile ini(path().string());
+        EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "時計");
+        EXPECT_EQ(ini.ReadString("時計", "PaName", ""), "🕐.bmp");
+        ini.WriteInteger("Default", "ClockMode", 2);
+        EXPECT_EQ(test::ReadFile(path()),
+                  mark + Utf8ToUtf16("[Default]\r\nSectName=時計\r\nClockMode=2\r\n[時計]\r\nPaName=🕐.bmp\r\n",
+                                     row.bigEndian));
+    }
+}
+
+TEST_F(TIniFileTest, TextCodePage932CannotHoldConvertsTheWholeFileOnce)
+{
+    const std::string original = "; caf\xe9\r\n[Default]\r\nSectName=\x8e\x9e\x8c\x76\r\n[\x8e\x9e\x8c\x76]\r\nHX=1\r\n";
+    test::WriteFile(path(), original);
+    TIniFile ini(path().string());
+    ini.WriteString("Default", "SectName", "Café");
+    EXPECT_TRUE(ini.ConvertedToUtf8());
+    EXPECT_EQ(test::ReadFile(path()), "; caf\xe9\r\n[Default]\r\nSectName=Café\r\n[時計]\r\nHX=1\r\n")
+        << "every line in UTF-8, the stray byte as it was";
+    TIniFile again(path().string());
+    again.WriteString("Default", "SectName", "猫");
+    EXPECT_FALSE(again.ConvertedToUtf8()) << "the file is UTF-8 from then on";
+    EXPECT_EQ(test::ReadFile(path()), "; caf\xe9\r\n[Default]\r\nSectName=猫\r\n[時計]\r\nHX=1\r\n");
+}
+
+TEST_F(TIniFileTest, AUtf8FileKeepsItsByteOrderMark)
+{
+    test::WriteFile(path(), "\xef\xbb\xbf[Default]\r\nSectName=時計\r\n");
+    TIniFile ini(path().string());
+    EXPECT_EQ(ini.ReadString("Default", "SectName", ""), "時計");
+    ini.WriteString("Default", "SectName", "猫");
+    EXPECT_EQ(test::ReadFile(path()), "\xef\xbb\xbf[Default]\r\nSectName=猫\r\n");
 }
 
 void expectCannotWrite(const std::function<void()>& operation, const std::string& fullPath)

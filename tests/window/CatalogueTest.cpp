@@ -350,3 +350,24 @@ TEST_F(CatalogueTest, AThemeSavedWithTheBuiltInPartsSwitchesBackToThem)
 }
 
 }  // namespace
+
+TEST_F(CatalogueTest, ANameCodePage932CannotHoldConvertsTheFileOnceAndSaysSo)
+{
+    // "Env.ini" from a Japanese Windows machine: its theme 雪 in code page 932.
+    test::WriteFile(envIni, test::ReadFile(envIni) + "[\x90\xe1]\r\nMX=7\r\n");
+    start();
+    form->settings.MX = 11;
+    form->ComboBox1->setText(QString::fromUtf8("雪"));
+    form->Button4->click();
+    EXPECT_TRUE(fake.dialogs.errors().empty()) << "code page 932 holds 雪";
+    EXPECT_TRUE(contains(test::ReadFile(envIni), "[\x90\xe1]\r\nMX=11\r\n")) << "written in code page 932";
+
+    form->ComboBox1->setText(QString::fromUtf8("Café"));
+    form->Button4->click();
+    EXPECT_EQ(fake.dialogs.errors(),
+              std::vector<std::string>{envIni + " をシフト JIS から UTF-8 に変換しました（シフト JIS にない文字を保存するため）"});
+    const std::string saved = test::ReadFile(envIni);
+    EXPECT_TRUE(contains(saved, "[雪]\r\n") && contains(saved, "[Café]\r\n")) << saved;
+    form->close();
+    EXPECT_EQ(fake.dialogs.errors().size(), 1u) << "said once";
+}

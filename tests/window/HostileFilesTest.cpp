@@ -181,8 +181,12 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
     auto cannotOpen = [](const std::string& file) {
         return [file](const std::string& dir) { return std::vector<std::string>{"ファイル " + dir + file + " は開けません"}; };
     };
-    auto cannotOpenNorWrite = [](const std::string& dir) {
-        return std::vector<std::string>{"ファイル " + dir + "Env.ini は開けません", dir + "Env.ini に書き込めません"};
+    // The start's box says why, as the command line does.
+    auto cannotOpenNorWrite = [](const std::string& reason) {
+        return [reason](const std::string& dir) {
+            return std::vector<std::string>{"ファイル " + dir + "Env.ini は開けません: " + reason,
+                                            dir + "Env.ini に書き込めません"};
+        };
     };
     auto linkTo = [&](const std::string& name) {
         return [&precious, name](const std::string& dir, const std::string& elsewhere) {
@@ -227,7 +231,8 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
              EXPECT_NE(written.find("SectName="), std::string::npos) << "the close wrote through the link";
              EXPECT_EQ(othersIn(elsewhere, {"Env.ini"}), std::vector<std::string>{}) << "no temporary left";
          }},
-        {"Env.ini a FIFO", fifo("Env.ini"), "", {}, cannotOpenNorWrite, stillFifo("Env.ini")},
+        {"Env.ini a FIFO", fifo("Env.ini"), "", {}, cannotOpenNorWrite("普通のファイルではありません"),
+         stillFifo("Env.ini")},
         {"a hand file a FIFO", fifo("fifo.hnd"), handNamed("fifo.hnd"), {}, cannotOpen("fifo.hnd"),
          stillFifo("fifo.hnd")},
         {"a picture a FIFO", fifo("fifo.bmp"), wallpaperMode, "fifo.bmp", cannotOpen("fifo.bmp"),
@@ -242,7 +247,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
              test::WriteFile(dir + "Env.ini", "[Default]\r\nClockMode=2\r\n");
              ASSERT_EQ(truncate((dir + "Env.ini").c_str(), kTwoGigabytes), 0);
          },
-         "", {}, cannotOpenNorWrite,
+         "", {}, cannotOpenNorWrite("大きすぎます (2147483648 バイト、上限 67108864 バイト)"),
          [&](const std::string& dir, const std::string&) {
              struct stat st;
              ASSERT_EQ(stat((dir + "Env.ini").c_str(), &st), 0);

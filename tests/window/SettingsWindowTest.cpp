@@ -148,7 +148,7 @@ TEST_F(SettingsWindowTest, AFileThatDoesNotLoadAtStartGivesItsBoxAndTheBuiltInPa
     }
 }
 
-TEST_F(SettingsWindowTest, AByteOrderMarkBeforeTheFirstSectionIsSkippedAndNotWrittenBack)
+TEST_F(SettingsWindowTest, AByteOrderMarkBeforeTheFirstSectionIsSkippedAndKept)
 {
     ASSERT_TRUE(test::WriteFile(envIni, "\xEF\xBB\xBF[Sea]\r\nHHSize=150\r\n[Default]\r\nSectName=Sea\r\n[Cat]\r\n"));
     {
@@ -160,8 +160,7 @@ TEST_F(SettingsWindowTest, AByteOrderMarkBeforeTheFirstSectionIsSkippedAndNotWri
         form.close();
     }
     const std::string written = test::ReadFile(envIni);
-    EXPECT_EQ(written.rfind("[Sea]\r\n", 0), 0u) << written;
-    EXPECT_EQ(written.find("\xEF\xBB\xBF"), std::string::npos) << written;
+    EXPECT_EQ(written.rfind("\xEF\xBB\xBF[Sea]\r\n", 0), 0u) << written;
 }
 
 TEST_F(SettingsWindowTest, TheThemeListLeavesOutDefaultAndDuplicatesAndCutsOddHeaders)
@@ -185,8 +184,9 @@ TEST_F(SettingsWindowTest, AWindowsProfileInCodePage932ShowsItsJapaneseNames)
         form.close();
     }
     const std::string written = test::ReadFile(envIni);
-    EXPECT_NE(written.find("SectName=猫\r\n"), std::string::npos) << "written back as UTF-8";
-    EXPECT_NE(written.find("[雪]"), std::string::npos);
+    EXPECT_NE(written.find("SectName=\x94\x4c\r\n"), std::string::npos) << "written back in code page 932";
+    EXPECT_NE(written.find("[\x90\xe1]"), std::string::npos);
+    EXPECT_TRUE(fake.dialogs.errors().empty());
 }
 
 TEST_F(SettingsWindowTest, AFailedWriteAtCloseIsShownAndTheWindowStillCloses)

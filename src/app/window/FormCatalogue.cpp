@@ -82,6 +82,8 @@ void TForm1::ComboBox1Change()
         TIniFile ini(EnvIniFile());
         WriteThemeInUse(ini, settings);
         ReadThemeNamed(*this, ini, name, ThemeRead::Switch);
+        if (ini.ConvertedToUtf8())
+            SayConvertedToUtf8();
     }
     ShowReadTheme(*this);
 }
@@ -109,6 +111,8 @@ void TForm1::Button4Click()
     TIniFile::Batch save(ini);
     WriteTheme(ini, settings);
     save.commit();
+    if (ini.ConvertedToUtf8())
+        SayConvertedToUtf8();
 }
 
 void TForm1::Button5Click()

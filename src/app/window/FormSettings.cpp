@@ -20,10 +20,12 @@ namespace kuvelo {
 void TForm1::SettingsRead()
 {
     bool unreadable = false;
+    std::string reason;
     {
         const TIniFile ini(EnvIniFile());
         ReadSettings(ini, settings, CheckBox4->isChecked(), {Image2->width(), Image2->height()}, ProgramDir());
         unreadable = ini.Unreadable();
+        reason = ini.UnreadableReason();
     }
     CheckBox4->setChecked(settings.CheckOn);
     Smooth->setChecked(settings.SmoothHands);
@@ -47,15 +49,24 @@ void TForm1::SettingsRead()
     FillThemeList();
     // Said once the rest has started on the defaults: the file is never
     // written over, so the close will refuse as well.
-    if (unreadable)
-        throw Error::format(msg::kCannotOpen, EnvIniFile());
+    if (unreadable) {
+        const std::string message = Error::format(msg::kCannotOpen, EnvIniFile()).what();
+        throw Error(reason.empty() ? message : message + ": " + reason);
+    }
 }
 
 void TForm1::SettingsWrite()
 {
     settingsSaved_ = false;
-    WriteSettingsFile(EnvIniFile(), settings, CheckBox4->isChecked());
+    const bool converted = WriteSettingsFile(EnvIniFile(), settings, CheckBox4->isChecked());
     settingsSaved_ = true;
+    if (converted)
+        SayConvertedToUtf8();
+}
+
+void TForm1::SayConvertedToUtf8()
+{
+    env_.dialogs.errorBox(this, Error::format(msg::kConvertedToUtf8, EnvIniFile()).what());
 }
 
 void TForm1::LoadHourHand()

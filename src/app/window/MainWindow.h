@@ -125,6 +125,8 @@ public:
     void SettingsWrite();
     // Whether the last write of the settings succeeded (true before any).
     bool SettingsSaved() const { return settingsSaved_; }
+    // The box that says a write converted "Env.ini" to UTF-8.
+    void SayConvertedToUtf8();
     void LoadHourHand();
     void LoadMinuteHand();
     // The theme picture into Image2; an empty path gives the built-in picture.
