@@ -7,6 +7,10 @@
 #include "platform/StrToInt.h"
 
 #include <algorithm>
+#include <system_error>
+#include <filesystem>
+#include <cstring>
+#include <cerrno>
 
 namespace kuvelo {
 
@@ -516,19 +520,69 @@ bool TIniFile::ConvertedToUtf8() const
     return text_.ConvertedToUtf8() || (batch_ && batch_->ConvertedToUtf8());
 }
 
+namespace {
+
+// The file a write through path lands in: the link's target where path is a
+// link, named beside the link, since that is the file that cannot be written.
+std::string WrittenFileName(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error))
+        return path;
+    // A link whose target is not there yet names it all the same.
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    if (error || target.native() == path)
+        return path;
+    return path + " → " + target.native();
+}
+
+// Why a write failed, in the words the other reasons use.
+std::string WriteFailureReason(int error)
+{
+    switch (error) {
+    case 0:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+        return "ディスクがいっぱいです";
+    case EROFS:
+        return "読み取り専用のファイルシステムです";
+    case EACCES:
+    case EPERM:
+        return "書き込む権限がありません";
+    case ENOENT:
+    case ENOTDIR:
+        return "フォルダーがありません";
+    case EISDIR:
+        return "フォルダーです";
+    default:
+        return std::strerror(error);
+    }
+}
+
+// The message of a write that failed, with why where it is known.
+Error CannotWrite(const std::string& path, const std::string& why)
+{
+    const std::string message = Error::format(msg::kCannotWrite, WrittenFileName(path)).what();
+    return Error(why.empty() ? message : message + ": " + why);
+}
+
+}  // namespace
+
 void TIniFile::requireWritable() const
 {
     load();
     if (state_ == State::Unreadable)
-        throw Error::format(msg::kCannotWrite, path_);
+        throw CannotWrite(path_, reason_);
 }
 
 void TIniFile::save(ProfileText next)
 {
     // The user's own file: a link to it is written through, as a dotfile
     // manager expects, and the text is on the disk before it replaces the old.
+    errno = 0;
     if (!WriteFileAtomically(path_, next.Bytes(), AtomicFile::AtLink::WriteThrough, AtomicFile::Durability::Synced))
-        throw Error::format(msg::kCannotWrite, path_);
+        throw CannotWrite(path_, WriteFailureReason(errno));
     text_ = std::move(next);
     state_ = State::Loaded;
 }

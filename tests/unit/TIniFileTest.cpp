@@ -19,6 +19,7 @@ namespace kuvelo {
 namespace {
 
 using ::testing::Eq;
+using ::testing::StartsWith;
 using ::testing::ThrowsMessage;
 
 namespace fs = std::filesystem;
@@ -440,7 +441,7 @@ TEST_F(TIniFileTest, AUtf8FileKeepsItsByteOrderMark)
 
 void expectCannotWrite(const std::function<void()>& operation, const std::string& fullPath)
 {
-    EXPECT_THAT(operation, ThrowsMessage<Error>(Eq(fullPath + " に書き込めません")));
+    EXPECT_THAT(operation, ThrowsMessage<Error>(StartsWith(fullPath + " に書き込めません")));
 }
 
 TEST_F(TIniFileTest, WriteIntoAMissingDirectoryRaisesAndCreatesNothing)
@@ -450,6 +451,19 @@ TEST_F(TIniFileTest, WriteIntoAMissingDirectoryRaisesAndCreatesNothing)
     expectCannotWrite([&] { ini.WriteString("Default", "SectName", "x"); }, file);
     EXPECT_FALSE(fs::exists(path("no-such-dir")));
     EXPECT_EQ(ini.ReadString("Default", "SectName", "none"), "none") << "the object is unchanged too";
+}
+
+// The file a write through a link cannot make is the link's target: the
+// message names it beside the link, with why.
+TEST_F(TIniFileTest, AWriteThroughALinkThatFailsNamesItsTargetAndWhy)
+{
+    // A folder where the link points: what a write would replace is not a file.
+    const std::string target = path("elsewhere").string();
+    fs::create_directory(target);
+    fs::create_symlink(target, path());
+    TIniFile ini(path().string());
+    EXPECT_THAT([&] { ini.WriteString("Default", "SectName", "x"); },
+                ThrowsMessage<Error>(Eq(path().string() + " → " + target + " に書き込めません: フォルダーです")));
 }
 
 TEST_F(TIniFileTest, WriteIntoAReadOnlyPlaceRaisesAndLeavesTheFileAsItWas)

@@ -190,7 +190,7 @@ TEST_F(CatalogueTest, ASaveThatFailsKeepsTheThemeInUse)
     QFile::remove(QString::fromStdString(envIni));
     QDir().mkpath(QString::fromStdString(envIni));  // a directory where the file should be
     QTest::keyClick(form->ComboBox1, Qt::Key_Up);
-    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{envIni + " に書き込めません"}));
+    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{envIni + " に書き込めません: フォルダーです"}));
     EXPECT_EQ(form->settings.SectName, "Sea");
     EXPECT_EQ(form->Edit3->text().toStdString(), dir + "sea.bmp");
 }

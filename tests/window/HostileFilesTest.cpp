@@ -185,7 +185,7 @@ TEST(HostileProgramFolderTest, NothingOutsideKuvelosOwnFilesIsWrittenAndRefusals
     auto cannotOpenNorWrite = [](const std::string& reason) {
         return [reason](const std::string& dir) {
             return std::vector<std::string>{"ファイル " + dir + "Env.ini は開けません: " + reason,
-                                            dir + "Env.ini に書き込めません"};
+                                            dir + "Env.ini に書き込めません: " + reason};
         };
     };
     auto linkTo = [&](const std::string& name) {

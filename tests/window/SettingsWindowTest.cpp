@@ -196,7 +196,7 @@ TEST_F(SettingsWindowTest, AFailedWriteAtCloseIsShownAndTheWindowStillCloses)
     QDir().mkpath(QString::fromStdString(envIni));  // a directory where the file should be
     form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{envIni + " に書き込めません"}));
+    EXPECT_EQ(fake.dialogs.errors(), (std::vector<std::string>{envIni + " に書き込めません: フォルダーです"}));
     EXPECT_EQ(fake.help.quitCalls, 0) << "the steps after the failing one are not carried out";
 }
 
