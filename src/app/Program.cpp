@@ -53,6 +53,11 @@ bool Program::takeInstanceLock()
     return true;
 }
 
+std::string Program::showProblem() const
+{
+    return showListener_ ? showListener_->problem() : std::string();
+}
+
 void Program::end()
 {
     ending_ = true;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/process/SingleInstance.h"
 #include "platform/process/TerminationSignals.h"
@@ -38,6 +39,8 @@ public:
 
     // Whether a termination signal came.
     bool ending() const { return ending_; }
+    // Why `kuvelo --show` cannot reach this run; empty when it can.
+    std::string showProblem() const;
 
     // Shows the window and runs the clock until the window closes (at once
     // where a signal came during the start). The exit status: 1 where the

@@ -46,6 +46,9 @@ StartRequest AnswerWithoutWindow(int argc, char* argv[])
         case ShowAnswer::NoAnswer:
             std::fprintf(stderr, "kuvelo: the running Kuvelo did not answer on %s\n", qPrintable(ShowSocketFile()));
             return {EXIT_FAILURE};
+        case ShowAnswer::NotASocket:
+            std::fprintf(stderr, "kuvelo: %s\n", NotASocketMessage(ShowSocketFile()).c_str());
+            return {EXIT_FAILURE};
         case ShowAnswer::NoneRunning:
             return {std::nullopt, true};
         }
@@ -95,6 +98,9 @@ int RunClock(QApplication& app, bool showRequested)
     Program program(dialogs);
     if (!program.takeInstanceLock())
         return showRequested ? WaitToShowStartingClock() : EXIT_SUCCESS;
+    // Said before the rest: the clock would run with no way back from the desktop.
+    if (!program.showProblem().empty())
+        dialogs.errorBox(nullptr, program.showProblem());
 
     // An installed copy keeps each user's settings in their data home and
     // starts them off with the sample themes.

@@ -87,6 +87,24 @@ bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
 
 }  // namespace
 
+namespace {
+
+// Something other than a socket at the name (a folder, a file): no clock can
+// listen there, and nothing of the user's there is Kuvelo's to remove.
+bool IsSomethingElse(const char* path)
+{
+    struct stat st;
+    return ::lstat(path, &st) == 0 && !S_ISSOCK(st.st_mode);
+}
+
+}  // namespace
+
+std::string NotASocketMessage(const QString& socketFile)
+{
+    return QFile::encodeName(socketFile).toStdString() +
+           " はソケットではないため kuvelo --show が届きません：取り除いてから Kuvelo を起動し直してください";
+}
+
 QString ShowSocketFile()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -99,6 +117,10 @@ ShowListener::ShowListener(const QString& socketFile, QObject* parent)
     : QObject(parent), file_(QFile::encodeName(socketFile))
 {
     // The lock is ours, so a socket standing there is a crashed run's.
+    if (IsSomethingElse(file_.constData())) {
+        problem_ = NotASocketMessage(socketFile);
+        return;
+    }
     ::unlink(file_.constData());
     listening_ = ListenPrivately(file_);
     if (!listening_.valid())
@@ -168,8 +190,11 @@ ShowAnswer AskRunningClockToShow(const QString& socketFile, int timeoutMs)
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!fd.valid())
         return ShowAnswer::NoAnswer;
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (IsSomethingElse(address.sun_path))
+            return ShowAnswer::NotASocket;
         return errno == ENOENT || errno == ECONNREFUSED ? ShowAnswer::NoneRunning : ShowAnswer::NoAnswer;
+    }
     if (!PeerIsThisUser(fd.get()))
         return ShowAnswer::NoAnswer;
     if (!WaitFor(fd.get(), POLLOUT, deadline) ||

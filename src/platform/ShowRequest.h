@@ -4,6 +4,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/UniqueFd.h"
 
@@ -29,6 +30,9 @@ public:
     ~ShowListener() override;
 
     bool isListening() const { return listening_.valid(); }
+    // Why it does not listen, for the user; empty when it does, or when it
+    // failed for a reason that passes (no runtime folder yet).
+    const std::string& problem() const { return problem_; }
 
 signals:
     // A process of this user asked for the window.
@@ -45,6 +49,7 @@ private:
     void read(int fd);
 
     QByteArray file_;
+    std::string problem_;
     UniqueFd listening_;
     std::unique_ptr<QSocketNotifier> incoming_;
     std::map<int, Caller> callers_;
@@ -54,7 +59,11 @@ enum class ShowAnswer {
     Shown,        // the running clock brought its window forward
     NoneRunning,  // no clock listens
     NoAnswer,     // something listens but did not answer as the clock does
+    NotASocket,   // something else stands at the socket's name
 };
+
+// What to tell the user where something else stands at the socket's name.
+std::string NotASocketMessage(const QString& socketFile);
 
 // Asks the clock that runs to bring its window forward. Needs no display and
 // no application object.

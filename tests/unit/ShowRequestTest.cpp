@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <QTemporaryDir>
 #include <cstring>
 #include <future>
@@ -123,6 +126,31 @@ TEST_F(ShowRequestTest, ANewClockTakesOverTheSocketADeadOneLeft)
     }
     EXPECT_FALSE(QFile::exists(socketFile)) << "the closed clock's socket stays";
     EXPECT_EQ(AskRunningClockToShow(socketFile, 1000), ShowAnswer::NoneRunning);
+}
+
+
+// A folder or a file at the socket's name is the user's: left as it is, and
+// both the clock that cannot listen there and a --show say so, where the
+// clock would otherwise run with no way back and --show wait in vain.
+TEST_F(ShowRequestTest, SomethingElseAtTheSocketsNameIsLeftAndSaid)
+{
+    const auto folder = [&] { ASSERT_TRUE(QDir().mkpath(socketFile)); };
+    const auto file = [&] {
+        QFile made(socketFile);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    };
+    for (const auto& make : {std::function<void()>(folder), std::function<void()>(file)}) {
+        make();
+        {
+            ShowListener listener(socketFile);
+            EXPECT_FALSE(listener.isListening());
+            EXPECT_NE(listener.problem().find(QFile::encodeName(socketFile).toStdString()), std::string::npos)
+                << listener.problem();
+        }
+        EXPECT_EQ(AskRunningClockToShow(socketFile, 1000), ShowAnswer::NotASocket);
+        EXPECT_TRUE(QFileInfo::exists(socketFile)) << "the user's file was removed";
+        ASSERT_TRUE(QDir(socketFile).removeRecursively() || QFile::remove(socketFile));
+    }
 }
 
 }  // namespace
