@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clock/PictureScale.h"
+
 namespace kuvelo {
 
 namespace {
@@ -14,34 +16,58 @@ QRect Centred(QSize size, const QRect& within)
             size.width(), size.height()};
 }
 
-void DrawStyled(QPainter& painter, const QImage& picture, WallpaperStyle style, const QRect& monitor)
+// The picture at the sizes the monitors need, each made once: equal
+// monitors share one.
+class Resized {
+public:
+    explicit Resized(const QImage& picture) : picture_(picture) {}
+
+    const QImage& at(QSize size)
+    {
+        if (size == picture_.size())
+            return picture_;  // 1:1, no filter
+        for (const auto& [made, image] : made_)
+            if (made == size)
+                return image;
+        made_.emplace_back(size, ResampledPicture(picture_, size));
+        return made_.back().second;
+    }
+
+    const QImage& picture() const { return picture_; }
+
+private:
+    const QImage& picture_;
+    std::vector<std::pair<QSize, QImage>> made_;
+};
+
+void DrawStyled(QPainter& painter, Resized& picture, WallpaperStyle style, const QRect& monitor)
 {
+    const QSize own = picture.picture().size();
     painter.save();
     painter.setClipRect(monitor);
     switch (style) {
     case WallpaperStyle::None:
         break;
     case WallpaperStyle::Centred:
-        painter.drawImage(Centred(picture.size(), monitor).topLeft(), picture);
+        painter.drawImage(Centred(own, monitor).topLeft(), picture.picture());
         break;
     case WallpaperStyle::Tiled:
         // Images, not pixmaps: --render runs without a display.
-        for (int y = monitor.y(); y <= monitor.bottom(); y += picture.height())
-            for (int x = monitor.x(); x <= monitor.right(); x += picture.width())
-                painter.drawImage(x, y, picture);
+        for (int y = monitor.y(); y <= monitor.bottom(); y += own.height())
+            for (int x = monitor.x(); x <= monitor.right(); x += own.width())
+                painter.drawImage(x, y, picture.picture());
         break;
     case WallpaperStyle::Stretched:
-        painter.drawImage(monitor, picture);
+        painter.drawImage(monitor.topLeft(), picture.at(monitor.size()));
         break;
     case WallpaperStyle::Scaled:
     case WallpaperStyle::Zoom:
     case WallpaperStyle::Spanned: {
         const auto mode = style == WallpaperStyle::Scaled ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
-        const QSize size = picture.size().scaled(monitor.size(), mode);
-        if (size == picture.size())
-            painter.drawImage(Centred(size, monitor).topLeft(), picture);  // 1:1, no filter
-        else
-            painter.drawImage(Centred(size, monitor), picture);
+        const QSize size = own.scaled(monitor.size(), mode);
+        // Resampled ahead rather than by the painter, whose smooth drawing
+        // samples bilinearly: a photo shrunk that way shimmers with moiré.
+        painter.drawImage(Centred(size, monitor).topLeft(), picture.at(size));
         break;
     }
     }
@@ -111,12 +137,12 @@ QImage RenderUserWallpaper(const UserWallpaper& wallpaper, const QImage& picture
     if (picture.isNull() || wallpaper.style == WallpaperStyle::None)
         return screen;
     QPainter painter(&screen);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    Resized resized(picture);
     if (wallpaper.style == WallpaperStyle::Spanned)
-        DrawStyled(painter, picture, wallpaper.style, box);
+        DrawStyled(painter, resized, wallpaper.style, box);
     else
         for (const QRect& m : monitors)
-            DrawStyled(painter, picture, wallpaper.style, m);
+            DrawStyled(painter, resized, wallpaper.style, m);
     return screen;
 }
 
