@@ -102,6 +102,13 @@ public:
     // clock was up. Not known (nullopt) where the backend cannot tell; the
     // clock then shows on the plain field.
     virtual std::optional<UserWallpaper> usersWallpaper(const std::string& /*recorded*/) { return std::nullopt; }
+
+    // Has changed called, on the backend's thread from its event loop, each
+    // time the user may have chosen another wallpaper, style or colour (the
+    // store's change signal, its file rewritten), so that the clock over it
+    // follows at once; Kuvelo's own writes may call it too. A backend that
+    // cannot tell never calls it: the clock follows at the next minute.
+    virtual void watchUsersWallpaper(std::function<void()> /*changed*/) {}
 };
 
 // Does nothing visible; "Kuvelo.bmp" is still written every minute.

@@ -48,6 +48,8 @@ namespace {
     X(g_settings_schema_unref) \
     X(g_settings_set_string) \
     X(g_settings_sync) \
+    X(g_signal_connect_data) \
+    X(g_signal_handler_disconnect) \
     X(g_variant_get_string) \
     X(g_variant_is_of_type) \
     X(g_variant_new_string) \
@@ -421,6 +423,52 @@ void GSettingsDesktop::restore(const std::string& wallpaper)
     wrote_.clear();
     chosen_.clear();
     shown_.remove();
+}
+
+namespace {
+
+// The settings kept open while the backend lives, their "changed" signal
+// delivered in the thread's own main context: the one the backend was
+// made on, whose event loop is GLib's.
+struct Watch {
+    Store store;
+    std::function<void()> changed;
+    gulong handler = 0;
+
+    ~Watch()
+    {
+        if (handler)
+            Gio().g_signal_handler_disconnect(store.settings.get(), handler);
+    }
+};
+
+// The keys that make the user's wallpaper: every one restore() puts back
+// and the colour a gradient ends in.
+bool Shows(const char* key)
+{
+    static const char* const kKeys[] = {"picture-uri", "picture-uri-dark", "picture-filename", "picture-options",
+                                        "primary-color", "secondary-color", "color-shading-type"};
+    return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return std::string_view(k) == key; });
+}
+
+void OnChanged(GSettings*, const char* key, gpointer data)
+{
+    if (key && Shows(key))
+        static_cast<Watch*>(data)->changed();
+}
+
+}  // namespace
+
+void GSettingsDesktop::watchUsersWallpaper(std::function<void()> changed)
+{
+    auto watch = std::make_shared<Watch>();
+    watch->store = Open(KeysOf(family_));
+    if (!watch->store)
+        return;
+    watch->changed = std::move(changed);
+    watch->handler = Gio().g_signal_connect_data(watch->store.settings.get(), "changed", G_CALLBACK(OnChanged),
+                                                 watch.get(), nullptr, GConnectFlags(0));
+    watch_ = std::move(watch);
 }
 
 std::optional<UserWallpaper> GSettingsDesktop::usersWallpaper(const std::string& recorded)
