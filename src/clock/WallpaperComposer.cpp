@@ -1,5 +1,6 @@
 #include "clock/WallpaperComposer.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,25 @@ void DrawStyled(QPainter& painter, Resized& picture, WallpaperStyle style, const
     painter.restore();
 }
 
+// Each monitor its own gradient, as the desktops draw it: the first row (or
+// column) in the colour, the last in the end colour.
+void FillShaded(QPainter& painter, const UserWallpaper& wallpaper, const QRect& monitor)
+{
+    const bool across = wallpaper.shading == Shading::Horizontal;
+    const int length = across ? monitor.width() : monitor.height();
+    if (length < 2) {
+        painter.fillRect(monitor, QColor(wallpaper.colour));
+        return;
+    }
+    // Stops at the centres of the first and the last pixel.
+    const QPointF from = QPointF(monitor.topLeft()) + QPointF(0.5, 0.5);
+    const QPointF to = from + (across ? QPointF(length - 1, 0) : QPointF(0, length - 1));
+    QLinearGradient gradient(from, to);
+    gradient.setColorAt(0, QColor(wallpaper.colour));
+    gradient.setColorAt(1, QColor(wallpaper.endColour));
+    painter.fillRect(monitor, gradient);
+}
+
 }  // namespace
 
 std::optional<WallpaperStyle> WallpaperStyleNamed(const std::string& name)
@@ -134,9 +154,12 @@ QImage RenderUserWallpaper(const UserWallpaper& wallpaper, const QImage& picture
     if (screen.isNull())
         return screen;
     screen.fill(wallpaper.colour);
+    QPainter painter(&screen);
+    if (wallpaper.shading != Shading::Solid)
+        for (const QRect& m : monitors)
+            FillShaded(painter, wallpaper, m);
     if (picture.isNull() || wallpaper.style == WallpaperStyle::None)
         return screen;
-    QPainter painter(&screen);
     Resized resized(picture);
     if (wallpaper.style == WallpaperStyle::Spanned)
         DrawStyled(painter, resized, wallpaper.style, box);

@@ -46,6 +46,10 @@ enum class WallpaperStyle {
     Spanned,    // one picture zoomed across the bounding box of all monitors
 };
 
+// How the colour fills a monitor: one colour, or a gradient from the colour
+// (left, or top) to the end colour (right, or bottom).
+enum class Shading { Solid, Horizontal, Vertical };
+
 // The user's own wallpaper as their desktop shows it.
 struct UserWallpaper {
     std::string picture;  // a local picture file, its path as bytes; empty for none
@@ -54,12 +58,15 @@ struct UserWallpaper {
     // The picture itself where the desktop holds it only as pixels (the X11
     // root's pixmap); null: the picture is read from its file.
     QImage pixels = {};
+    Shading shading = Shading::Solid;
+    QRgb endColour = qRgb(0, 0, 0);  // a gradient's; not looked at for a solid colour
 
     // The same pixels by identity, not compared pixel for pixel each minute.
     bool operator==(const UserWallpaper& o) const
     {
         return picture == o.picture && style == o.style && colour == o.colour &&
-               pixels.cacheKey() == o.pixels.cacheKey();
+               pixels.cacheKey() == o.pixels.cacheKey() && shading == o.shading &&
+               (shading == Shading::Solid || endColour == o.endColour);
     }
 };
 

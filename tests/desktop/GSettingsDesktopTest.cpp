@@ -457,17 +457,23 @@ TEST_F(GSettingsDesktopTest, APickWhileTheClockIsUpReachesTheWindowWithoutAMinut
     ASSERT_TRUE(desktop.finish(QDeadlineTimer(test::MachineDeadlineMs(10000))));
     ASSERT_TRUE(until([&] { return Get(schema, "picture-options") == "spanned"; }));
     const int before = told;
+    EXPECT_EQ(desktop.usersWallpaper().wallpaper->shading, Shading::Solid);
 
     // Another process, as the desktop's own dialog would: no ask of the window's.
     Gsettings({QStringLiteral("set"), QString::fromUtf8(schema), QStringLiteral("picture-uri"),
                QStringLiteral("file:///home/u/second.png")});
     Gsettings({QStringLiteral("set"), QString::fromUtf8(schema), QStringLiteral("picture-options"),
                QStringLiteral("scaled")});
+    Gsettings({QStringLiteral("set"), QString::fromUtf8(schema), QStringLiteral("secondary-color"),
+               QStringLiteral("#ff0000")});
+    Gsettings({QStringLiteral("set"), QString::fromUtf8(schema), QStringLiteral("color-shading-type"),
+               QStringLiteral("horizontal")});
     EXPECT_TRUE(until([&] { return told > before; })) << "the window was not told";
     EXPECT_TRUE(until([&] {
         const DesktopClock::UsersWallpaper users = desktop.usersWallpaper();
         return users.wallpaper && users.wallpaper->picture == "/home/u/second.png" &&
-               users.wallpaper->style == WallpaperStyle::Scaled;
+               users.wallpaper->style == WallpaperStyle::Scaled && users.wallpaper->shading == Shading::Horizontal &&
+               users.wallpaper->endColour == qRgb(255, 0, 0);
     })) << "the answer is not the new pick";
 
     // The next minute's install changes the keys again, and nothing the user chose.
@@ -479,6 +485,8 @@ TEST_F(GSettingsDesktopTest, APickWhileTheClockIsUpReachesTheWindowWithoutAMinut
     EXPECT_TRUE(shows("/home/u/second.png", WallpaperStyle::Scaled));
     desktop.giveBack();
     EXPECT_TRUE(desktop.end(QDeadlineTimer(test::MachineDeadlineMs(10000))));
+    for (const char* key : {"picture-uri", "picture-options", "secondary-color", "color-shading-type"})
+        Reset(schema, key);
 }
 
 }  // namespace

@@ -320,7 +320,9 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
     const QString imageStyle = backdrop + QStringLiteral("/image-style");
     const QString colourStyle = backdrop + QStringLiteral("/color-style");
     const QString rgba = backdrop + QStringLiteral("/rgba1");
+    const QString rgbaEnd = backdrop + QStringLiteral("/rgba2");
     const QVariant blue = QVariantList{0.2, 0.4, 0.6, 1.0};
+    const QVariant red = QVariantList{1.0, 0.0, 0.0, 1.0};
     const QRgb blueRgb = qRgb(51, 102, 153);
     const QRgb black = qRgb(0, 0, 0);
     const std::pair<QString, QVariant> xfdesktop420{QStringLiteral("/last-settings-migration-version"), 1u};
@@ -334,7 +336,11 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
         {"xfdesktop's default style, zoomed", {{image, sea}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Zoom, qRgb(0, 0, 0)}},
         {"no picture: the colour alone", {{image, sea}, {imageStyle, 0}, {rgba, blue}}, UserWallpaper{{}, WallpaperStyle::None, blueRgb}},
         {"spanning", {{image, sea}, {imageStyle, 6}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Spanned, qRgb(0, 0, 0)}},
-        {"centred on a gradient", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}}, std::nullopt},
+        {"centred on a gradient", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}, {rgbaEnd, red}},
+         UserWallpaper{sea.toStdString(), WallpaperStyle::Centred, blueRgb, {}, Shading::Horizontal, qRgb(255, 0, 0)}},
+        {"scaled on a gradient down", {{image, sea}, {imageStyle, 4}, {colourStyle, 2}, {rgba, blue}, {rgbaEnd, red}},
+         UserWallpaper{sea.toStdString(), WallpaperStyle::Scaled, blueRgb, {}, Shading::Vertical, qRgb(255, 0, 0)}},
+        {"a gradient to a colour xfconf does not hold", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}}, std::nullopt},
         {"centred on a colour xfconf does not hold", {{image, sea}, {imageStyle, 1}}, std::nullopt},
         {"4.18: transparent, with leftovers", {{image, sea}, {imageStyle, 4}, {colourStyle, 3}, {rgba, blue}}, std::nullopt},
         {"4.20: transparent is black", {{image, sea}, {imageStyle, 4}, {colourStyle, 3}, {rgba, blue}, xfdesktop420}, UserWallpaper{sea.toStdString(), WallpaperStyle::Scaled, black}},

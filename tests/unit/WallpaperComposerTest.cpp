@@ -62,6 +62,29 @@ TEST(WallpaperComposerTest, EachStyleShowsThePictureAsADesktopDoes)
             EXPECT_EQ(screen.pixel(probe.at), probe.colour)
                 << "style " << int(row.style) << " at " << probe.at.x() << "," << probe.at.y();
     }
+    // A gradient on each monitor of its own, from the colour to the end colour.
+    struct Shaded {
+        Shading shading;
+        QPoint end, secondEnd, middle;
+    };
+    for (const Shaded& row : {Shaded{Shading::Vertical, {0, 99}, {100, 79}, {0, 50}},
+                              Shaded{Shading::Horizontal, {99, 0}, {179, 20}, {50, 0}}}) {
+        const UserWallpaper shaded{"", WallpaperStyle::None, kColour, {}, row.shading, kRed};
+        const QImage screen = RenderUserWallpaper(shaded, {}, kMonitors);
+        EXPECT_EQ(screen.pixel(0, 0), kColour) << int(row.shading);
+        EXPECT_EQ(screen.pixel(row.end), kRed) << int(row.shading);
+        EXPECT_EQ(screen.pixel(100, 20), kColour) << int(row.shading) << ": the second monitor starts its own";
+        EXPECT_EQ(screen.pixel(row.secondEnd), kRed) << int(row.shading);
+        const QRgb middle = screen.pixel(row.middle);
+        EXPECT_NEAR(qRed(middle), (qRed(kColour) + 255) / 2, 3) << int(row.shading);
+        EXPECT_NEAR(qBlue(middle), qBlue(kColour) / 2, 3) << int(row.shading);
+    }
+    // Around a picture scaled to fit: the gradient above and below it.
+    const QImage around = RenderUserWallpaper({"p", WallpaperStyle::Scaled, kColour, {}, Shading::Vertical, kRed},
+                                              Quarters(), kMonitors);
+    EXPECT_EQ(around.pixel(50, 0), kColour);
+    EXPECT_EQ(around.pixel(50, 99), kRed);
+    EXPECT_EQ(around.pixel(0, 26), kRed) << "the picture over it";
     // No picture: the colour alone, in any style.
     EXPECT_EQ(RenderUserWallpaper({"", WallpaperStyle::Zoom, kColour}, {}, kMonitors).pixel(50, 50), kColour);
 }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -518,6 +519,21 @@ std::optional<UserWallpaper> GSettingsDesktop::usersWallpaper(const std::string&
         const QColor colour(QString::fromStdString(valueOf(kColourKey)));
         if (colour.isValid())
             wallpaper.colour = colour.rgb();
+    }
+    // The gradient the shading draws where the colour shows, to the
+    // secondary colour.
+    const char* const shadingKey = "color-shading-type";
+    const char* const endKey = "secondary-color";
+    if (has(shadingKey) && Gio().g_settings_schema_has_key(store.schema.get(), endKey)) {
+        // GNOME's nicks, and MATE's with "-gradient" after them.
+        std::string shading = valueOf(shadingKey);
+        if (shading.ends_with("-gradient"))
+            shading.resize(shading.size() - std::strlen("-gradient"));
+        const QColor end(QString::fromStdString(valueOf(endKey)));
+        if (end.isValid() && (shading == "horizontal" || shading == "vertical")) {
+            wallpaper.shading = shading == "horizontal" ? Shading::Horizontal : Shading::Vertical;
+            wallpaper.endColour = end.rgb();
+        }
     }
     return wallpaper;
 }
