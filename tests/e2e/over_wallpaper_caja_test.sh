@@ -90,6 +90,7 @@ gsettings set org.mate.background secondary-color '#33cc66'
     -gravity center -composite "$WORK/picked-screen.png"
 picked_is_base() { shows_over && outside_agrees "$WORK/picked-screen.png"; }
 wait_for 2 "the picked picture in its style under the clock ($(cat "$WORK/mae" 2>/dev/null))" picked_is_base
+cp "$WORK/up.png" "$WORK/picked-up.png"
 
 signal_kuvelo TERM
 ended_within 30 || fail "SIGTERM did not end the program"
@@ -97,12 +98,15 @@ wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
 [ "$(gsettings get org.mate.background picture-filename)" = "'$WORK/picked.png'" ] ||
     fail "the picture picked while the clock was up did not stay"
 [ "$(gsettings get org.mate.background picture-options)" = "'scaled'" ] || fail "the style picked did not stay"
-# The desktop shows the picked picture alone, the clock gone (the same filter tolerance).
+# The desktop shows the picked picture alone, the clock gone, and what caja
+# itself draws of it (its gradient too) is what the clock stood on.
 picked_alone() {
     capture_root "$WORK/end.png"
     local mae
     mae=$(/usr/bin/compare -metric MAE "$WORK/end.png" "$WORK/picked-screen.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
-    awk -v m="$mae" 'BEGIN { exit !(m <= 0.02) }'
+    awk -v m="$mae" 'BEGIN { exit !(m <= 0.02) }' && cp "$WORK/picked-up.png" "$WORK/up.png" &&
+        outside_agrees "$WORK/end.png"
 }
-wait_for 30 "the picked picture alone on the desktop" picked_alone
+wait_for 30 "the picked picture alone on the desktop, as under the clock" picked_alone
+echo "caja's own drawing of the pick against the base under the clock: $(cat "$WORK/mae")"
 echo "over_wallpaper_caja_test: 1 passed, 0 failed"
