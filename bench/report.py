@@ -15,6 +15,8 @@ Every figure is a ratio against a baseline measured in the same run:
   those on the files that must be synced) and the tick's wall time from the
   same trace; the bytes written per minute (/proc/PID/io) against the bytes
   of the rows the hands changed.
+- The tick after each real minute mark (lateness): the rename of "Kuvelo.bmp"
+  by a Kuvelo on the real clock, against a sleeper's rename at the mark.
 - Idle CPU and wake-ups per minute, the ticks included, against xclock and
   oclock, which also update once a minute; resident memory after start
   against a minimal Qt window in the same font, unique and proportional
@@ -31,7 +33,7 @@ whole, from half-way after the tick before it to half-way before the next.
 
 Each part lives in the module named after what it measures: minute,
 desktops (the minute through xfdesktop and caja), disk,
-idle, memory, inprocess; session runs them all over the same minutes, on
+idle, lateness, memory, inprocess; session runs them all over the same minutes, on
 the servers of servers.
 """
 
@@ -45,6 +47,7 @@ import desktops
 import disk
 import idle
 import inprocess
+import lateness
 import memory
 import minute
 from common import CONVERT, SIZES, TICK_TO_TICK, WARM_MARKS, log
@@ -62,6 +65,7 @@ def table(b, figure_runs, m):
     rows.append(minute.big_screen_row(m, steady))
     rows += disk.rows(m, forced, steady, TICK_TO_TICK)
     rows += idle.rows(m)
+    rows += lateness.rows(m["lateness"])
     rows += memory.rows(m, SIZES)
     rows += memory.between_rows(m, SIZES)
     rows += inprocess.figure_rows(figure_runs)

@@ -10,6 +10,7 @@ from pathlib import Path
 import desktops
 import disk
 import idle
+import lateness
 import memory
 from common import BIG_SCREEN, WARM_MARKS, FAKE_START, IDLE_TAIL, LEAD_SECONDS, MARK_WINDOW, SIZES, TICK_TO_TICK, find_faketime, log
 from minute import make_picture, picture_size, run_peer
@@ -65,6 +66,7 @@ def measure(build, quick, work):
         make_picture(pictures[label], size)
 
     displays, programs, peers, controls, traces = [], {}, {}, {}, {}
+    late = None
 
     def display(name, size):
         d = Display(work, name, size)
@@ -94,6 +96,8 @@ def measure(build, quick, work):
         for other in ("xclock", "oclock", "minimal"):
             plan.append((other, display(other, SIZES["1080p"]), "other", other))
 
+        # On the real clock, over the same minutes: its marks are the real ones.
+        late = lateness.start(build, work)
         started = time.time()
         t0 = started + LEAD_SECONDS  # the first minute mark
         log("starting the programs ...")
@@ -202,7 +206,8 @@ def measure(build, quick, work):
                 desktop_minutes.setdefault(side, {})[part] = desktops.read_minutes(run)
     finally:
         stop_all(programs.values(), displays)
+        tick_lateness = late.stop() if late else None
     return dict(programs=programs, controls=controls, marks=marks, started=started, rss=rss, between=between,
-                peers=peer_results, traces=traces, snapshots=snapshots, idle_counts=idle_counts,
+                lateness=tick_lateness, peers=peer_results, traces=traces, snapshots=snapshots, idle_counts=idle_counts,
                 desktop_minutes=desktop_minutes, desktop_peer_cpu=desktop_peer_cpu, pictures=pictures, plan=plan)
 

@@ -32,13 +32,6 @@ const char* const kSampleList[] = {
     "サンプルデータ一覧", "①うさぎ", "②カンフー", "③スタンダード", "④ミニ", "⑤牛", "⑥雪", "⑦男女", "⑧猫",
 };
 
-void makeTextBlack(QWidget* widget, QPalette::ColorRole role)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, Qt::black);
-    widget->setPalette(palette);
-}
-
 // A bevelled frame: a lowered outer edge around a raised inner one, so the
 // contents look set into a raised plate.
 class BevelPanel final : public QFrame {
@@ -140,7 +133,6 @@ QLabel* label(QWidget* parent, const char* text, QRect place)
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setGeometry(place);
     l->setFont(DesignedFont(kLabelFontPixels));
-    makeTextBlack(l, QPalette::WindowText);
     // 16-pixel text in 16-pixel labels: no room for the style's margins.
     l->setContentsMargins(0, 0, 0, 0);
     l->setMargin(0);
@@ -169,6 +161,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     ProgramIcon->setGeometry(11, 11, 160, 160);
     ProgramIcon->setScaledContents(true);
     ProgramIcon->setPixmap(QPixmap::fromImage(AboutPicture()));
+    ProgramIcon->setAccessibleName(QStringLiteral("Kuvelo の絵"));
 
     ProductName = label(Panel1, "Kuvelo", {194, 14, 64, 16});
     Version = label(Panel1, "Ver 1.00", {282, 12, 64, 16});
@@ -180,7 +173,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(184, 90, 161, 80);
     ListBox1->setFont(DesignedFont(kListFontPixels));
-    makeTextBlack(ListBox1, QPalette::Text);
+    ListBox1->setAccessibleName(QString::fromUtf8(kSampleList[0]));
     ListBox1->setItemDelegate(new FixedRowDelegate(ListBox1));
     ListBox1->setUniformItemSizes(true);
     ListBox1->setSortingEnabled(false);

@@ -4,9 +4,11 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <string_view>
 
 #include "data/BuiltinPictures.h"
 #include "platform/AtomicFile.h"
@@ -43,10 +45,41 @@ const char* const kUsage =
     "        kuvelo --show\n"
     "        kuvelo --help | --version\n";
 
-// Qt's own session restart words, which its application object takes.
-bool IsSessionArgument(const std::string& word)
+// Qt's own words, which its application object takes from the clock's start:
+// the session restart a session manager gives, and the ones a user gives for
+// a style, a style sheet (a high-contrast one) or a right-to-left layout.
+// Each is one word or, named here with its value, two ("-style Fusion" or
+// "-style=Fusion").
+constexpr std::string_view kQtWordsWithValue[] = {
+    "-session", "--session", "-style", "-stylesheet", "-platform", "-platformtheme", "-platformpluginpath",
+    "-plugin", "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-display", "-geometry", "-name"};
+constexpr std::string_view kQtWordsAlone[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+
+// How many words of Qt's own start at arguments[at]: 0 for a word of Kuvelo's.
+size_t QtWordsAt(const std::vector<std::string>& arguments, size_t at)
 {
-    return word == "-session" || word == "--session";
+    const std::string_view word = arguments[at];
+    if (std::ranges::find(kQtWordsAlone, word) != std::end(kQtWordsAlone))
+        return 1;
+    for (const std::string_view option : kQtWordsWithValue) {
+        if (word == option)
+            return at + 1 < arguments.size() ? 2 : 0;
+        if (word.size() > option.size() && word.starts_with(option) && word[option.size()] == '=')
+            return 1;
+    }
+    return 0;
+}
+
+// Whether every word is one of Qt's own.
+bool AllQtWords(const std::vector<std::string>& arguments)
+{
+    for (size_t at = 0; at < arguments.size();) {
+        const size_t words = QtWordsAt(arguments, at);
+        if (words == 0)
+            return false;
+        at += words;
+    }
+    return true;
 }
 
 CommandLine Mistake(std::string error)
@@ -242,7 +275,7 @@ bool IsShowRequest(const std::vector<std::string>& arguments)
 
 bool IsCommandLine(const std::vector<std::string>& arguments)
 {
-    return !arguments.empty() && !IsSessionArgument(arguments.front());
+    return !arguments.empty() && !AllQtWords(arguments);
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)

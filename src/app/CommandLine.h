@@ -34,7 +34,9 @@ struct CommandLine {
 };
 
 // Whether the program was started with words of its own rather than as the
-// clock: a session manager's "-session ID" still starts the clock.
+// clock: Qt's own words alone ("-session ID" from a session manager, "-style
+// NAME", "-stylesheet FILE", "-reverse" and the like) still start the clock,
+// and Qt takes them.
 bool IsCommandLine(const std::vector<std::string>& arguments);
 
 // Whether the words ask the running clock to show its window ("--show"

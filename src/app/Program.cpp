@@ -19,7 +19,9 @@
 #include "platform/process/FreedMemory.h"
 #include "platform/process/Timer.h"
 #include "platform/wake/ClockStepWatcher.h"
+#include "platform/wake/ScreenWatcher.h"
 #include "platform/wake/SleepWatcher.h"
+#include "platform/wake/TimeZoneWatcher.h"
 #include "platform/widgets/CursorBlink.h"
 #include "platform/widgets/QtDialogs.h"
 
@@ -96,6 +98,11 @@ int Program::run(QApplication& app, TForm1& form, const Environment& environment
     QObject::connect(&sleep, &SleepWatcher::woke, &form, [&form] { form.RedrawRequest(); });
     ClockStepWatcher clockSteps;
     QObject::connect(&clockSteps, &ClockStepWatcher::stepped, &form, [&form] { form.ClockStepped(); });
+    // A new time zone and new monitors are drawn at once, not at the next minute.
+    TimeZoneWatcher timeZone;
+    QObject::connect(&timeZone, &TimeZoneWatcher::changed, &form, [&form] { form.RedrawRequest(); });
+    ScreenWatcher screens;
+    QObject::connect(&screens, &ScreenWatcher::changed, &form, [&form] { form.RedrawRequest(); });
     // The settings need no display: they are kept when the display goes.
     DisplayLoss displayLoss([&form] {
         // The window's place as last known needs no display either.

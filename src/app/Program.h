@@ -19,8 +19,9 @@ struct Environment;
 // What lives as long as the process around the clock's window, made in the
 // order a start needs: the termination signals, the instance lock, the way
 // back to the window (`kuvelo --show`); then run() makes the watchers of the
-// running clock (the cursor's blink, sleep, clock steps, the display's loss)
-// and they end in the reverse order, after the window has closed.
+// running clock (the cursor's blink, sleep, clock steps, the time zone, the
+// screens, the display's loss) and they end in the reverse order, after the
+// window has closed.
 class Program {
 public:
     // Hears the termination signals from now on. One ends the program at any

@@ -35,6 +35,12 @@ double HourHandAngle(int32_t hour, int32_t minute)
     return ((hour + kHourOffset) % 12) * kPiBy6 + (minute % 60) * kPiBy360;
 }
 
+std::string ClockTimeText(int32_t hour, int32_t minute)
+{
+    const std::string digits = std::to_string(minute);
+    return std::to_string(hour) + "時" + (minute >= 0 && minute < 10 ? "0" : "") + digits + "分";
+}
+
 double HandScale(int16_t sizePercent)
 {
     return sizePercent / kPercent;

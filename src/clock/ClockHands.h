@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <QRect>
 
@@ -23,6 +24,10 @@ double MinuteHandAngle(int32_t minute);
 // Angle of the hour hand at hour h (12- or 24-hour) and minute m; it moves on
 // half a degree a minute.
 double HourHandAngle(int32_t hour, int32_t minute);
+// The time the hands show, as a screen reader says it: "10時08分", the
+// minute always in two digits. The hour is as given (1 to 12 in the test
+// mode, 0 to 23 from the clock).
+std::string ClockTimeText(int32_t hour, int32_t minute);
 // Scale of a hand of the given size in percent.
 double HandScale(int16_t sizePercent);
 

@@ -6,6 +6,7 @@ struct TimeOfDay {
     int hour = 0;  // 0..23
     int minute = 0;
     int second = 0;
+    int millisecond = 0;  // 0..999
 
     int minuteOfDay() const { return hour * 60 + minute; }
 };

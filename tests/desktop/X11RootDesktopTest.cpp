@@ -102,15 +102,25 @@ protected:
     // screen's one output, the others none.
     void SetMonitors(const QStringList& geometries)
     {
-        for (int i = 0; i < geometries.size(); ++i) {
-            QProcess xrandr;
-            xrandr.start(QStringLiteral("xrandr"),
-                         {QStringLiteral("--display"), QString::fromStdString(display()),
-                          QStringLiteral("--setmonitor"), QStringLiteral("M%1").arg(i), geometries[i],
-                          i == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
-            ASSERT_TRUE(xrandr.waitForFinished(kWaitMs));
-            ASSERT_EQ(xrandr.exitCode(), 0) << xrandr.readAllStandardError().toStdString();
-        }
+        for (int i = 0; i < geometries.size(); ++i)
+            Xrandr({QStringLiteral("--setmonitor"), QStringLiteral("M%1").arg(i), geometries[i],
+                    i == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
+    }
+
+    void Xrandr(const QStringList& words)
+    {
+        QProcess xrandr;
+        xrandr.start(QStringLiteral("xrandr"),
+                     QStringList{QStringLiteral("--display"), QString::fromStdString(display())} + words);
+        ASSERT_TRUE(xrandr.waitForFinished(kWaitMs));
+        ASSERT_EQ(xrandr.exitCode(), 0) << xrandr.readAllStandardError().toStdString();
+    }
+
+    QSize PixmapSize(std::uint32_t pixmap)
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+            xcb_get_geometry_reply(c(), xcb_get_geometry(c(), pixmap), nullptr), &std::free);
+        return reply ? QSize(reply->width, reply->height) : QSize();
     }
 
     // What `xwd -root` sees: its header and the root's pixels. The colour
@@ -153,12 +163,7 @@ protected:
         return *static_cast<std::uint32_t*>(xcb_get_property_value(reply.get()));
     }
 
-    bool Exists(std::uint32_t pixmap)
-    {
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
-            xcb_get_geometry_reply(c(), xcb_get_geometry(c(), pixmap), nullptr), &std::free);
-        return reply != nullptr;
-    }
+    bool Exists(std::uint32_t pixmap) { return PixmapSize(pixmap).isValid(); }
 
     std::uint32_t Pixel(int x, int y)
     {
@@ -610,6 +615,75 @@ TEST_F(X11TwoMonitorsTest, PictureLargerThanAMonitorIsCutAtItsEdge)
     EXPECT_EQ(Pixel(kWidth - 1, 0), at(359, 30));
     EXPECT_EQ(Pixel(kWidth, 0), at(40, 30)) << "the left copy ran over onto the right monitor";
     EXPECT_EQ(Pixel(2 * kWidth - 1, kHeight - 1), at(359, 269));
+}
+
+// A screen that RandR grows and shrinks while the clock is up, as a new
+// resolution or an arrangement of monitors does: Xvfb's framebuffer is the
+// largest it may grow to, and its one output starts at a mode of half that.
+class X11ResizedScreenTest : public X11RootDesktopTest {
+protected:
+    void SetUp() override
+    {
+        Start(2 * kWidth, kHeight);
+        Xrandr({QStringLiteral("--newmode"), QStringLiteral("half"), QStringLiteral("10"), QStringLiteral("320"),
+                QStringLiteral("320"), QStringLiteral("320"), QStringLiteral("320"), QStringLiteral("240"),
+                QStringLiteral("240"), QStringLiteral("240"), QStringLiteral("240")});
+        Xrandr({QStringLiteral("--addmode"), QStringLiteral("screen"), QStringLiteral("half")});
+        Resize(QStringLiteral("half"), QStringLiteral("320x240"));
+    }
+
+    void Resize(const QString& mode, const QString& screen)
+    {
+        Xrandr({QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"), mode,
+                QStringLiteral("--fb"), screen});
+    }
+};
+
+TEST_F(X11ResizedScreenTest, EachInstallIsMadeForTheScreenAsItIsNow)
+{
+    // One kept connection throughout: its setup data keep the first size.
+    X11RootDesktop desktop(display());
+    desktop.install(SmallBitmap());
+    ASSERT_EQ(PixmapSize(Property("_XROOTPMAP_ID")), QSize(kWidth, kHeight));
+
+    // A larger screen with the monitor as it was: the pixmap grows, and the
+    // part of the screen where no monitor is stays black, with no copy of a
+    // smaller pixmap repeated over it.
+    Xrandr({QStringLiteral("--fb"), QStringLiteral("640x240")});
+    desktop.install(bitmap);
+    EXPECT_EQ(PixmapSize(Property("_XROOTPMAP_ID")), QSize(2 * kWidth, kHeight));
+    EXPECT_EQ(Pixel(140, 110), kGreen);
+    EXPECT_EQ(Pixel(140 + kWidth, 110), kBlack);
+
+    // The monitor grows with it: one copy at its new centre.
+    Resize(QStringLiteral("640x240"), QStringLiteral("640x240"));
+    desktop.install(bitmap);
+    EXPECT_EQ(Pixel(300, 110), kGreen);
+    EXPECT_EQ(Pixel(140, 110), kBlack);
+
+    Resize(QStringLiteral("half"), QStringLiteral("320x240"));
+    desktop.install(bitmap);
+    EXPECT_EQ(PixmapSize(Property("_XROOTPMAP_ID")), QSize(kWidth, kHeight));
+    EXPECT_EQ(Pixel(140, 110), kGreen);
+}
+
+TEST_F(X11ResizedScreenTest, TheUsersPixelsAreTheirPixmapAsTheRootShowsItAtEachSize)
+{
+    ForeignWallpaper(kMagenta);
+    X11RootDesktop desktop(display());
+    const std::string startup = desktop.currentWallpaper();
+    const QImage first = desktop.usersWallpaper(startup)->pixels;
+    ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
+
+    // The root repeats the smaller pixmap over a larger screen.
+    Resize(QStringLiteral("640x240"), QStringLiteral("640x240"));
+    const QImage grown = desktop.usersWallpaper(startup)->pixels;
+    ASSERT_EQ(grown.size(), QSize(2 * kWidth, kHeight));
+    EXPECT_EQ(grown.pixel(kWidth + 7, 7) & 0xffffff, kMagenta);
+    EXPECT_NE(grown.cacheKey(), first.cacheKey());
+
+    Resize(QStringLiteral("half"), QStringLiteral("320x240"));
+    EXPECT_EQ(desktop.usersWallpaper(startup)->pixels.size(), QSize(kWidth, kHeight));
 }
 
 // The screens a minute's install is checked on.

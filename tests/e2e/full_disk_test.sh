@@ -33,8 +33,9 @@ fill_disk 1
 [ "$(df --output=avail -k "$MNT" | tail -n 1 | tr -d ' ')" = 0 ] || fail "the tmpfs is not full"
 
 # Ten fake seconds to the real one: the first tick (a second after the start)
-# comes in the last seconds of 10:08, and the next, a few real seconds
-# later, in 10:10. Qt's timers keep real time.
+# comes in the last seconds of 10:08, and the next at each fake minute, six
+# real seconds apart: the tick's timer is a timerfd, whose waits libfaketime
+# speeds up as it does a sleep's.
 started=$SECONDS
 (cd "$PROGRAM_DIR" && at_fake_time '2026-12-22 10:08:42 x10' ./kuvelo) >"$WORK/kuvelo.log" 2>&1 &
 KUVELO_PID=$!

@@ -226,8 +226,10 @@ FAKETIME_REAL=(FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1)
 
 # at_fake_time SPEC COMMAND...: replaces this process with COMMAND, run as
 # $AS, its wall clock running on from SPEC ("2026-12-22 10:08:37"; "… x10"
-# runs it ten times as fast). Qt's timers keep real time. The user changes
-# first, so that the clock's shared memory is that user's.
+# runs it ten times as fast). Qt's timers keep real time; the tick's own
+# timer, a timerfd, is sped up with the clock, since libfaketime speeds up
+# a timerfd's wait as it does a sleep's. The user changes first, so that the
+# clock's shared memory is that user's.
 at_fake_time() {
     local spec=$1
     shift

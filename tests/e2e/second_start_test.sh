@@ -10,13 +10,17 @@ start_x 640x480x24
 printf '[Default]\r\nSectName=Default\r\nClockMode=2\r\n' >"$PROGRAM_DIR/Env.ini"
 start_kuvelo "2026-12-22 10:08:10"
 wait_for 15 "the clock on the root window" root_shows_clock
+# The first tick's write makes the second copy; after its install, all stays
+# for the minute.
+wait_for 20 "the first tick's copy" test -e "$PROGRAM_DIR/.Kuvelo-0.bmp" -a -e "$PROGRAM_DIR/.Kuvelo-1.bmp"
+settled() { cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null; root_pixmap; }
+wait_for 20 "the first tick's install to settle" stands_still settled
 pixmap=$(root_pixmap)
 # By its contents, not its time: a step of the system clock (another test's)
 # makes the running clock redraw the same minute, while the second start,
 # on the real time, would draw another.
 cp "$PROGRAM_DIR/Kuvelo.bmp" "$WORK/first.bmp"
 record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
-
 copies=$(cd "$PROGRAM_DIR" && for f in .Kuvelo-*.bmp; do [ -e "$f" ] && md5sum "$f"; done)
 windows=$(xdotool search --name '^Kuvelo$' | sort)
 

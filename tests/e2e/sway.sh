@@ -72,6 +72,11 @@ start_kuvelo_here() {
 # RUNNING prints what Kuvelo keeps running (its swaybgs), if anything.
 second_start_changes_nothing() {
     local running=${1:-true} record copies before_running second status=0
+    # The first tick's write makes the second copy, and its install may start
+    # a swaybg and note it in the record: after both, all stays for the minute.
+    wait_for 20 "the first tick's copy" test -e "$PROGRAM_DIR/.Kuvelo-0.bmp" -a -e "$PROGRAM_DIR/.Kuvelo-1.bmp"
+    settled() { cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null; $running; }
+    wait_for 20 "the first tick's install to settle" stands_still settled
     record=$(cat "$PROGRAM_DIR/Kuvelo.restore" 2>/dev/null || echo none)
     [ "$record" != none ] || fail "no crash record while the clock is up"
     copies=$(cd "$PROGRAM_DIR" && for f in .Kuvelo-*.bmp; do [ -e "$f" ] && md5sum "$f"; done)

@@ -104,13 +104,13 @@ TEST_F(AboutBoxTest, ControlsStandWhereTheyWereDesigned)
     EXPECT_TRUE(box.OKButton->isDefault());
 }
 
-TEST_F(AboutBoxTest, TextsUseTheDesignedFontsInBlack)
+// Their colours are the palette's (AccessibilityTest reads them under a dark one).
+TEST_F(AboutBoxTest, TextsUseTheDesignedFonts)
 {
     for (QLabel* l : {box.ProductName, box.Version, box.Comments, box.AuthorLabel}) {
         SCOPED_TRACE(l->text().toStdString());
         EXPECT_EQ(l->font().family(), QString::fromUtf8("ＭＳ ゴシック"));
         EXPECT_EQ(l->font().pixelSize(), 16);
-        EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(Qt::black));
         // Nothing of the 16 pixels goes to margins.
         EXPECT_EQ(l->contentsRect(), l->rect());
         EXPECT_EQ(l->indent(), 0);
@@ -118,7 +118,6 @@ TEST_F(AboutBoxTest, TextsUseTheDesignedFontsInBlack)
     EXPECT_TRUE(box.Comments->wordWrap());
     EXPECT_EQ(box.ListBox1->font().family(), QString::fromUtf8("ＭＳ ゴシック"));
     EXPECT_EQ(box.ListBox1->font().pixelSize(), 13);
-    EXPECT_EQ(box.ListBox1->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
 TEST_F(AboutBoxTest, ListHoldsTheNineLinesInOrderWithRowsThirteenPixelsHigh)

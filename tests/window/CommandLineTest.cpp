@@ -15,6 +15,16 @@ TEST(CommandLineTest, OnlyWordsOfItsOwnLeaveTheClock)
     EXPECT_FALSE(IsCommandLine({"-session", "1234"}));
     EXPECT_TRUE(IsCommandLine({"--render", "x.png"}));
     EXPECT_TRUE(IsCommandLine({"stray"}));
+    // Qt's own words reach Qt, with their values, in either form.
+    for (const std::vector<std::string>& qt : std::vector<std::vector<std::string>>{
+             {"-style", "Fusion"}, {"-style=Fusion"}, {"-stylesheet", "contrast.qss"}, {"-reverse"},
+             {"-reverse", "-style", "Fusion", "-session", "1234"}, {"-platform", "xcb"}})
+        EXPECT_FALSE(IsCommandLine(qt)) << qt.front();
+    // Kuvelo's own --style, a Qt word without its value, or one beside a word of Kuvelo's are no clock.
+    for (const std::vector<std::string>& own : std::vector<std::vector<std::string>>{
+             {"--style", "zoom"}, {"-style"}, {"-reverse", "--render", "x.png"}, {"-stylesheet=", "--check"},
+             {"-styles", "x"}})
+        EXPECT_TRUE(IsCommandLine(own)) << own.front();
     EXPECT_TRUE(IsShowRequest({"--show"}));
     EXPECT_FALSE(IsShowRequest({"--show", "x"}));
     EXPECT_FALSE(IsShowRequest({"-show"}));

@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndComesRound)
     const std::vector<QWidget*> expected = {
         form.Edit1, form.Button1, form.SpinEdit1, form.Edit2, form.Button2, form.SpinEdit2,
         form.Edit3, form.Button3, form.ComboBox1, form.Button4, form.Button5, form.CheckBox1,
-        form.CheckBox2, form.CheckBox3, form.Edit1};
+        form.CheckBox2, form.CheckBox3, form.Image1, form.Edit1};
     EXPECT_EQ(test::TabChain(form, expected.size()), expected);
 }
 

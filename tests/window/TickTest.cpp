@@ -30,11 +30,14 @@ TEST_F(TickTest, IntervalRunsToTheNextFullMinute)
         TimeOfDay time;
         int interval;
     };
+    // To the millisecond: a tick that lands late, or a start at any fraction
+    // of a second, still has the next one on the mark.
     for (const Row& row : {Row{{10, 8, 37}, 23000}, Row{{10, 8, 0}, 60000}, Row{{10, 8, 59}, 1000},
-                           Row{{0, 0, 1}, 59000}}) {
+                           Row{{0, 0, 1}, 59000}, Row{{10, 8, 37, 250}, 22750}, Row{{10, 8, 0, 43}, 59957},
+                           Row{{10, 8, 59, 999}, 1}}) {
         fake.time.time = row.time;
         form.Timer1Timer();
-        EXPECT_EQ(form.Timer1->interval(), row.interval) << row.time.second;
+        EXPECT_EQ(form.Timer1->interval(), row.interval) << row.time.second << "." << row.time.millisecond;
     }
 }
 
@@ -46,7 +49,8 @@ TEST_F(TickTest, AClockStepWithinTheMinuteMovesOnlyTheNextMark)
     };
     // The last tick saw 10:08:37.
     for (const Row& row : {Row{{10, 8, 37}, 23000}, Row{{10, 8, 50}, 10000}, Row{{10, 8, 2}, 58000},
-                           Row{{10, 9, 1}, kRedrawInterval}, Row{{9, 8, 37}, kRedrawInterval}}) {
+                           Row{{10, 8, 37, 600}, 22400}, Row{{10, 9, 1}, kRedrawInterval},
+                           Row{{9, 8, 37}, kRedrawInterval}}) {
         fake.time.time = {10, 8, 37};
         form.Timer1Timer();
         fake.time.time = row.steppedTo;

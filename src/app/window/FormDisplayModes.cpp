@@ -2,14 +2,18 @@
 // switch between them.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "app/window/MainWindow.h"
 #include "clock/WindowPlace.h"
+#include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Picture.h"
+#include "platform/widgets/SpinEdit.h"
 #include "schedule/Schedule.h"
 
 namespace kuvelo {
@@ -64,6 +68,38 @@ void TForm1::ArrangeWindow(int16_t mode)
         TakeRememberedPlace();
     if (mode == ModeSetup || mode == ModeNormal)
         KeepOnScreen(frame);
+    SettleControls(mode);
+}
+
+void TForm1::SettleControls(int16_t mode)
+{
+    if (mode != ModeSetup && mode != ModeNormal)
+        return;
+    const bool setup = mode == ModeSetup;
+    CheckBox1->setVisible(setup);
+    CheckBox2->setVisible(setup);
+    CheckBox3->setVisible(setup);
+    const bool test = setup && CheckBox3->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{SpinEdit3, SpinEdit4, Label5, Label6})
+        w->setVisible(test);
+    Image1->setFocusFrame(setup);
+    DescribePicture();
+    QWidget* focused = focusWidget();
+    if (!setup)
+        Image1->setFocus();
+    else if (!focused || focused == Image1 || !focused->isVisible())
+        ComboBox1->setFocus();
+}
+
+void TForm1::DescribePicture()
+{
+    if (settings.ClockMode == ModeNormal) {
+        Image1->setAccessibleDescription(QStringLiteral("Enter かメニューキーで設定の画面に戻ります"));
+        return;
+    }
+    const auto at = [](int x, int y) { return QStringLiteral("(%1, %2)").arg(x).arg(y); };
+    Image1->setAccessibleDescription(QStringLiteral("短針中心 %1、長針中心 %2。中心にチェックがあるとき矢印キーで動かします (Shift で 10 ずつ)")
+                                         .arg(at(settings.HX, settings.HY), at(settings.MX, settings.MY)));
 }
 
 void TForm1::KeepOnScreen(QMargins frame)

@@ -2,6 +2,7 @@
 // files, the hand sizes and the pivots.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <optional>
 
 #include "app/window/MainWindow.h"
@@ -24,6 +25,9 @@ struct OpenDialog {
     const char* filter;
     std::string TForm1::*lastFile;
 };
+// How far Shift with an arrow key moves a pivot, in pixels.
+constexpr int kPivotLongStep = 10;
+
 // One dialog serves both hands.
 const OpenDialog kOpenDialog1{"時計の針 (*.hnd)", &TForm1::OpenDialog1File};
 const OpenDialog kOpenDialog2{"壁紙 (*.bmp);;画像 (*.bmp *.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff)",
@@ -121,6 +125,41 @@ void TForm1::Image1MouseDown(Qt::MouseButton, int x, int y)
         settings.HY = static_cast<int16_t>(y);
     }
     RedrawRequest();
+    DescribePicture();
+}
+
+void TForm1::Image1KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (settings.ClockMode == ModeNormal) {
+        const bool back = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Menu
+                          || (key == Qt::Key_F10 && (modifiers & Qt::ShiftModifier));
+        if (back)
+            Image1DblClick();
+        return;
+    }
+    const int step = (modifiers & Qt::ShiftModifier) ? kPivotLongStep : 1;
+    int dx = 0;
+    int dy = 0;
+    switch (key) {
+    case Qt::Key_Left: dx = -step; break;
+    case Qt::Key_Right: dx = step; break;
+    case Qt::Key_Up: dy = -step; break;
+    case Qt::Key_Down: dy = step; break;
+    default: return;
+    }
+    // Within the picture, where a click can place a pivot.
+    const auto moved = [&](int16_t& x, int16_t& y) {
+        x = static_cast<int16_t>(std::clamp(x + dx, 0, std::max(0, Image1->width() - 1)));
+        y = static_cast<int16_t>(std::clamp(y + dy, 0, std::max(0, Image1->height() - 1)));
+    };
+    if (!CheckBox1->isChecked() && !CheckBox2->isChecked())
+        return;
+    if (CheckBox2->isChecked())
+        moved(settings.MX, settings.MY);
+    if (CheckBox1->isChecked())
+        moved(settings.HX, settings.HY);
+    RedrawRequest();
+    DescribePicture();
 }
 
 }  // namespace kuvelo

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "app/window/MainWindow.h"
+#include "platform/widgets/ComboBox.h"
+#include "platform/widgets/Picture.h"
 #include "platform/widgets/SpinEdit.h"
 #include "schedule/Schedule.h"
 
@@ -39,6 +41,8 @@ void ShowSchedulePage(TForm1& form, bool open)
              form.GroupBox1, form.GroupBox2, form.GroupBox3, form.GroupBox4, form.CheckBox1, form.CheckBox2,
              form.CheckBox3, form.SpinEdit3, form.SpinEdit4})
         covered->setEnabled(!open);
+    // The picture beside the page keeps its mouse, but the keyboard stays on the page.
+    form.Image1->setFocusPolicy(open ? Qt::NoFocus : Qt::TabFocus);
     form.GroupBox5->setVisible(open);
     if (open)
         form.Button6->setFocus();
@@ -86,6 +90,9 @@ void TForm1::Button7Click()
 void TForm1::CloseSchedulePage()
 {
     ShowSchedulePage(*this, false);
+    // The page's buttons are gone; the focus goes back to the first control
+    // (or, on the clock alone, to the clock).
+    ComboBox1->setFocus();
     // Unless a mode was chosen meanwhile: a double click on the clock or the
     // schedule's own switch stands.
     if (std::exchange(ScheduleFromClockAlone, false) && settings.ClockMode == ModeNormal && !SetupPending)

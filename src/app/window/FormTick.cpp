@@ -18,19 +18,24 @@ namespace kuvelo {
 
 namespace {
 
-// The wait from now to the next minute mark, so a tick that came late lands
-// the next one on time.
+// The wait from now to the next minute mark, to the millisecond, so a tick
+// that came late lands the next one on time, and a start or a step of the
+// clock at any fraction of a second is not carried on to every tick after it.
+// The time read drops its fraction of a millisecond, so the wait never ends
+// before the mark.
 uint16_t UntilNextMinute(const TimeOfDay& now)
 {
-    return static_cast<uint16_t>((60 - now.second) * 1000);
+    return static_cast<uint16_t>(60000 - (now.second * 1000 + now.millisecond));
 }
 
 }  // namespace
 
 void TForm1::Timer1Timer()
 {
-    if (SetupPending)
+    if (SetupPending) {
         settings.ClockMode = ModeSetup;
+        DescribePicture();  // the keys on the picture are the setup's now
+    }
     SetupPending = false;
 
     const TimeOfDay now = env_.localTime.now();
@@ -63,6 +68,9 @@ void TForm1::Timer1Timer()
     const int32_t m = test ? SpinEdit4->value() : now.minute;
     const ClockTheme theme{Image2->bitmap(), HourFigure, MinuteFigure, settings.HX, settings.HY, settings.MX, settings.MY, settings.HHSize, settings.MHSize};
     const HandPlacements at = PlaceHands(theme, h, m, scale);
+    // What a screen reader says of the picture, changed with the hands.
+    if (const QString shown = QString::fromStdString(ClockTimeText(h, m)); Image1->accessibleName() != shown)
+        Image1->setAccessibleName(shown);
     const QRegion changed =
         face_.drawHands(Image1->bitmap(), MinuteFigure, at.minute, HourFigure, at.hour, {style.smooth, scale});
     Image1->refresh(changed);

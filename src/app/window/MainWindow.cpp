@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 #include <utility>
 
@@ -83,6 +85,16 @@ SpinEdit* spinEdit(QWidget* parent, int minimum, int maximum, int value, int lef
     return place(new SpinEdit(minimum, maximum, value, parent), left, top, width, height);
 }
 
+// What a screen reader says for a control, where its caption alone would not
+// tell it from another or no caption stands beside it; the description says
+// what a tooltip would.
+void name(QWidget* widget, const char* accessibleName, const char* description = nullptr)
+{
+    widget->setAccessibleName(QString::fromUtf8(accessibleName));
+    if (description)
+        widget->setAccessibleDescription(QString::fromUtf8(description));
+}
+
 // The keyboard order among the controls of one parent, in the given order.
 void tabOrder(std::initializer_list<QWidget*> widgets)
 {
@@ -148,6 +160,10 @@ void TForm1::createPictures()
     Image1 = place(new Picture(client), 8, 256, 177, 129);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setCursor(Qt::CrossCursor);
+    // Reached by Tab for the pivots and the way back from the clock alone;
+    // a click leaves the focus where it was, as before.
+    Image1->setFocusPolicy(Qt::TabFocus);
+    name(Image1, "時計");
     Image2 = place(new Picture(client), 208, 256, 128, 128);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setCursor(Qt::CrossCursor);
@@ -157,6 +173,8 @@ void TForm1::createPictures()
     Label5->hide();
     Label6 = label(client, "分", 384, 232, 16, 16);
     Label6->hide();
+    // Never shown, but named for a reader that lists hidden controls too.
+    Image2->setAccessibleName(QStringLiteral("時計の絵"));
 }
 
 void TForm1::createHourHandGroup()
@@ -167,6 +185,10 @@ void TForm1::createHourHandGroup()
     Edit1 = edit(GroupBox1, 8, 16, 265, 24);
     Button1 = button(GroupBox1, "参照", 280, 16, 49, 25);
     SpinEdit1 = spinEdit(GroupBox1, 10, 500, envini::kDefaultHandSize, 392, 16, 49, 26);
+    Label1->setBuddy(SpinEdit1);
+    name(Edit1, "短針のファイル");
+    name(Button1, "短針のファイルを参照");
+    name(SpinEdit1, "短針のサイズ（％）", "10 から 500 ％");
     tabOrder({Edit1, Button1, SpinEdit1});
 }
 
@@ -178,6 +200,10 @@ void TForm1::createMinuteHandGroup()
     Edit2 = edit(GroupBox2, 8, 17, 265, 24);
     Button2 = button(GroupBox2, "参照", 280, 16, 49, 25);
     SpinEdit2 = spinEdit(GroupBox2, 10, 500, envini::kDefaultHandSize, 392, 15, 49, 26);
+    Label4->setBuddy(SpinEdit2);
+    name(Edit2, "長針のファイル");
+    name(Button2, "長針のファイルを参照");
+    name(SpinEdit2, "長針のサイズ（％）", "10 から 500 ％");
     tabOrder({Edit2, Button2, SpinEdit2});
 }
 
@@ -186,6 +212,8 @@ void TForm1::createPictureGroup()
     GroupBox3 = groupBox(centralWidget(), "壁紙", 8, 176, 481, 49);
     Edit3 = edit(GroupBox3, 8, 17, 409, 24);
     Button3 = button(GroupBox3, "参照", 424, 16, 49, 25);
+    name(Edit3, "壁紙のファイル");
+    name(Button3, "壁紙のファイルを参照");
     tabOrder({Edit3, Button3});
 }
 
@@ -195,6 +223,9 @@ void TForm1::createThemeGroup()
     ComboBox1 = place(new ComboBox(GroupBox4), 8, 16, 353, 24);
     Button4 = button(GroupBox4, "作成", 368, 16, 49, 25);
     Button5 = button(GroupBox4, "削除", 424, 16, 49, 25);
+    name(ComboBox1, "テーマ");
+    name(Button4, "テーマを作成", "テーマの欄の名前で今の設定をテーマにします");
+    name(Button5, "テーマを削除");
     tabOrder({ComboBox1, Button4, Button5});
 }
 
@@ -210,6 +241,13 @@ void TForm1::createPivotAndTestControls()
     SpinEdit4 = spinEdit(client, -1, 60, 0, 336, 228, 41, 26);
     SpinEdit4->setTypingEnabled(false);
     SpinEdit4->hide();
+    CheckBox1->setAccessibleDescription(QStringLiteral("チェックがあるとき、時計の絵のクリックか矢印キーで短針の中心を置きます"));
+    CheckBox2->setAccessibleDescription(QStringLiteral("チェックがあるとき、時計の絵のクリックか矢印キーで長針の中心を置きます"));
+    CheckBox3->setAccessibleDescription(QStringLiteral("時計が下の時と分を指します"));
+    Label5->setBuddy(SpinEdit3);
+    Label6->setBuddy(SpinEdit4);
+    name(SpinEdit3, "テストの時");
+    name(SpinEdit4, "テストの分");
 }
 
 void TForm1::createSchedulePage()
@@ -235,6 +273,22 @@ void TForm1::createSchedulePage()
     Button11 = button(GroupBox5, "Set", 56, 160, 33, 25);
     Button12 = button(GroupBox5, "Set", 56, 200, 33, 25);
     Button13 = button(GroupBox5, "Set", 208, 200, 33, 25);
+    Label8->setBuddy(SpinEdit5);
+    Label9->setBuddy(SpinEdit6);
+    name(Button6, "スペシャル設定を適用");
+    name(SpinEdit5, "スペシャルの時", "Set で欄に入れる時刻の時");
+    name(SpinEdit6, "スペシャルの分", "Set で欄に入れる時刻の分");
+    // Three rows of a normal start and a wallpaper start under the heading
+    // Label7; each row's Set buttons stand beside the fields they fill.
+    const std::pair<QLineEdit*, QPushButton*> rows[] = {{Edit4, Button8}, {Edit5, Button9},  {Edit6, Button11},
+                                                        {Edit7, Button10}, {Edit8, Button12}, {Edit9, Button13}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const QString field = QString::number(i / 2 + 1) + QStringLiteral(" 組目 ")
+                              + (i % 2 == 0 ? QStringLiteral("通常時計開始時刻") : QStringLiteral("Kuvelo開始時刻"));
+        rows[i].first->setAccessibleName(field);
+        rows[i].second->setAccessibleName(field + QStringLiteral(" Set"));
+        rows[i].second->setAccessibleDescription(QStringLiteral("上の時と分をこの欄に入れます"));
+    }
     tabOrder({Button6, Button7, CheckBox4, SpinEdit5, SpinEdit6, Edit4, Edit5, Edit6, Edit7, Edit8,
               Edit9, Button8, Button9, Button10, Button11, Button12, Button13});
     // The page covers the controls under it, so it paints its own background.
@@ -243,10 +297,10 @@ void TForm1::createSchedulePage()
     GroupBox5->hide();
 
     // The window's own keyboard order: the hour hand, minute hand, picture and
-    // theme groups, then the check boxes and the test spin edits, then the
-    // schedule page.
+    // theme groups, then the check boxes and the test spin edits, the clock
+    // picture, then the schedule page.
     tabOrder({Edit1, Button1, SpinEdit1, Edit2, Button2, SpinEdit2, Edit3, Button3, ComboBox1, Button4,
-              Button5, CheckBox1, CheckBox2, CheckBox3, SpinEdit3, SpinEdit4, Button6});
+              Button5, CheckBox1, CheckBox2, CheckBox3, SpinEdit3, SpinEdit4, Image1, Button6});
 }
 
 void TForm1::createMenu()
@@ -271,6 +325,23 @@ void TForm1::createMenu()
     Help->setFont(font());
     Cont = Help->addAction(QStringLiteral("目次"));
     Ver = Help->addAction(QStringLiteral("バージョン情報"));
+    // F10 opens the menus, as Alt does, in every arrangement; Alt+S and Alt+H
+    // open each one, which leaves the captions as they are.
+    const std::pair<QKeySequence, QMenu*> openers[] = {
+        {QKeySequence(Qt::Key_F10), Func}, {QKeySequence(Qt::ALT | Qt::Key_S), Func},
+        {QKeySequence(Qt::ALT | Qt::Key_H), Help}};
+    for (const auto& [keys, menu] : openers) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, menu] {
+            // Open, with its first item chosen, as a menu opened by the keyboard is.
+            menuBar()->setActiveAction(menu->menuAction());
+            for (QAction* item : menu->actions())
+                if (item->isEnabled() && !item->isSeparator()) {
+                    menu->setActiveAction(item);
+                    break;
+                }
+        });
+    }
 }
 
 void TForm1::connectHandlers()
@@ -303,6 +374,9 @@ void TForm1::connectHandlers()
     connect(Button3, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button3Click));
     connect(Image1, &Picture::mouseDown, this, [this](Qt::MouseButton button, QPoint at) {
         dispatch_.run([&] { Image1MouseDown(button, at.x(), at.y()); });
+    });
+    connect(Image1, &Picture::keyPressed, this, [this](int key, Qt::KeyboardModifiers modifiers) {
+        dispatch_.run([&] { Image1KeyDown(key, modifiers); });
     });
 
     connect(Button6, &QPushButton::clicked, this, dispatch_.slot(this, &TForm1::Button6Click));
@@ -398,6 +472,9 @@ void TForm1::recreateWindow()
 {
     const bool wasVisible = isVisible();
     const bool wasMinimized = isMinimized();
+    // A re-created window is a new one to the window manager, which need not
+    // give it the keyboard: the user who had it keeps it.
+    const bool wasActive = isActiveWindow();
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                             | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (borderStyle_ == BorderStyle::Sizeable)
@@ -416,6 +493,24 @@ void TForm1::recreateWindow()
         showMinimized();
     else
         show();
+    if (wasActive && !isMinimized())
+        KeepActive();
+}
+
+void TForm1::KeepActive()
+{
+    // Qt keeps the window's QWindow through the re-creation and so still takes
+    // it for the focused one, while the widgets took the destroyed native
+    // window's leaving for a deactivation: the window manager's focus on the
+    // new one changes nothing Qt sees, and every key would reach no control.
+    if (QGuiApplication::focusWindow() == windowHandle()) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(this);
+        QT_WARNING_POP
+    } else {
+        activateWindow();
+    }
 }
 
 void TForm1::applyFixedSize()

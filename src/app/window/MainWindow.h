@@ -79,6 +79,11 @@ public:
     void SpinEdit1Change();
     void SpinEdit2Change();
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
+    // The keyboard's way to the picture's mouse: the arrow keys move the
+    // pivots of the checked 中心 boxes a pixel (Shift: ten), and Return, Enter,
+    // the menu key or Shift+F10 on the clock alone bring the setup controls
+    // back as a double click does.
+    void Image1KeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // Schedule editor
     void SpecialClick();
@@ -262,7 +267,15 @@ private:
     // A window that grew is moved into the visible area of its monitor; the
     // frame's margins are those it had before the arrangement.
     void KeepOnScreen(QMargins frame);
+    // The controls the clock alone leaves outside its window are hidden
+    // there, so no key reaches them, and the focus goes to a control that shows.
+    void SettleControls(int16_t mode);
+    // What a screen reader says of the picture besides the time: the pivots
+    // and the keys that work on it in this arrangement.
+    void DescribePicture();
     void applyFixedSize();
+    // The window had the keyboard before its re-creation and keeps it.
+    void KeepActive();
     // The window's frame to the centre of its screen's available area.
     void centreOnScreen();
     QMargins frameMargins() const;  // the window manager's frame, none before it frames the window

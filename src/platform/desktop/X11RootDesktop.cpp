@@ -62,7 +62,6 @@ struct X11RootDesktop::Server {
 
     xcb_connection_t* c() const { return connection.get(); }
     xcb_window_t root() const { return screen->root; }
-    QSize size() const { return {screen->width_in_pixels, screen->height_in_pixels}; }
 };
 
 namespace {
@@ -74,6 +73,18 @@ xcb_atom_t Intern(xcb_connection_t* c, const char* name)
     const Reply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
     return reply ? reply->atom : XCB_NONE;
+}
+
+// The screen's size now, from the root window's geometry: RandR resizes the
+// root as the screen grows or shrinks, while the connection's setup data
+// keep the size it had when the connection was made.
+QSize ScreenSize(const Server& server)
+{
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(server.c(), xcb_get_geometry(server.c(), server.root()), nullptr));
+    if (!geometry)
+        return {server.screen->width_in_pixels, server.screen->height_in_pixels};
+    return {geometry->width, geometry->height};
 }
 
 std::optional<Server> Connect(const std::string& display)
@@ -194,9 +205,9 @@ bool RoundTrip(const Server& server)
 
 // The rectangles of the RandR monitors, cut to the screen; the whole screen
 // where RandR is missing or names none. Mirrored monitors count once.
-std::vector<QRect> Monitors(const Server& server)
+std::vector<QRect> Monitors(const Server& server, QSize size)
 {
-    const QRect screen({0, 0}, server.size());
+    const QRect screen({0, 0}, size);
     std::vector<QRect> monitors;
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(server.c(), &xcb_randr_id);
     if (randr && randr->present) {
@@ -383,13 +394,12 @@ bool DrawCopies(const Server& server, xcb_pixmap_t pixmap, const PixelFormat& fo
     return ok;
 }
 
-// A new screen-sized pixmap with the copies on black; XCB_NONE on failure
-// (nothing is left behind then). Only the picture's own pixels travel to the
-// server: the black is a fill.
+// A new pixmap of the screen's size with the copies on black; XCB_NONE on
+// failure (nothing is left behind then). Only the picture's own pixels travel
+// to the server: the black is a fill.
 xcb_pixmap_t MakePixmap(const Server& server, const PixelFormat& format, const QImage& picture,
-                        const std::vector<QRect>& monitors)
+                        const std::vector<QRect>& monitors, QSize size)
 {
-    const QSize size = server.size();
     const xcb_pixmap_t pixmap = xcb_generate_id(server.c());
     xcb_create_pixmap(server.c(), server.screen->root_depth, pixmap, server.root(), std::uint16_t(size.width()),
                       std::uint16_t(size.height()));
@@ -545,7 +555,7 @@ bool Redraw(const Server& server, std::uint32_t pixmap, const PixelFormat& forma
 
 // A new clock pixmap that the server keeps after Kuvelo has gone.
 xcb_pixmap_t MakeLastingPixmap(const std::string& display, const PixelFormat& format, const QImage& picture,
-                               const std::vector<QRect>& monitors)
+                               const std::vector<QRect>& monitors, QSize size)
 {
     // On a connection of its own that ends here: made on the kept one, the
     // pixmap would go when another root-setting tool kills its client, as
@@ -554,7 +564,7 @@ xcb_pixmap_t MakeLastingPixmap(const std::string& display, const PixelFormat& fo
     const std::optional<Server> maker = Connect(display);
     if (!maker)
         return XCB_NONE;
-    const xcb_pixmap_t pixmap = MakePixmap(*maker, format, picture, monitors);
+    const xcb_pixmap_t pixmap = MakePixmap(*maker, format, picture, monitors, size);
     if (pixmap == XCB_NONE)
         return XCB_NONE;
     // The pixmap must outlive this connection and Kuvelo itself.
@@ -562,10 +572,10 @@ xcb_pixmap_t MakeLastingPixmap(const std::string& display, const PixelFormat& fo
     return RoundTrip(*maker) ? pixmap : XCB_NONE;
 }
 
-// The pixmap's pixels as the root shows them: repeated from the screen's
-// origin over the whole screen. Null where they cannot be read or are not
-// laid out as 32-bit 0x..RRGGBB pixels.
-QImage ReadRootPixmap(const Server& server, const PixelFormat& format, std::uint32_t pixmap)
+// The pixmap's pixels as the root shows them on a screen of the size given:
+// repeated from the screen's origin over the whole screen. Null where they
+// cannot be read or are not laid out as 32-bit 0x..RRGGBB pixels.
+QImage ReadRootPixmap(const Server& server, const PixelFormat& format, std::uint32_t pixmap, QSize size)
 {
     const Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(server.c(), xcb_get_geometry(server.c(), pixmap), nullptr));
@@ -590,9 +600,9 @@ QImage ReadRootPixmap(const Server& server, const PixelFormat& format, std::uint
         for (int x = 0; x < tile.width(); ++x)
             row[x] |= 0xff000000u;
     }
-    if (tile.size() == server.size())
+    if (tile.size() == size)
         return tile;
-    QImage screen(server.size(), QImage::Format_RGB32);
+    QImage screen(size, QImage::Format_RGB32);
     QPainter painter(&screen);
     for (int y = 0; y < screen.height(); y += tile.height())
         for (int x = 0; x < screen.width(); x += tile.width())
@@ -661,17 +671,20 @@ void X11RootDesktop::install(const ClockPicture& clock)
         qWarning("Kuvelo: the X screen's pixels are not true colour of 16, 24 or 32 bits");
         return;
     }
+    // Asked afresh each time: the screen may have grown, shrunk or been split
+    // into other monitors since.
+    const QSize size = ScreenSize(*server);
     // A whole-screen picture is shown once, 1:1 from the screen's origin.
     const std::vector<QRect> monitors =
-        clock.wholeScreen ? std::vector<QRect>{QRect({0, 0}, server->size())} : Monitors(*server);
+        clock.wholeScreen ? std::vector<QRect>{QRect({0, 0}, size)} : Monitors(*server, size);
 
-    if (previous.pixmap != XCB_NONE && previous.screen == server->size() && previous.picture == picture.size() &&
+    if (previous.pixmap != XCB_NONE && previous.screen == size && previous.picture == picture.size() &&
         previous.monitors == monitors && Redraw(*server, previous.pixmap, *format, picture, monitors, clock.changed)) {
         shown_ = previous;
         return;
     }
 
-    const xcb_pixmap_t pixmap = MakeLastingPixmap(display_, *format, picture, monitors);
+    const xcb_pixmap_t pixmap = MakeLastingPixmap(display_, *format, picture, monitors, size);
     if (pixmap == XCB_NONE)
         return;
 
@@ -692,7 +705,7 @@ void X11RootDesktop::install(const ClockPicture& clock)
                         std::uint32_t(clock.file.size()), clock.file.data());
     ShowBackground(*server, pixmap);
     xcb_ungrab_server(server->c());
-    shown_ = {pixmap, server->size(), picture.size(), monitors};
+    shown_ = {pixmap, size, picture.size(), monitors};
     RoundTrip(*server);
 }
 
@@ -762,8 +775,12 @@ std::optional<UserWallpaper> X11RootDesktop::usersWallpaper(const std::string& r
             text[text.contains(QStringLiteral("clock")) ? QStringLiteral("user") : QStringLiteral("pixmap")].toDouble());
     if (!UsableBackground(*server, user) || user == ShownClock(*server))
         return UserWallpaper{{}, WallpaperStyle::None, qRgb(0, 0, 0)};
-    if (user != userPixmap_ || userPixels_.isNull()) {
-        userPixels_ = ReadRootPixmap(*server, *format, user);
+    // Read again for another screen size too: the root repeats the same
+    // pixmap differently over a grown screen, and shows less of it on a
+    // smaller one.
+    const QSize size = ScreenSize(*server);
+    if (user != userPixmap_ || size != userPixels_.size() || userPixels_.isNull()) {
+        userPixels_ = ReadRootPixmap(*server, *format, user, size);
         userPixmap_ = user;
     }
     if (userPixels_.isNull())

@@ -4,6 +4,10 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "platform/UniqueFd.h"
+
+class QSocketNotifier;
+
 namespace kuvelo {
 
 // A periodic timer whose interval is an unsigned 16-bit count of
@@ -12,10 +16,17 @@ namespace kuvelo {
 // redraw requests give one tick. It is made stopped: its owner enables it
 // once it knows the ticks may run, and the interval set meanwhile counts from
 // then.
+//
+// The countdown is a timer of the kernel's (timerfd), which wakes the event
+// loop within the process's timer slack, some microseconds: a QTimer's wait
+// ends in the event loop's poll, which the kernel lets run late by a
+// thousandth of the wait, 60 ms for a minute's. A QTimer stands in where no
+// timerfd can be made.
 class Timer : public QObject {
     Q_OBJECT
 public:
     explicit Timer(uint16_t interval, QObject* parent = nullptr);
+    ~Timer() override;
 
     uint16_t interval() const { return interval_; }
     void setInterval(uint16_t interval);
@@ -27,7 +38,13 @@ signals:
     void timeout();
 
 private:
-    QTimer timer_;
+    // Starts the countdown from now while enabled; stops it otherwise.
+    void arm();
+    void expired();
+
+    UniqueFd fd_;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer fallback_;
     uint16_t interval_;
     bool enabled_ = false;
 };

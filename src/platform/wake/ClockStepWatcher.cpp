@@ -26,12 +26,16 @@ ClockStepWatcher::~ClockStepWatcher()
     delete notifier_;
 }
 
-// A timer at the end of time that never expires: the kernel cancels it, and
-// wakes us, whenever the wall clock is set.
+// A timer that never expires: the kernel cancels it, and wakes us, whenever
+// the wall clock is set. The year 2100 is never enough, and near enough that
+// a faked clock running faster (libfaketime's "x60") carries it over as a
+// time to come; the end of time overflowed there into the past, so the timer
+// went off at once and steps went unseen.
 void ClockStepWatcher::arm()
 {
+    constexpr std::int64_t kYear2100 = 4102444800;
     itimerspec never{};
-    never.it_value.tv_sec = sizeof(time_t) >= 8 ? time_t{INT64_MAX / 2} : time_t{INT32_MAX};
+    never.it_value.tv_sec = sizeof(time_t) >= 8 ? time_t(kYear2100) : time_t{INT32_MAX};
     if (timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) != 0) {
         notifier_->setEnabled(false);
     }

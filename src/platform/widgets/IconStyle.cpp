@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionMenuItem>
+#include <QStyleOptionSpinBox>
 #include <QWidget>
 #include <algorithm>
 
@@ -39,7 +42,78 @@ QIcon ResourceIcon(const QString& name)
     return icon;
 }
 
+constexpr qreal kBaseDpi = 96;
+
+// Whether the style would grow its sizes for this control: a control whose
+// font is sized in pixels on a screen set above 96 dpi.
+bool GrownByTheScreen(const QStyleOption* option, const QWidget* widget)
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi) || !widget || widget->font().pixelSize() <= 0)
+        return false;
+    const qreal dpi = option ? option->fontMetrics.fontDpi() : widget->logicalDpiX();
+    return dpi > kBaseDpi;
+}
+
+// The metrics of the widget's font as a 96 dpi screen has them: for a font
+// sized in pixels the same but for the resolution the style reads.
+QFontMetrics MetricsAt96Dpi(const QWidget* widget)
+{
+    static const QImage screen = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMetre = qRound(kBaseDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return QFontMetrics(widget->font(), &screen);
+}
+
 }  // namespace
+
+int IconStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    if (!GrownByTheScreen(option, widget))
+        return value;
+    const qreal dpi = option ? option->fontMetrics.fontDpi() : widget->logicalDpiX();
+    return qRound(value * kBaseDpi / dpi);
+}
+
+QRect IconStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                                const QWidget* widget) const
+{
+    // The arrows of a spin box and a combo box as wide as at 96 dpi, which
+    // leaves its field the room the design gave it.
+    if (GrownByTheScreen(option, widget)) {
+        if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option)) {
+            QStyleOptionSpinBox at96 = *spin;
+            at96.fontMetrics = MetricsAt96Dpi(widget);
+            return QProxyStyle::subControlRect(control, &at96, part, widget);
+        }
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            QStyleOptionComboBox at96 = *combo;
+            at96.fontMetrics = MetricsAt96Dpi(widget);
+            return QProxyStyle::subControlRect(control, &at96, part, widget);
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, part, widget);
+}
+
+void IconStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const
+{
+    // A menu bar with the keyboard focus is in Alt's keyboard mode.
+    if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)
+        && !(option->state & State_Sunken)) {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem chosen = *item;
+            chosen.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &chosen, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
 
 QIcon IconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {

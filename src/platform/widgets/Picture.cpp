@@ -1,14 +1,56 @@
 #include "platform/widgets/Picture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace kuvelo {
 
+namespace {
+
+// An image rather than Qt's unnamed filler for a plain widget: a screen
+// reader says its name (the time a clock shows) and follows its changes.
+class AccessiblePicture final : public QAccessibleWidget {
+public:
+    explicit AccessiblePicture(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+};
+
+QAccessibleInterface* PictureFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("kuvelo::Picture") && object && object->isWidgetType())
+        return new AccessiblePicture(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+constexpr int kFocusFrameWidth = 2;
+
+}  // namespace
+
+void Picture::registerAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(PictureFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
 Picture::Picture(QWidget* parent) : QWidget(parent)
 {
+    registerAccessible();
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Picture::setFocusFrame(bool shown)
+{
+    if (shown == focusFrame_)
+        return;
+    focusFrame_ = shown;
+    if (hasFocus())
+        update();
 }
 
 void Picture::setBitmap(Bitmap bitmap)
@@ -71,6 +113,34 @@ void Picture::paintEvent(QPaintEvent* event)
                             target.height() * scale_);
         painter.drawImage(target, bitmap_.image(), source);
     }
+    if (focusFrame_ && hasFocus()) {
+        const QRect inside = rect().adjusted(kFocusFrameWidth / 2, kFocusFrameWidth / 2, -kFocusFrameWidth / 2,
+                                             -kFocusFrameWidth / 2);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), kFocusFrameWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(inside);
+    }
+}
+
+void Picture::keyPressEvent(QKeyEvent* event)
+{
+    emit keyPressed(event->key(), event->modifiers());
+    // Tab and the rest still travel on.
+    QWidget::keyPressEvent(event);
+}
+
+void Picture::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (focusFrame_)
+        update();
+}
+
+void Picture::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (focusFrame_)
+        update();
 }
 
 void Picture::mousePressEvent(QMouseEvent* event)

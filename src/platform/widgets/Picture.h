@@ -11,6 +11,9 @@ namespace kuvelo {
 // picture resizes the control.
 // A double click reports doubleClicked() and then mouseDown() for the same
 // press, after the mouseDown() of the first press.
+// A screen reader finds it as an image named by its accessible name. Keys
+// it is given go to keyPressed(); with its focus frame on, it draws the
+// palette's highlight around its edge while it has the focus.
 class Picture : public QWidget {
     Q_OBJECT
 public:
@@ -27,19 +30,29 @@ public:
     // Shows what has been drawn on bitmap() since, and takes its size: only
     // the changed part, or all of it when that is empty.
     void refresh(const QRegion& changed = {});
+    // Whether the focus shows as a frame; off unless set.
+    void setFocusFrame(bool shown);
+
+    // Made known to the accessibility layer once, before the first Picture.
+    static void registerAccessible();
 
 signals:
     void mouseDown(Qt::MouseButton button, QPoint point);
     void doubleClicked();
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Bitmap bitmap_;
     double scale_ = 1.0;
+    bool focusFrame_ = false;
 };
 
 }  // namespace kuvelo

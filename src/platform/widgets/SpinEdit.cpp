@@ -1,5 +1,7 @@
 #include "platform/widgets/SpinEdit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -7,13 +9,81 @@
 
 namespace kuvelo {
 
+namespace {
+
+// Qt's own interface for a spin box that is no QSpinBox reads the value
+// properties but steps nothing by its increase and decrease actions.
+class AccessibleSpinEdit final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleSpinEdit(SpinEdit* spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QString::number(spin()->value());
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return spin()->value(); }
+    void setCurrentValue(const QVariant& value) override { spin()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return spin()->maximum(); }
+    QVariant minimumValue() const override { return spin()->minimum(); }
+    QVariant minimumStepSize() const override { return spin()->singleStep(); }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        // As the arrows step, through the change handlers that carry over.
+        if (action == increaseAction())
+            spin()->stepBy(1);
+        else if (action == decreaseAction())
+            spin()->stepBy(-1);
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    SpinEdit* spin() const { return static_cast<SpinEdit*>(widget()); }
+};
+
+QAccessibleInterface* SpinEditFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("kuvelo::SpinEdit") && object && object->isWidgetType())
+        return new AccessibleSpinEdit(static_cast<SpinEdit*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 SpinEdit::SpinEdit(int minimum, int maximum, int value, QWidget* parent)
     : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum)
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(SpinEditFactory);
+        return true;
+    }();
+    (void)registered;
     setKeyboardTracking(true);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     lineEdit()->setText(QString::number(std::clamp(value, minimum_, maximum_)));
     connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::changed);
+    // A screen reader hears the new value; with none listening this is a flag test.
+    connect(this, &SpinEdit::changed, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleValueChangeEvent event(this, this->value());
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 int SpinEdit::value() const

@@ -1,0 +1,24 @@
+#include "platform/wake/ScreenWatcher.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace kuvelo {
+
+ScreenWatcher::ScreenWatcher(QObject* parent) : QObject(parent)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        follow(screen);
+        emit changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &ScreenWatcher::changed);
+}
+
+void ScreenWatcher::follow(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &ScreenWatcher::changed);
+}
+
+}  // namespace kuvelo
