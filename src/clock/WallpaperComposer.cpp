@@ -193,6 +193,24 @@ QRect ClockRect(const QRect& monitor, QSize clock, ClockPlace place)
     return Centred(clock, monitor);
 }
 
+QRect ClockArea(const QRect& monitor, const QRect& workArea, QSize clock, ClockPlace place,
+                const UserWallpaper& wallpaper)
+{
+    QRect area = monitor.intersected(workArea);
+    if (area.isEmpty())
+        area = monitor;
+    const bool left = place.corner == ClockCorner::TopLeft || place.corner == ClockCorner::BottomLeft;
+    if (!left || wallpaper.icons <= 0 || wallpaper.iconCell.isEmpty())
+        return area;
+    const int rows = std::max(1, area.height() / wallpaper.iconCell.height());
+    const int columns = (wallpaper.icons + rows - 1) / rows;
+    const int strip = columns * wallpaper.iconCell.width();
+    // Beside the icons only where the clock still fits there, margin and all.
+    if (area.width() - strip >= clock.width() + 2 * place.margin)
+        area.setLeft(area.left() + strip);
+    return area;
+}
+
 WallpaperComposer::WallpaperComposer(PictureReader read) : read_(std::move(read)) {}
 
 bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors)
@@ -211,8 +229,10 @@ bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vecto
     return true;
 }
 
-QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands)
+QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands,
+                                   const std::vector<QRect>& workAreas)
 {
+    const QPoint origin = ScreenBounds(given_).topLeft();
     if (screen_.isNull())
         return {};
     QRegion clocks;
@@ -223,8 +243,10 @@ QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, cons
     for (auto it = under_.rbegin(); it != under_.rend(); ++it)
         painter.drawImage(it->first, it->second);
     under_.clear();
-    for (const QRect& m : monitors_) {
-        const QRect at = ClockRect(m, picture.size(), place);
+    for (size_t i = 0; i < monitors_.size(); ++i) {
+        const QRect work = i < workAreas.size() ? workAreas[i].translated(-origin) : QRect();
+        const QRect area = ClockArea(monitors_[i], work, picture.size(), place, wallpaper_);
+        const QRect at = ClockRect(area, picture.size(), place);
         under_.emplace_back(at.topLeft(), screen_.copy(at));
         clocks |= at;
     }

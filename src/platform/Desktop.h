@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QRegion>
 #include <QRgb>
 
@@ -60,13 +61,19 @@ struct UserWallpaper {
     QImage pixels = {};
     Shading shading = Shading::Solid;
     QRgb endColour = qRgb(0, 0, 0);  // a gradient's; not looked at for a solid colour
+    // The icons the desktop shows over it, in columns down from each
+    // monitor's top-left corner, each in a cell of iconCell device pixels;
+    // none: 0.
+    int icons = 0;
+    QSize iconCell = {};
 
     // The same pixels by identity, not compared pixel for pixel each minute.
     bool operator==(const UserWallpaper& o) const
     {
         return picture == o.picture && style == o.style && colour == o.colour &&
                pixels.cacheKey() == o.pixels.cacheKey() && shading == o.shading &&
-               (shading == Shading::Solid || endColour == o.endColour);
+               (shading == Shading::Solid || endColour == o.endColour) && icons == o.icons &&
+               iconCell == o.iconCell;
     }
 };
 

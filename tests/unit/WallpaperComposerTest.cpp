@@ -105,6 +105,56 @@ TEST(WallpaperComposerTest, TheClockStandsAtItsPlaceInsideTheMonitor)
         EXPECT_EQ(ClockRect(monitor, clock, row.place), QRect(row.at, clock)) << int(row.place.corner);
 }
 
+TEST(WallpaperComposerTest, TheClockKeepsClearOfThePanelsAndOfTheDesktopsIcons)
+{
+    const QRect monitor(100, 0, 400, 300);
+    const QSize clock(50, 40);
+    UserWallpaper icons{"p", WallpaperStyle::Zoom, kColour};
+    icons.icons = 7;
+    icons.iconCell = QSize(60, 100);  // two rows a column above the panel: four columns for seven
+    const UserWallpaper none{"p", WallpaperStyle::Zoom, kColour};
+    const QRect panelBelow(100, 0, 400, 260);
+    struct Row {
+        const char* name;
+        QRect workArea;
+        ClockPlace place;
+        const UserWallpaper& wallpaper;
+        QRect area;
+    };
+    const Row rows[] = {
+        {"no work area: the monitor", {}, {ClockCorner::BottomRight, 10}, none, monitor},
+        {"a work area elsewhere: the monitor", QRect(0, 0, 50, 50), {ClockCorner::BottomRight, 10}, none, monitor},
+        {"a panel below", panelBelow, {ClockCorner::BottomRight, 10}, none, panelBelow},
+        {"a work area past the monitor is cut to it", QRect(0, 0, 1000, 260), {ClockCorner::TopRight, 10}, none,
+         panelBelow},
+        {"icons: a left corner beside their columns", panelBelow, {ClockCorner::TopLeft, 10}, icons,
+         QRect(340, 0, 160, 260)},
+        {"icons: the bottom-left corner too", panelBelow, {ClockCorner::BottomLeft, 10}, icons,
+         QRect(340, 0, 160, 260)},
+        {"icons: the right corners and the centre stay", panelBelow, {ClockCorner::TopRight, 10}, icons, panelBelow},
+        {"icons: the centre", panelBelow, {ClockCorner::Centre, 10}, icons, panelBelow},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ClockArea(monitor, row.workArea, clock, row.place, row.wallpaper), row.area) << row.name;
+    // Icons that leave no room for the clock beside them: it stands where it was placed.
+    UserWallpaper crowded = icons;
+    crowded.icons = 30;
+    EXPECT_EQ(ClockArea(monitor, panelBelow, clock, {ClockCorner::TopLeft, 10}, crowded), panelBelow);
+
+    // Composed: the work areas are in the monitors' own pixels, the screen's
+    // picture starts at the left monitor.
+    WallpaperComposer composer([](const std::string&) { return QImage(); });
+    const std::vector<QRect> monitors{QRect(-100, 0, 100, 100), QRect(0, 0, 100, 100)};
+    composer.setBase({"", WallpaperStyle::None, kColour}, monitors);
+    QImage grey(20, 10, QImage::Format_RGB32);
+    grey.fill(qRgb(0x80, 0x80, 0x80));
+    composer.compose(grey, {ClockCorner::BottomRight, 0}, [](Bitmap&) {},
+                     {QRect(-100, 0, 100, 100), QRect(0, 0, 100, 70)});
+    EXPECT_EQ(composer.screen().pixel(199, 69), qRgb(0x80, 0x80, 0x80)) << "above the panel";
+    EXPECT_EQ(composer.screen().pixel(199, 70), kColour);
+    EXPECT_EQ(composer.screen().pixel(99, 99), qRgb(0x80, 0x80, 0x80)) << "the monitor without a panel";
+}
+
 TEST(WallpaperComposerTest, MonitorsAreMovedSoTheScreenStartsAtTheOrigin)
 {
     const std::vector<QRect> moved = ScreenMonitors({QRect(-1280, 200, 1280, 1024), QRect(0, 0, 1920, 1080)});
