@@ -215,6 +215,9 @@ WallpaperComposer::WallpaperComposer(PictureReader read) : read_(std::move(read)
 
 bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors)
 {
+    // The icons move the clock and nothing beneath it.
+    wallpaper_.icons = wallpaper.icons;
+    wallpaper_.iconCell = wallpaper.iconCell;
     if (!screen_.isNull() && wallpaper == wallpaper_ && monitors == given_)
         return false;
     wallpaper_ = wallpaper;

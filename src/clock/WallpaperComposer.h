@@ -69,7 +69,8 @@ public:
     explicit WallpaperComposer(PictureReader read);
 
     // Makes the base again when the wallpaper or the monitors differ from the
-    // last call's; returns whether it did.
+    // last call's; returns whether it did. The desktop's icons are taken
+    // each time.
     bool setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors);
 
     // Draws the theme's picture at the clock's scale (its transparency showing

@@ -63,7 +63,8 @@ struct UserWallpaper {
     QRgb endColour = qRgb(0, 0, 0);  // a gradient's; not looked at for a solid colour
     // The icons the desktop shows over it, in columns down from each
     // monitor's top-left corner, each in a cell of iconCell device pixels;
-    // none: 0.
+    // none: 0. Not part of the wallpaper's identity: the clock's place
+    // follows them at the next minute, and nothing needs drawing again.
     int icons = 0;
     QSize iconCell = {};
 
@@ -72,8 +73,7 @@ struct UserWallpaper {
     {
         return picture == o.picture && style == o.style && colour == o.colour &&
                pixels.cacheKey() == o.pixels.cacheKey() && shading == o.shading &&
-               (shading == Shading::Solid || endColour == o.endColour) && icons == o.icons &&
-               iconCell == o.iconCell;
+               (shading == Shading::Solid || endColour == o.endColour);
     }
 };
 

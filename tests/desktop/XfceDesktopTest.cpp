@@ -375,6 +375,52 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
     EXPECT_EQ(desktop.usersWallpaper(record), (UserWallpaper{sea.toStdString(), WallpaperStyle::Stretched, blueRgb}));
 }
 
+// The icons xfdesktop shows, so that a left corner keeps clear of them: the
+// desktop folder's files and the special icons shown, in cells of the icon
+// size; none where the desktop shows none.
+TEST_F(XfceDesktopTest, TheUsersWallpaperSaysWhichIconsStandOverIt)
+{
+    const QString desktopDir = QString::fromStdString(scratch.path() + "/Desk");
+    test::WriteFile(scratch.path() + "/config/user-dirs.dirs", ("XDG_DESKTOP_DIR=\"" + desktopDir + "\"\n").toUtf8());
+    for (const char* name : {"a.txt", "b folder/c", ".hidden"})
+        test::WriteFile(desktopDir.toStdString() + "/" + name, "x");
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(scratch.path() + "/config"));
+    const QString image = QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image");
+    const QString icons = QStringLiteral("/desktop-icons/");
+    struct Row {
+        const char* name;
+        QVariantMap properties;
+        int icons;
+        QSize cell;
+    };
+    const Row rows[] = {
+        {"file icons by default: two files, three special icons", {}, 5, {110, 116}},
+        {"a larger icon, the trash hidden", {{icons + "icon-size", 64}, {icons + "file-icons/show-trash", false}}, 4,
+         {147, 155}},
+        {"minimised windows' icons: a column", {{icons + "style", 1}}, 1, {110, 116}},
+        {"no icons", {{icons + "style", 0}}, 0, {}},
+    };
+    Xfconf* xfconf = Serve({});
+    for (const Row& row : rows) {
+        QVariantMap properties = row.properties;
+        properties.insert(image, QStringLiteral("/home/u/sea.jpg"));
+        {
+            QMutexLocker lock(&xfconf->mutex);
+            xfconf->properties = properties;
+        }
+        XfceDesktop desktop(bus.client());
+        const std::optional<UserWallpaper> users = desktop.usersWallpaper(desktop.currentWallpaper());
+        ASSERT_TRUE(users) << row.name;
+        EXPECT_EQ(users->icons, row.icons) << row.name;
+        EXPECT_EQ(users->iconCell, row.cell) << row.name;
+    }
+    if (configBefore.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configBefore);
+}
+
 TEST_F(XfceDesktopTest, EachMonitorsBackdropsShowTheirPartOfAWholeScreenPicture)
 {
     const QString left = QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace");

@@ -5,6 +5,7 @@
 #include "platform/Codepage.h"
 
 #include "platform/RegularFile.h"
+#include "platform/desktop/DesktopIcons.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -34,6 +35,7 @@ namespace {
 #define KUVELO_GIO_FUNCTIONS(X) \
     X(g_object_unref) \
     X(g_settings_apply) \
+    X(g_settings_get_boolean) \
     X(g_settings_delay) \
     X(g_settings_get_user_value) \
     X(g_settings_new_full) \
@@ -460,6 +462,32 @@ void OnChanged(GSettings*, const char* key, gpointer data)
 
 }  // namespace
 
+namespace {
+
+// The icons caja shows over MATE's background, from the top-left corner down
+// in columns: the desktop folder's files and caja's own icons shown. The cell
+// is caja 1.26's grid at its standard zoom, as measured on its screen.
+void CajaIcons(const Store& background, UserWallpaper& wallpaper)
+{
+    const char* const shownKey = "show-desktop-icons";
+    if (!Gio().g_settings_schema_has_key(background.schema.get(), shownKey) ||
+        !Gio().g_settings_get_boolean(background.settings.get(), shownKey))
+        return;
+    int icons = DesktopFolderEntries();
+    const Store caja = Open({"org.mate.caja.desktop", {}, false});
+    for (const char* key : {"computer-icon-visible", "home-icon-visible", "trash-icon-visible", "network-icon-visible"}) {
+        // Where caja's schema is missing, its defaults: all but the network.
+        const bool shown = caja && Gio().g_settings_schema_has_key(caja.schema.get(), key)
+                               ? Gio().g_settings_get_boolean(caja.settings.get(), key)
+                               : std::string_view(key) != "network-icon-visible";
+        icons += shown ? 1 : 0;
+    }
+    wallpaper.icons = icons;
+    wallpaper.iconCell = QSize(160, 80);
+}
+
+}  // namespace
+
 void GSettingsDesktop::watchUsersWallpaper(std::function<void()> changed)
 {
     auto watch = std::make_shared<Watch>();
@@ -535,6 +563,8 @@ std::optional<UserWallpaper> GSettingsDesktop::usersWallpaper(const std::string&
             wallpaper.endColour = end.rgb();
         }
     }
+    if (family_ == Family::Mate)
+        CajaIcons(store, wallpaper);
     return wallpaper;
 }
 

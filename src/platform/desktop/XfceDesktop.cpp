@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/desktop/DBusCall.h"
+#include "platform/desktop/DesktopIcons.h"
 #include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
@@ -157,6 +158,32 @@ std::vector<StyleProperty> StylesBeside(const QString& imageProperty, const QVar
     const QString colourStyle = backdrop + QStringLiteral("/color-style");
     const bool black = ShowsBlack(channel, ValueIn(channel, colourStyle));
     return {{backdrop + QStringLiteral("/image-style"), 1}, {colourStyle, black ? kTransparent : kSolid}};
+}
+
+// The icons xfdesktop shows over the backdrop, from the top-left corner down
+// in columns: with file icons (its default), the desktop folder's files and
+// the special icons shown (file system, home, trash); with icons of
+// minimised windows, a column at most. The cell is xfdesktop 4.18's grid, as
+// measured on its screen at the default icon size, in proportion to the
+// icon size chosen.
+void IconsShown(const QVariantMap& channel, UserWallpaper& wallpaper)
+{
+    constexpr int kNoIcons = 0, kWindowIcons = 1, kDefaultIconSize = 48;
+    constexpr QSize kDefaultCell(110, 116);
+    const QString prefix = QStringLiteral("/desktop-icons/");
+    const int style = channel.value(prefix + QStringLiteral("style"), 2).toInt();
+    if (style == kNoIcons)
+        return;
+    const int size = channel.value(prefix + QStringLiteral("icon-size"), kDefaultIconSize).toInt();
+    wallpaper.iconCell = kDefaultCell * size / kDefaultIconSize;
+    if (style == kWindowIcons) {
+        wallpaper.icons = 1;
+        return;
+    }
+    int icons = DesktopFolderEntries();
+    for (const char* special : {"show-filesystem", "show-home", "show-trash"})
+        icons += channel.value(prefix + QStringLiteral("file-icons/") + QLatin1String(special), true).toBool() ? 1 : 0;
+    wallpaper.icons = icons;
 }
 
 // xfdesktop's image styles, by their numbers.
@@ -406,6 +433,7 @@ std::optional<UserWallpaper> XfceDesktop::usersWallpaper(const std::string& reco
     if (colourShows && !colour)
         return std::nullopt;
     UserWallpaper wallpaper{picture->toString().toStdString(), *style, colour.value_or(qRgb(0, 0, 0))};
+    IconsShown(*channel, wallpaper);
     if (colour && endColour) {
         wallpaper.shading = shown == kHorizontalGradient ? Shading::Horizontal : Shading::Vertical;
         wallpaper.endColour = *endColour;
