@@ -47,7 +47,7 @@ shows_over() {
         [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$clock" null: 2>&1)" = 0 ] || return 1
     done
 }
-# Kuvelo zooms the photograph with Qt's filter where caja uses GDK's: 0.02 of
+# Kuvelo zooms the photograph with its Lanczos filter where caja uses GDK's: 0.02 of
 # the full range allows for the two filters' rounding, where a wrong place,
 # style or monitor gives ten times that.
 outside_agrees() {
