@@ -193,6 +193,18 @@ QRect ClockRect(const QRect& monitor, QSize clock, ClockPlace place)
     return Centred(clock, monitor);
 }
 
+namespace {
+
+// The rectangle moved into the area where it fits there, else to its top-left.
+QRect KeptInside(QRect rect, const QRect& area)
+{
+    rect.moveLeft(std::clamp(rect.left(), area.left(), std::max(area.left(), area.right() + 1 - rect.width())));
+    rect.moveTop(std::clamp(rect.top(), area.top(), std::max(area.top(), area.bottom() + 1 - rect.height())));
+    return rect;
+}
+
+}  // namespace
+
 QRect ClockArea(const QRect& monitor, const QRect& workArea, QSize clock, ClockPlace place,
                 const UserWallpaper& wallpaper)
 {
@@ -249,7 +261,11 @@ QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, cons
     for (size_t i = 0; i < monitors_.size(); ++i) {
         const QRect work = i < workAreas.size() ? workAreas[i].translated(-origin) : QRect();
         const QRect area = ClockArea(monitors_[i], work, picture.size(), place, wallpaper_);
-        const QRect at = ClockRect(area, picture.size(), place);
+        // The centre is the monitor's, as --render draws it, moved only as
+        // far as the panels need.
+        const QRect at = place.corner == ClockCorner::Centre
+                             ? KeptInside(ClockRect(monitors_[i], picture.size(), place), area)
+                             : ClockRect(area, picture.size(), place);
         under_.emplace_back(at.topLeft(), screen_.copy(at));
         clocks |= at;
     }

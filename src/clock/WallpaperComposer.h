@@ -78,7 +78,8 @@ public:
     // and returns the part of the screen that differs from the previous
     // compose; empty when all of it may (a new base). workAreas, one for
     // each monitor as setBase() had them and in their pixels, keep the
-    // clock clear of the panels; none: the whole monitors.
+    // clock clear of the panels (a corner is the work area's, the centre the
+    // monitor's moved inside it); none: the whole monitors.
     QRegion compose(const QImage& picture, ClockPlace place, const HandsPainter& hands,
                     const std::vector<QRect>& workAreas = {});
 

@@ -153,6 +153,15 @@ TEST(WallpaperComposerTest, TheClockKeepsClearOfThePanelsAndOfTheDesktopsIcons)
     EXPECT_EQ(composer.screen().pixel(199, 69), qRgb(0x80, 0x80, 0x80)) << "above the panel";
     EXPECT_EQ(composer.screen().pixel(199, 70), kColour);
     EXPECT_EQ(composer.screen().pixel(99, 99), qRgb(0x80, 0x80, 0x80)) << "the monitor without a panel";
+    // The centre stays the monitor's while the panels leave it room, and moves
+    // only as far as they need.
+    composer.compose(grey, {ClockCorner::Centre, 0}, [](Bitmap&) {},
+                     {QRect(-100, 0, 100, 100), QRect(0, 0, 100, 50)});
+    EXPECT_EQ(composer.screen().pixel(40, 45), qRgb(0x80, 0x80, 0x80)) << "the monitor's centre";
+    EXPECT_EQ(composer.screen().pixel(40, 54), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(composer.screen().pixel(140, 40), qRgb(0x80, 0x80, 0x80)) << "just above the panel";
+    EXPECT_EQ(composer.screen().pixel(140, 49), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(composer.screen().pixel(140, 50), kColour);
 }
 
 TEST(WallpaperComposerTest, MonitorsAreMovedSoTheScreenStartsAtTheOrigin)
