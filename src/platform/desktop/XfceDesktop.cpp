@@ -423,10 +423,11 @@ std::optional<UserWallpaper> XfceDesktop::usersWallpaper(const std::string& reco
     else if (shown == kSolid)
         colour = rgba ? ColourOf(*rgba) : DrawsLike420(*channel) ? std::optional(qRgb(255, 255, 255)) : std::nullopt;
     else if ((shown == kHorizontalGradient || shown == kVerticalGradient) && rgba && rgbaEnd) {
-        colour = ColourOf(*rgba);
-        endColour = ColourOf(*rgbaEnd);
-        if (!endColour)
-            colour.reset();
+        const std::optional<QRgb> from = ColourOf(*rgba), to = ColourOf(*rgbaEnd);
+        if (from && to) {
+            colour = from;
+            endColour = to;
+        }
     }
     const bool colourShows = *style == WallpaperStyle::None || *style == WallpaperStyle::Centred ||
                              *style == WallpaperStyle::Scaled;
