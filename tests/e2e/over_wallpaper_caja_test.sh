@@ -101,6 +101,8 @@ wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
 # The desktop shows the picked picture alone, the clock gone, and what caja
 # itself draws of it (its gradient too) is what the clock stood on.
 picked_alone() {
+    # After caja's fade from the clock to the picture.
+    stands_still root_pixels || return 1
     capture_root "$WORK/end.png"
     local mae
     mae=$(/usr/bin/compare -metric MAE "$WORK/end.png" "$WORK/picked-screen.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')

@@ -56,7 +56,8 @@ public:
     void restore(const std::string& wallpaper) override;
     // The user's root pixmap (the one noted beneath the clock, else the
     // recorded one) as pixels, read once for each pixmap and shown 1:1 over
-    // the screen; black where the root has none.
+    // the screen; black where the root has none; the colour alone where one
+    // was noted over the clock, as restore() gives it back.
     std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
     // _XROOTPMAP_ID and ESETROOT_PMAP_ID set (a root-setting tool's new
     // picture), on a connection of its own; and a colour set over the clock,
