@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace kuvelo {
@@ -121,15 +122,32 @@ QImage Transposed(const QImage& image)
     return out;
 }
 
-// The image's rows resampled to width, its height kept.
+// The image's rows resampled to width, its height kept. A photo's rows are
+// shared among a few threads: the window waits for its new base.
 QImage Widened(const QImage& image, int width, bool alpha)
 {
     QImage out(width, image.height(), image.format());
     if (out.isNull())
         return out;
-    FilterRows(reinterpret_cast<const uint32_t*>(image.constBits()), image.bytesPerLine() / 4,
-               reinterpret_cast<uint32_t*>(out.bits()), out.bytesPerLine() / 4, image.height(),
-               TapsFor(image.width(), width), alpha);
+    const std::vector<Taps> taps = TapsFor(image.width(), width);
+    const qsizetype inStride = image.bytesPerLine() / 4, outStride = out.bytesPerLine() / 4;
+    const auto* in = reinterpret_cast<const uint32_t*>(image.constBits());
+    auto* dest = reinterpret_cast<uint32_t*>(out.bits());
+    constexpr qint64 kPixelsAlone = 1 << 20;  // fewer: not worth a thread
+    constexpr int kMostThreads = 4;
+    const qint64 work = qint64(width) * image.height();
+    const int threads = work < kPixelsAlone ? 1
+                                            : std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
+    const int band = (image.height() + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (int first = band; first < image.height(); first += band)
+        helpers.emplace_back([=, &taps] {
+            FilterRows(in + first * inStride, inStride, dest + first * outStride, outStride,
+                       std::min(band, image.height() - first), taps, alpha);
+        });
+    FilterRows(in, inStride, dest, outStride, std::min(band, image.height()), taps, alpha);
+    for (std::thread& helper : helpers)
+        helper.join();
     return out;
 }
 
