@@ -26,6 +26,10 @@ struct Environment {
     // The monitors in device pixels, for the clock over the wallpaper; none
     // given: the screens Qt knows.
     std::function<std::vector<QRect>()> monitors = {};
+    // What the panels leave of each of those monitors, in the same pixels;
+    // none given: the screens' available areas Qt knows, or with monitors
+    // given, the whole monitors.
+    std::function<std::vector<QRect>()> workAreas = {};
 };
 
 }  // namespace kuvelo

@@ -1,8 +1,11 @@
 #include "clock/WallpaperComposer.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+
+#include "clock/PictureScale.h"
 
 namespace kuvelo {
 
@@ -14,38 +17,81 @@ QRect Centred(QSize size, const QRect& within)
             size.width(), size.height()};
 }
 
-void DrawStyled(QPainter& painter, const QImage& picture, WallpaperStyle style, const QRect& monitor)
+// The picture at the sizes the monitors need, each made once: equal
+// monitors share one.
+class Resized {
+public:
+    explicit Resized(const QImage& picture) : picture_(picture) {}
+
+    const QImage& at(QSize size)
+    {
+        if (size == picture_.size())
+            return picture_;  // 1:1, no filter
+        for (const auto& [made, image] : made_)
+            if (made == size)
+                return image;
+        made_.emplace_back(size, ResampledPicture(picture_, size));
+        return made_.back().second;
+    }
+
+    const QImage& picture() const { return picture_; }
+
+private:
+    const QImage& picture_;
+    std::vector<std::pair<QSize, QImage>> made_;
+};
+
+void DrawStyled(QPainter& painter, Resized& picture, WallpaperStyle style, const QRect& monitor)
 {
+    const QSize own = picture.picture().size();
     painter.save();
     painter.setClipRect(monitor);
     switch (style) {
     case WallpaperStyle::None:
         break;
     case WallpaperStyle::Centred:
-        painter.drawImage(Centred(picture.size(), monitor).topLeft(), picture);
+        painter.drawImage(Centred(own, monitor).topLeft(), picture.picture());
         break;
     case WallpaperStyle::Tiled:
         // Images, not pixmaps: --render runs without a display.
-        for (int y = monitor.y(); y <= monitor.bottom(); y += picture.height())
-            for (int x = monitor.x(); x <= monitor.right(); x += picture.width())
-                painter.drawImage(x, y, picture);
+        for (int y = monitor.y(); y <= monitor.bottom(); y += own.height())
+            for (int x = monitor.x(); x <= monitor.right(); x += own.width())
+                painter.drawImage(x, y, picture.picture());
         break;
     case WallpaperStyle::Stretched:
-        painter.drawImage(monitor, picture);
+        painter.drawImage(monitor.topLeft(), picture.at(monitor.size()));
         break;
     case WallpaperStyle::Scaled:
     case WallpaperStyle::Zoom:
     case WallpaperStyle::Spanned: {
         const auto mode = style == WallpaperStyle::Scaled ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
-        const QSize size = picture.size().scaled(monitor.size(), mode);
-        if (size == picture.size())
-            painter.drawImage(Centred(size, monitor).topLeft(), picture);  // 1:1, no filter
-        else
-            painter.drawImage(Centred(size, monitor), picture);
+        const QSize size = own.scaled(monitor.size(), mode);
+        // Resampled ahead rather than by the painter, whose smooth drawing
+        // samples bilinearly: a photo shrunk that way shimmers with moiré.
+        painter.drawImage(Centred(size, monitor).topLeft(), picture.at(size));
         break;
     }
     }
     painter.restore();
+}
+
+// Each monitor its own gradient, as the desktops draw it: the first row (or
+// column) in the colour, the last in the end colour.
+void FillShaded(QPainter& painter, const UserWallpaper& wallpaper, const QRect& monitor)
+{
+    const bool across = wallpaper.shading == Shading::Horizontal;
+    const int length = across ? monitor.width() : monitor.height();
+    if (length < 2) {
+        painter.fillRect(monitor, QColor(wallpaper.colour));
+        return;
+    }
+    // Stops at the centres of the first and the last pixel.
+    const QPointF from = QPointF(monitor.topLeft()) + QPointF(0.5, 0.5);
+    const QPointF to = from + (across ? QPointF(length - 1, 0) : QPointF(0, length - 1));
+    QLinearGradient gradient(from, to);
+    gradient.setColorAt(0, QColor(wallpaper.colour));
+    gradient.setColorAt(1, QColor(wallpaper.endColour));
+    painter.fillRect(monitor, gradient);
 }
 
 }  // namespace
@@ -108,15 +154,18 @@ QImage RenderUserWallpaper(const UserWallpaper& wallpaper, const QImage& picture
     if (screen.isNull())
         return screen;
     screen.fill(wallpaper.colour);
+    QPainter painter(&screen);
+    if (wallpaper.shading != Shading::Solid)
+        for (const QRect& m : monitors)
+            FillShaded(painter, wallpaper, m);
     if (picture.isNull() || wallpaper.style == WallpaperStyle::None)
         return screen;
-    QPainter painter(&screen);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    Resized resized(picture);
     if (wallpaper.style == WallpaperStyle::Spanned)
-        DrawStyled(painter, picture, wallpaper.style, box);
+        DrawStyled(painter, resized, wallpaper.style, box);
     else
         for (const QRect& m : monitors)
-            DrawStyled(painter, picture, wallpaper.style, m);
+            DrawStyled(painter, resized, wallpaper.style, m);
     return screen;
 }
 
@@ -144,10 +193,43 @@ QRect ClockRect(const QRect& monitor, QSize clock, ClockPlace place)
     return Centred(clock, monitor);
 }
 
+namespace {
+
+// The rectangle moved into the area where it fits there, else to its top-left.
+QRect KeptInside(QRect rect, const QRect& area)
+{
+    rect.moveLeft(std::clamp(rect.left(), area.left(), std::max(area.left(), area.right() + 1 - rect.width())));
+    rect.moveTop(std::clamp(rect.top(), area.top(), std::max(area.top(), area.bottom() + 1 - rect.height())));
+    return rect;
+}
+
+}  // namespace
+
+QRect ClockArea(const QRect& monitor, const QRect& workArea, QSize clock, ClockPlace place,
+                const UserWallpaper& wallpaper)
+{
+    QRect area = monitor.intersected(workArea);
+    if (area.isEmpty())
+        area = monitor;
+    const bool left = place.corner == ClockCorner::TopLeft || place.corner == ClockCorner::BottomLeft;
+    if (!left || wallpaper.icons <= 0 || wallpaper.iconCell.isEmpty())
+        return area;
+    const int rows = std::max(1, area.height() / wallpaper.iconCell.height());
+    const int columns = (wallpaper.icons + rows - 1) / rows;
+    const int strip = columns * wallpaper.iconCell.width();
+    // Beside the icons only where the clock still fits there, margin and all.
+    if (area.width() - strip >= clock.width() + 2 * place.margin)
+        area.setLeft(area.left() + strip);
+    return area;
+}
+
 WallpaperComposer::WallpaperComposer(PictureReader read) : read_(std::move(read)) {}
 
 bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors)
 {
+    // The icons move the clock and nothing beneath it.
+    wallpaper_.icons = wallpaper.icons;
+    wallpaper_.iconCell = wallpaper.iconCell;
     if (!screen_.isNull() && wallpaper == wallpaper_ && monitors == given_)
         return false;
     wallpaper_ = wallpaper;
@@ -162,8 +244,10 @@ bool WallpaperComposer::setBase(const UserWallpaper& wallpaper, const std::vecto
     return true;
 }
 
-QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands)
+QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, const HandsPainter& hands,
+                                   const std::vector<QRect>& workAreas)
 {
+    const QPoint origin = ScreenBounds(given_).topLeft();
     if (screen_.isNull())
         return {};
     QRegion clocks;
@@ -174,8 +258,14 @@ QRegion WallpaperComposer::compose(const QImage& picture, ClockPlace place, cons
     for (auto it = under_.rbegin(); it != under_.rend(); ++it)
         painter.drawImage(it->first, it->second);
     under_.clear();
-    for (const QRect& m : monitors_) {
-        const QRect at = ClockRect(m, picture.size(), place);
+    for (size_t i = 0; i < monitors_.size(); ++i) {
+        const QRect work = i < workAreas.size() ? workAreas[i].translated(-origin) : QRect();
+        const QRect area = ClockArea(monitors_[i], work, picture.size(), place, wallpaper_);
+        // The centre is the monitor's, as --render draws it, moved only as
+        // far as the panels need.
+        const QRect at = place.corner == ClockCorner::Centre
+                             ? KeptInside(ClockRect(monitors_[i], picture.size(), place), area)
+                             : ClockRect(area, picture.size(), place);
         under_.emplace_back(at.topLeft(), screen_.copy(at));
         clocks |= at;
     }

@@ -48,6 +48,13 @@ QImage RenderUserWallpaper(const UserWallpaper& wallpaper, const QImage& picture
 // The clock's rectangle on a monitor, kept inside it where the clock fits.
 QRect ClockRect(const QRect& monitor, QSize clock, ClockPlace place);
 
+// Where on a monitor the clock may stand: its work area (what the panels
+// leave; the monitor where the area is null or lies elsewhere), less, for
+// a corner on the left, the columns of the desktop's icons where the clock
+// still fits beside them.
+QRect ClockArea(const QRect& monitor, const QRect& workArea, QSize clock, ClockPlace place,
+                const UserWallpaper& wallpaper);
+
 // The clock drawn over the user's wallpaper on every monitor. The base (their
 // wallpaper rendered at the screen's size) is made once per change of the
 // wallpaper or the monitors; each minute only the clock's rectangles are
@@ -62,14 +69,19 @@ public:
     explicit WallpaperComposer(PictureReader read);
 
     // Makes the base again when the wallpaper or the monitors differ from the
-    // last call's; returns whether it did.
+    // last call's; returns whether it did. The desktop's icons are taken
+    // each time.
     bool setBase(const UserWallpaper& wallpaper, const std::vector<QRect>& monitors);
 
     // Draws the theme's picture at the clock's scale (its transparency showing
     // the base behind) at the place on every monitor, then the hands over it,
     // and returns the part of the screen that differs from the previous
-    // compose; empty when all of it may (a new base).
-    QRegion compose(const QImage& picture, ClockPlace place, const HandsPainter& hands);
+    // compose; empty when all of it may (a new base). workAreas, one for
+    // each monitor as setBase() had them and in their pixels, keep the
+    // clock clear of the panels (a corner is the work area's, the centre the
+    // monitor's moved inside it); none: the whole monitors.
+    QRegion compose(const QImage& picture, ClockPlace place, const HandsPainter& hands,
+                    const std::vector<QRect>& workAreas = {});
 
     bool hasBase() const { return !screen_.isNull(); }
     const QImage& screen() const { return screen_; }

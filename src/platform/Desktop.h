@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QRegion>
 #include <QRgb>
 
@@ -46,6 +47,10 @@ enum class WallpaperStyle {
     Spanned,    // one picture zoomed across the bounding box of all monitors
 };
 
+// How the colour fills a monitor: one colour, or a gradient from the colour
+// (left, or top) to the end colour (right, or bottom).
+enum class Shading { Solid, Horizontal, Vertical };
+
 // The user's own wallpaper as their desktop shows it.
 struct UserWallpaper {
     std::string picture;  // a local picture file, its path as bytes; empty for none
@@ -54,12 +59,21 @@ struct UserWallpaper {
     // The picture itself where the desktop holds it only as pixels (the X11
     // root's pixmap); null: the picture is read from its file.
     QImage pixels = {};
+    Shading shading = Shading::Solid;
+    QRgb endColour = qRgb(0, 0, 0);  // a gradient's; not looked at for a solid colour
+    // The icons the desktop shows over it, in columns down from each
+    // monitor's top-left corner, each in a cell of iconCell device pixels;
+    // none: 0. Not part of the wallpaper's identity: the clock's place
+    // follows them at the next minute, and nothing needs drawing again.
+    int icons = 0;
+    QSize iconCell = {};
 
     // The same pixels by identity, not compared pixel for pixel each minute.
     bool operator==(const UserWallpaper& o) const
     {
         return picture == o.picture && style == o.style && colour == o.colour &&
-               pixels.cacheKey() == o.pixels.cacheKey();
+               pixels.cacheKey() == o.pixels.cacheKey() && shading == o.shading &&
+               (shading == Shading::Solid || endColour == o.endColour);
     }
 };
 
@@ -102,6 +116,13 @@ public:
     // clock was up. Not known (nullopt) where the backend cannot tell; the
     // clock then shows on the plain field.
     virtual std::optional<UserWallpaper> usersWallpaper(const std::string& /*recorded*/) { return std::nullopt; }
+
+    // Has changed called, on the backend's thread from its event loop, each
+    // time the user may have chosen another wallpaper, style or colour (the
+    // store's change signal, its file rewritten), so that the clock over it
+    // follows at once; Kuvelo's own writes may call it too. A backend that
+    // cannot tell never calls it: the clock follows at the next minute.
+    virtual void watchUsersWallpaper(std::function<void()> /*changed*/) {}
 };
 
 // Does nothing visible; "Kuvelo.bmp" is still written every minute.

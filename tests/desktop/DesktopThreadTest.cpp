@@ -213,3 +213,91 @@ TEST_F(DesktopThreadTest, TheCrashRecordStaysWhenTheDesktopDidNotTakeTheWallpape
 }
 
 }  // namespace
+
+namespace {
+
+// A backend that tells of the user's changes, its reads held on request and
+// answering what the user had chosen when the read began.
+struct Watched {
+    std::mutex mutex;
+    std::string picture = "/home/u/a.png";
+    std::function<void()> changed;
+    std::atomic<bool> hold{false};
+    std::atomic<int> reads{0};
+};
+
+class WatchedDesktop final : public Desktop {
+public:
+    explicit WatchedDesktop(Watched& watched) : watched_(watched) {}
+    std::string currentWallpaper() override { return {}; }
+    void install(const ClockPicture&) override {}
+    void restore(const std::string&) override {}
+    std::optional<UserWallpaper> usersWallpaper(const std::string&) override
+    {
+        std::string picture;
+        {
+            std::lock_guard lock(watched_.mutex);
+            picture = watched_.picture;
+        }
+        ++watched_.reads;
+        const QDeadlineTimer limit(test::MachineDeadlineMs(10000));
+        while (watched_.hold && !limit.hasExpired())
+            QThread::msleep(5);
+        return UserWallpaper{picture, WallpaperStyle::Zoom, qRgb(0, 0, 0)};
+    }
+    void watchUsersWallpaper(std::function<void()> changed) override
+    {
+        std::lock_guard lock(watched_.mutex);
+        watched_.changed = std::move(changed);
+    }
+
+private:
+    Watched& watched_;
+};
+
+bool Until(const std::function<bool()>& done)
+{
+    const QDeadlineTimer limit(test::MachineDeadlineMs(10000));
+    while (!done() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+}  // namespace
+
+TEST_F(DesktopThreadTest, AChangeTheBackendHearsIsReadAndToldEvenWhileAReadIsOnItsWay)
+{
+    Watched watched;
+    DesktopThread desktop([&] { return std::make_unique<WatchedDesktop>(watched); }, dir.path().toStdString() + "/");
+    int told = 0;
+    desktop.listen([&] { ++told; }, [](const std::string&) {});
+    const auto picture = [&] {
+        const DesktopClock::UsersWallpaper users = desktop.usersWallpaper();
+        return users.known && users.wallpaper ? users.wallpaper->picture : std::string();
+    };
+    ASSERT_TRUE(Until([&] { return picture() == "/home/u/a.png"; }));
+    const auto change = [&](const char* to) {
+        std::lock_guard lock(watched.mutex);
+        watched.picture = to;
+        watched.changed();
+    };
+
+    // Heard and told without the window asking.
+    change("/home/u/b.png");
+    EXPECT_TRUE(Until([&] { return told == 2; }));
+    EXPECT_EQ(picture(), "/home/u/b.png");
+
+    // A change while a read of the old choice is on its way: read once more.
+    ASSERT_TRUE(finish(desktop));
+    QCoreApplication::processEvents();
+    const int readsBefore = watched.reads;
+    watched.hold = true;
+    desktop.usersWallpaper();
+    ASSERT_TRUE(Until([&] { return watched.reads == readsBefore + 1; }));
+    change("/home/u/c.png");
+    QCoreApplication::processEvents();
+    watched.hold = false;
+    EXPECT_TRUE(Until([&] { return told == 3; }));
+    EXPECT_EQ(picture(), "/home/u/c.png");
+    EXPECT_TRUE(desktop.end(QDeadlineTimer(test::MachineDeadlineMs(10000))));
+}

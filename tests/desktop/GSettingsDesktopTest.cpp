@@ -413,3 +413,81 @@ TEST_F(GSettingsDesktopTest, TheUsersWallpaperIsWhatRestoreWouldGiveBackAndTheWh
 
 }  // namespace
 }  // namespace kuvelo
+
+#include <QElapsedTimer>
+
+#include "platform/desktop/DesktopThread.h"
+
+namespace kuvelo {
+namespace {
+
+// The store's change signal, heard on the desktop's thread, brings the
+// user's new pick to the window while the clock is up; Kuvelo's own writes
+// each minute are no change of the user's.
+TEST_F(GSettingsDesktopTest, APickWhileTheClockIsUpReachesTheWindowWithoutAMinuteGoingBy)
+{
+    const char* schema = "org.gnome.desktop.background";
+    Set(schema, "picture-uri", "file:///home/u/first.png");
+    Set(schema, "picture-options", "zoom");
+    QTemporaryDir programDir;
+    ASSERT_TRUE(programDir.isValid());
+    DesktopThread desktop([] { return std::make_unique<GSettingsDesktop>(GSettingsDesktop::Family::Gnome); },
+                          programDir.path().toStdString() + "/");
+    int told = 0;
+    desktop.listen([&] { ++told; }, [](const std::string&) {});
+    const auto until = [&](const std::function<bool()>& done, int ms = 10000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < test::MachineDeadlineMs(ms))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const auto shows = [&](const std::string& picture, WallpaperStyle style) {
+        const DesktopClock::UsersWallpaper users = desktop.usersWallpaper();
+        return users.known && users.wallpaper && users.wallpaper->picture == picture && users.wallpaper->style == style;
+    };
+    ASSERT_TRUE(until([&] { return shows("/home/u/first.png", WallpaperStyle::Zoom); }));
+    QImage clock(64, 48, QImage::Format_RGB32);
+    clock.fill(Qt::white);
+    const std::string file = programDir.filePath(QStringLiteral("Kuvelo.bmp")).toStdString();
+    ASSERT_TRUE(clock.save(QString::fromStdString(file), "BMP"));
+    ClockPicture whole(file, clock);
+    whole.wholeScreen = true;
+    desktop.show(whole);
+    ASSERT_TRUE(desktop.finish(QDeadlineTimer(test::MachineDeadlineMs(10000))));
+    ASSERT_TRUE(until([&] { return Get(schema, "picture-options") == "spanned"; }));
+    const int before = told;
+    EXPECT_EQ(desktop.usersWallpaper().wallpaper->shading, Shading::Solid);
+
+    // Another process, as the desktop's own dialog would: no ask of the window's.
+    Gsettings({QStringLiteral("set"), QString::fromUtf8(schema), QStringLiteral("picture-uri"),
+               QStringLiteral("file:///home/u/second.png")});
+    Gsettings({QStringLiteral("set"), QString::fromUtf8(schema), QStringLiteral("picture-options"),
+               QStringLiteral("scaled")});
+    Gsettings({QStringLiteral("set"), QString::fromUtf8(schema), QStringLiteral("secondary-color"),
+               QStringLiteral("#ff0000")});
+    Gsettings({QStringLiteral("set"), QString::fromUtf8(schema), QStringLiteral("color-shading-type"),
+               QStringLiteral("horizontal")});
+    EXPECT_TRUE(until([&] { return told > before; })) << "the window was not told";
+    EXPECT_TRUE(until([&] {
+        const DesktopClock::UsersWallpaper users = desktop.usersWallpaper();
+        return users.wallpaper && users.wallpaper->picture == "/home/u/second.png" &&
+               users.wallpaper->style == WallpaperStyle::Scaled && users.wallpaper->shading == Shading::Horizontal &&
+               users.wallpaper->endColour == qRgb(255, 0, 0);
+    })) << "the answer is not the new pick";
+
+    // The next minute's install changes the keys again, and nothing the user chose.
+    const int picked = told;
+    desktop.show(whole);
+    ASSERT_TRUE(desktop.finish(QDeadlineTimer(test::MachineDeadlineMs(10000))));
+    until([] { return false; }, 1500);  // whatever the store says of it arrives meanwhile
+    EXPECT_EQ(told, picked);
+    EXPECT_TRUE(shows("/home/u/second.png", WallpaperStyle::Scaled));
+    desktop.giveBack();
+    EXPECT_TRUE(desktop.end(QDeadlineTimer(test::MachineDeadlineMs(10000))));
+    for (const char* key : {"picture-uri", "picture-options", "secondary-color", "color-shading-type"})
+        Reset(schema, key);
+}
+
+}  // namespace
+}  // namespace kuvelo

@@ -320,7 +320,9 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
     const QString imageStyle = backdrop + QStringLiteral("/image-style");
     const QString colourStyle = backdrop + QStringLiteral("/color-style");
     const QString rgba = backdrop + QStringLiteral("/rgba1");
+    const QString rgbaEnd = backdrop + QStringLiteral("/rgba2");
     const QVariant blue = QVariantList{0.2, 0.4, 0.6, 1.0};
+    const QVariant red = QVariantList{1.0, 0.0, 0.0, 1.0};
     const QRgb blueRgb = qRgb(51, 102, 153);
     const QRgb black = qRgb(0, 0, 0);
     const std::pair<QString, QVariant> xfdesktop420{QStringLiteral("/last-settings-migration-version"), 1u};
@@ -334,7 +336,11 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
         {"xfdesktop's default style, zoomed", {{image, sea}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Zoom, qRgb(0, 0, 0)}},
         {"no picture: the colour alone", {{image, sea}, {imageStyle, 0}, {rgba, blue}}, UserWallpaper{{}, WallpaperStyle::None, blueRgb}},
         {"spanning", {{image, sea}, {imageStyle, 6}}, UserWallpaper{sea.toStdString(), WallpaperStyle::Spanned, qRgb(0, 0, 0)}},
-        {"centred on a gradient", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}}, std::nullopt},
+        {"centred on a gradient", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}, {rgbaEnd, red}},
+         UserWallpaper{sea.toStdString(), WallpaperStyle::Centred, blueRgb, {}, Shading::Horizontal, qRgb(255, 0, 0)}},
+        {"scaled on a gradient down", {{image, sea}, {imageStyle, 4}, {colourStyle, 2}, {rgba, blue}, {rgbaEnd, red}},
+         UserWallpaper{sea.toStdString(), WallpaperStyle::Scaled, blueRgb, {}, Shading::Vertical, qRgb(255, 0, 0)}},
+        {"a gradient to a colour xfconf does not hold", {{image, sea}, {imageStyle, 1}, {colourStyle, 1}, {rgba, blue}}, std::nullopt},
         {"centred on a colour xfconf does not hold", {{image, sea}, {imageStyle, 1}}, std::nullopt},
         {"4.18: transparent, with leftovers", {{image, sea}, {imageStyle, 4}, {colourStyle, 3}, {rgba, blue}}, std::nullopt},
         {"4.20: transparent is black", {{image, sea}, {imageStyle, 4}, {colourStyle, 3}, {rgba, blue}, xfdesktop420}, UserWallpaper{sea.toStdString(), WallpaperStyle::Scaled, black}},
@@ -367,6 +373,52 @@ TEST_F(XfceDesktopTest, TheUsersWallpaperIsTheirPictureInTheirStyleOnTheirColour
         xfconf->properties.insert(imageStyle, 3);
     }
     EXPECT_EQ(desktop.usersWallpaper(record), (UserWallpaper{sea.toStdString(), WallpaperStyle::Stretched, blueRgb}));
+}
+
+// The icons xfdesktop shows, so that a left corner keeps clear of them: the
+// desktop folder's files and the special icons shown, in cells of the icon
+// size; none where the desktop shows none.
+TEST_F(XfceDesktopTest, TheUsersWallpaperSaysWhichIconsStandOverIt)
+{
+    const QString desktopDir = QString::fromStdString(scratch.path() + "/Desk");
+    test::WriteFile(scratch.path() + "/config/user-dirs.dirs", ("XDG_DESKTOP_DIR=\"" + desktopDir + "\"\n").toUtf8());
+    for (const char* name : {"a.txt", "b folder/c", ".hidden"})
+        test::WriteFile(desktopDir.toStdString() + "/" + name, "x");
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(scratch.path() + "/config"));
+    const QString image = QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image");
+    const QString icons = QStringLiteral("/desktop-icons/");
+    struct Row {
+        const char* name;
+        QVariantMap properties;
+        int icons;
+        QSize cell;
+    };
+    const Row rows[] = {
+        {"file icons by default: two files, three special icons", {}, 5, {110, 116}},
+        {"a larger icon, the trash hidden", {{icons + "icon-size", 64}, {icons + "file-icons/show-trash", false}}, 4,
+         {147, 155}},
+        {"minimised windows' icons: a column", {{icons + "style", 1}}, 1, {110, 116}},
+        {"no icons", {{icons + "style", 0}}, 0, {}},
+    };
+    Xfconf* xfconf = Serve({});
+    for (const Row& row : rows) {
+        QVariantMap properties = row.properties;
+        properties.insert(image, QStringLiteral("/home/u/sea.jpg"));
+        {
+            QMutexLocker lock(&xfconf->mutex);
+            xfconf->properties = properties;
+        }
+        XfceDesktop desktop(bus.client());
+        const std::optional<UserWallpaper> users = desktop.usersWallpaper(desktop.currentWallpaper());
+        ASSERT_TRUE(users) << row.name;
+        EXPECT_EQ(users->icons, row.icons) << row.name;
+        EXPECT_EQ(users->iconCell, row.cell) << row.name;
+    }
+    if (configBefore.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configBefore);
 }
 
 TEST_F(XfceDesktopTest, EachMonitorsBackdropsShowTheirPartOfAWholeScreenPicture)

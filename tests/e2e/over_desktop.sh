@@ -3,7 +3,7 @@
 # the clock's rectangle the screen is Kuvelo's own --render of the same
 # minute over the same picture, and that outside it the screen still agrees
 # with the desktop before. The desktop scales the user's picture with its own
-# filter and Kuvelo with Qt's, so outside the two agree within a small mean
+# filter and Kuvelo with its Lanczos one, so outside the two agree within a small mean
 # error (OVER_TOLERANCE, normalised: the desktops measured 0.001 to 0.008,
 # where another style, picture or colour is well above 0.02); a picture the
 # desktop shifted or scaled again shows inside, where the clock must match

@@ -2,8 +2,9 @@
 # The clock over the user's wallpaper on MATE: a real caja draws the desktop
 # from the dconf store. Over the user's zoomed photograph the
 # desktop stays as caja drew it outside the clocks, each clock is the one
-# --render draws, a picture the user picks while the clock is up becomes the
-# base from the next minute, and the end gives back the desktop and the store,
+# --render draws, a picture, style and colour the user picks while the clock
+# is up are the base within two seconds, and the end gives back the desktop
+# and the store,
 # or the user's pick where they made one.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/over_desktop.sh"
@@ -46,7 +47,7 @@ shows_over() {
         [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$clock" null: 2>&1)" = 0 ] || return 1
     done
 }
-# Kuvelo zooms the photograph with Qt's filter where caja uses GDK's: 0.02 of
+# Kuvelo zooms the photograph with its Lanczos filter where caja uses GDK's: 0.02 of
 # the full range allows for the two filters' rounding, where a wrong place,
 # style or monitor gives ten times that.
 outside_agrees() {
@@ -71,38 +72,43 @@ wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
 wait_for 10 "the store as it was" bash -c "dconf dump / | cmp -s - '$WORK/store-before'"
 wait_for 30 "the desktop as it was" root_equals "$WORK/before.png"
 
-start_kuvelo "2026-12-22 10:08:20"
+# At the minute's start, so that the pick below comes long before the next.
+start_kuvelo "2026-12-22 10:08:01"
 wait_for 30 "the clock over the wallpaper again" shows_over
 
-# The user picks another picture while the clock is up: from the next minute
-# it is the base.
-/usr/bin/convert -size 400x300 -seed 11 plasma:fractal "$WORK/picked.png"
+# The user picks another picture, style, colour and gradient while the clock is up:
+# within two seconds, and still at 10:08, the clock is over their pick in
+# their style, the store's change signal told.
+/usr/bin/convert -size 400x200 -seed 11 plasma:fractal "$WORK/picked.png"
 gsettings set org.mate.background picture-filename "$WORK/picked.png"
-/usr/bin/convert "$WORK/picked.png" -resize 800x600^ -gravity center -extent 800x600 "$WORK/picked-screen.png"
-# The user's pick shows at once (their keys replace Kuvelo's); the clock comes
-# back over it with the next minute, 10:09, or 10:10 on a machine so busy that
-# the pick came after 10:09.
-for minute in 09 10; do
-    (cd "$PROGRAM_DIR" && ./kuvelo --render "$WORK/clock-$minute.png" --time "10:$minute") || fail "--render failed"
-done
-picked_is_base() {
-    { shows_over "$WORK/clock-09.png" || shows_over "$WORK/clock-10.png"; } &&
-        outside_agrees "$WORK/picked-screen.png"
-}
-wait_for 130 "the picked picture under the clock" picked_is_base
+gsettings set org.mate.background picture-options scaled
+gsettings set org.mate.background primary-color '#993366'
+# Above and below the picture, the gradient MATE shades by default.
+gsettings set org.mate.background color-shading-type vertical-gradient
+gsettings set org.mate.background secondary-color '#33cc66'
+/usr/bin/convert -size 800x600 gradient:'#993366-#33cc66' \( "$WORK/picked.png" -resize 800x600 \) \
+    -gravity center -composite "$WORK/picked-screen.png"
+picked_is_base() { shows_over && outside_agrees "$WORK/picked-screen.png"; }
+wait_for 2 "the picked picture in its style under the clock ($(cat "$WORK/mae" 2>/dev/null))" picked_is_base
+cp "$WORK/up.png" "$WORK/picked-up.png"
 
 signal_kuvelo TERM
 ended_within 30 || fail "SIGTERM did not end the program"
 wait "$KUVELO_PID" || fail "SIGTERM ended the program with $?"
 [ "$(gsettings get org.mate.background picture-filename)" = "'$WORK/picked.png'" ] ||
     fail "the picture picked while the clock was up did not stay"
-[ "$(gsettings get org.mate.background picture-options)" = "'zoom'" ] || fail "the style did not come back"
-# The desktop shows the picked picture alone, the clock gone (the same filter tolerance).
+[ "$(gsettings get org.mate.background picture-options)" = "'scaled'" ] || fail "the style picked did not stay"
+# The desktop shows the picked picture alone, the clock gone, and what caja
+# itself draws of it (its gradient too) is what the clock stood on.
 picked_alone() {
+    # After caja's fade from the clock to the picture.
+    stands_still root_pixels || return 1
     capture_root "$WORK/end.png"
     local mae
     mae=$(/usr/bin/compare -metric MAE "$WORK/end.png" "$WORK/picked-screen.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
-    awk -v m="$mae" 'BEGIN { exit !(m <= 0.02) }'
+    awk -v m="$mae" 'BEGIN { exit !(m <= 0.02) }' && cp "$WORK/picked-up.png" "$WORK/up.png" &&
+        outside_agrees "$WORK/end.png"
 }
-wait_for 30 "the picked picture alone on the desktop" picked_alone
+wait_for 30 "the picked picture alone on the desktop, as under the clock" picked_alone
+echo "caja's own drawing of the pick against the base under the clock: $(cat "$WORK/mae")"
 echo "over_wallpaper_caja_test: 1 passed, 0 failed"

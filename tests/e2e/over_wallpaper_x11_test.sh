@@ -41,12 +41,13 @@ ch=$(/usr/bin/convert "$WORK/clock.png" -format '%h' info:)
 clocks=()
 for left in 0 640; do clocks+=("${cw}x${ch}+$((left + (640 - cw) / 2))+$(((480 - ch) / 2))"); done
 
+# Whether the screen shows the clock (default: the one drawn for 10:08) on both monitors.
 shows_over() {
+    local clock=${1:-$WORK/clock.png} at
     capture_root "$WORK/up.png"
-    local at
     for at in "${clocks[@]}"; do
         /usr/bin/convert "$WORK/up.png" -crop "$at" +repage "$WORK/clock-up.png"
-        [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$WORK/clock.png" null: 2>&1)" = 0 ] || return 1
+        [ "$(/usr/bin/compare -metric AE "$WORK/clock-up.png" "$clock" null: 2>&1)" = 0 ] || return 1
     done
 }
 wait_for 10 "the clock over the wallpaper on both monitors" shows_over
@@ -81,4 +82,37 @@ close_with_alt_f4
 wait "$KUVELO_PID" || fail "the program ended with $?"
 root_pixmap_is "$pixmap_before" || fail "the user's pixmap did not come back after the kill"
 wait_for 10 "the desktop as it was after the kill" root_equals "$WORK/before.png"
+
+# A picture the user sets while the clock is up (the root's pixmap property
+# told) is under the clock within two seconds, still at 10:08.
+command -v feh >/dev/null || { echo "over_wallpaper_x11_test: 1 passed, 0 failed (no feh for the picks)"; exit 0; }
+/usr/bin/convert -size 700x700 -seed 11 plasma:fractal -blur 0x1 "$WORK/picked.png"
+feh --no-fehbg --bg-fill "$WORK/picked.png"
+wait_for 5 "feh's drawing of the pick" stands_still root_pixels
+capture_root "$WORK/picked-before.png"
+feh --no-fehbg --bg-fill "$WORK/photo.png"
+printf '[Default]\r\nClockMode=2\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:01"
+wait_for 20 "the clock over the wallpaper for the picks" shows_over
+feh --no-fehbg --bg-fill "$WORK/picked.png"
+picked_is_base() {
+    shows_over && masked "$WORK/picked-before.png" "$WORK/before-masked.png" &&
+        masked "$WORK/up.png" "$WORK/up-masked.png" &&
+        mae=$(/usr/bin/compare -metric MAE "$WORK/before-masked.png" "$WORK/up-masked.png" null: 2>&1 |
+            sed 's/.*(\(.*\))/\1/') && awk -v m="$mae" 'BEGIN { exit !(m <= 0.002) }'
+}
+wait_for 2 "the picked picture under the clock" picked_is_base
+
+# A colour set over it without a pixmap (xsetroot -solid, which no property
+# tells of) is the base from the next minute on, and stays after the end.
+(cd "$PROGRAM_DIR" && ./kuvelo --render "$WORK/clock-09.png" --time 10:09) || fail "--render failed"
+xsetroot -solid '#336699'
+on_colour() { shows_over "$WORK/clock-09.png" && [ "$(pixel "$WORK/up.png" 5 5)" = 51,102,153 ] &&
+    [ "$(pixel "$WORK/up.png" 1275 475)" = 51,102,153 ]; }
+wait_for 75 "the 10:09 clock on the colour set over the picture" on_colour
+end_kuvelo_by_term() { signal_kuvelo TERM; wait "$KUVELO_PID" || true; }
+end_kuvelo_by_term
+colour_alone() { capture_root "$WORK/end.png" && [ "$(pixel "$WORK/end.png" 320 240)" = 51,102,153 ] &&
+    [ "$(pixel "$WORK/end.png" 960 240)" = 51,102,153 ]; }
+wait_for 5 "the colour alone after the end" colour_alone
 echo "over_wallpaper_x11_test: 1 passed, 0 failed"

@@ -41,4 +41,32 @@ for how in TERM close; do
     wait_for 20 "the desktop back after the $how" root_equals "$WORK/before.png" "$DESKTOP"
     wait_for 20 "the configuration back after the $how" config_back
 done
+
+# The user picks another picture, positioning and colour while the clock is
+# up (at the minute's start, long before the next): within two seconds,
+# still at 10:08, the clock is over their pick as they chose it, Plasma's
+# configuration rewritten; after the close Plasma's own drawing of the pick
+# is what the clock stood on.
+printf '[Default]\r\nClockMode=2\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:01"
+wait_for 30 "the clock over the wallpaper again" over_up
+picked="$WORK/home/picked.png"
+/usr/bin/convert -size 400x300 -seed 11 plasma:fractal "$picked"
+plasma_script "var d = desktops()[0]; d.wallpaperPlugin = 'org.kde.image';
+    d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];
+    d.writeConfig('Image', 'file://$picked'); d.writeConfig('FillMode', 2);
+    d.writeConfig('Color', '#993366');"
+/usr/bin/convert "$picked" -resize 800x600^ -gravity center -extent 800x600 "$WORK/picked-screen.png"
+picked_up() {
+    capture_root "$WORK/up.png" && over_agrees "$WORK/up.png" "$WORK/picked-screen.png" "$WORK/render.bmp" "$DESKTOP"
+}
+wait_for 2 "the picked picture in its style under the clock (mean error outside ${OVER_ERROR:-unknown})" picked_up
+echo "plasma over, the pick: mean error outside the clock $OVER_ERROR"
+cp "$WORK/up.png" "$WORK/picked-up.png"
+end_kuvelo close
+grep -q "Image=file://$picked" "$APPLETSRC" || fail "the pick did not stay"
+own_drawing() { stands_still root_pixels && capture_root "$WORK/end.png" &&
+    over_agrees "$WORK/picked-up.png" "$WORK/end.png" "$WORK/render.bmp" "$DESKTOP"; }
+wait_for 30 "Plasma's own drawing of the pick to be the base (mean error outside ${OVER_ERROR:-unknown})" own_drawing
+echo "plasma over, Plasma's own drawing of the pick: mean error outside the clock $OVER_ERROR"
 echo "plasma_over_test: 1 passed, 0 failed"

@@ -68,4 +68,31 @@ for how in TERM close; do
     wait_for 10 "the store as it was after the $how" store_is "$WORK/store-before"
     wait_for 30 "the desktop as it was after the $how" root_equals "$WORK/before.png"
 done
+
+# The user picks another picture, style and gradient while the clock is up
+# (at the minute's start, long before the next): within two seconds, still
+# at 10:08, the clock is over their pick as they chose it, xfconf's
+# PropertyChanged heard.
+printf '[Default]\r\nClockMode=2\r\nOverWallpaper=1\r\n' >"$PROGRAM_DIR/Env.ini"
+start_kuvelo "2026-12-22 10:08:01"
+wait_for 30 "the clock over the wallpaper again" over_up
+picked="$WORK/home/picked.png"
+/usr/bin/convert -size 400x200 -seed 11 plasma:fractal "$picked"
+xfconf-query -c xfce4-desktop -p "$backdrop/rgba2" -n -t double -s 0.2 -t double -s 0.8 -t double -s 0.4 -t double -s 1
+xfconf-query -c xfce4-desktop -p "$backdrop/color-style" -n -t int -s 2
+xfconf-query -c xfce4-desktop -p "$backdrop/image-style" -t int -s 4
+xfconf-query -c xfce4-desktop -p "$backdrop/last-image" -s "$picked"
+/usr/bin/convert -size 800x600 gradient:'#336699-#33cc66' \( "$picked" -resize 800x600 \) -gravity center -composite \
+    "$WORK/picked-screen.png"
+picked_up() { capture_root "$WORK/up.png" && over_agrees "$WORK/up.png" "$WORK/picked-screen.png" "$WORK/render.bmp"; }
+wait_for 2 "the picked picture in its style under the clock (mean error outside ${OVER_ERROR:-unknown})" picked_up
+echo "xfce over, the pick: mean error outside the clock $OVER_ERROR"
+cp "$WORK/up.png" "$WORK/picked-up.png"
+end_kuvelo close
+[ "$(xfconf-query -c xfce4-desktop -p "$backdrop/last-image")" = "$picked" ] || fail "the pick did not stay"
+# What xfdesktop itself draws of the pick is what the clock stood on.
+own_drawing() { stands_still root_pixels && capture_root "$WORK/end.png" &&
+    over_agrees "$WORK/picked-up.png" "$WORK/end.png" "$WORK/render.bmp"; }
+wait_for 30 "xfdesktop's own drawing of the pick to be the base (mean error outside ${OVER_ERROR:-unknown})" own_drawing
+echo "xfce over, xfdesktop's own drawing of the pick: mean error outside the clock $OVER_ERROR"
 echo "xfce_over_test: 1 passed, 0 failed"

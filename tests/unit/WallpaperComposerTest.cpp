@@ -62,6 +62,29 @@ TEST(WallpaperComposerTest, EachStyleShowsThePictureAsADesktopDoes)
             EXPECT_EQ(screen.pixel(probe.at), probe.colour)
                 << "style " << int(row.style) << " at " << probe.at.x() << "," << probe.at.y();
     }
+    // A gradient on each monitor of its own, from the colour to the end colour.
+    struct Shaded {
+        Shading shading;
+        QPoint end, secondEnd, middle;
+    };
+    for (const Shaded& row : {Shaded{Shading::Vertical, {0, 99}, {100, 79}, {0, 50}},
+                              Shaded{Shading::Horizontal, {99, 0}, {179, 20}, {50, 0}}}) {
+        const UserWallpaper shaded{"", WallpaperStyle::None, kColour, {}, row.shading, kRed};
+        const QImage screen = RenderUserWallpaper(shaded, {}, kMonitors);
+        EXPECT_EQ(screen.pixel(0, 0), kColour) << int(row.shading);
+        EXPECT_EQ(screen.pixel(row.end), kRed) << int(row.shading);
+        EXPECT_EQ(screen.pixel(100, 20), kColour) << int(row.shading) << ": the second monitor starts its own";
+        EXPECT_EQ(screen.pixel(row.secondEnd), kRed) << int(row.shading);
+        const QRgb middle = screen.pixel(row.middle);
+        EXPECT_NEAR(qRed(middle), (qRed(kColour) + 255) / 2, 3) << int(row.shading);
+        EXPECT_NEAR(qBlue(middle), qBlue(kColour) / 2, 3) << int(row.shading);
+    }
+    // Around a picture scaled to fit: the gradient above and below it.
+    const QImage around = RenderUserWallpaper({"p", WallpaperStyle::Scaled, kColour, {}, Shading::Vertical, kRed},
+                                              Quarters(), kMonitors);
+    EXPECT_EQ(around.pixel(50, 0), kColour);
+    EXPECT_EQ(around.pixel(50, 99), kRed);
+    EXPECT_EQ(around.pixel(0, 26), kRed) << "the picture over it";
     // No picture: the colour alone, in any style.
     EXPECT_EQ(RenderUserWallpaper({"", WallpaperStyle::Zoom, kColour}, {}, kMonitors).pixel(50, 50), kColour);
 }
@@ -80,6 +103,65 @@ TEST(WallpaperComposerTest, TheClockStandsAtItsPlaceInsideTheMonitor)
                            // A margin too large for the monitor shrinks: the clock stays whole.
                            Row{{ClockCorner::BottomRight, 500}, {130, 45}}})
         EXPECT_EQ(ClockRect(monitor, clock, row.place), QRect(row.at, clock)) << int(row.place.corner);
+}
+
+TEST(WallpaperComposerTest, TheClockKeepsClearOfThePanelsAndOfTheDesktopsIcons)
+{
+    const QRect monitor(100, 0, 400, 300);
+    const QSize clock(50, 40);
+    UserWallpaper icons{"p", WallpaperStyle::Zoom, kColour};
+    icons.icons = 7;
+    icons.iconCell = QSize(60, 100);  // two rows a column above the panel: four columns for seven
+    const UserWallpaper none{"p", WallpaperStyle::Zoom, kColour};
+    const QRect panelBelow(100, 0, 400, 260);
+    struct Row {
+        const char* name;
+        QRect workArea;
+        ClockPlace place;
+        const UserWallpaper& wallpaper;
+        QRect area;
+    };
+    const Row rows[] = {
+        {"no work area: the monitor", {}, {ClockCorner::BottomRight, 10}, none, monitor},
+        {"a work area elsewhere: the monitor", QRect(0, 0, 50, 50), {ClockCorner::BottomRight, 10}, none, monitor},
+        {"a panel below", panelBelow, {ClockCorner::BottomRight, 10}, none, panelBelow},
+        {"a work area past the monitor is cut to it", QRect(0, 0, 1000, 260), {ClockCorner::TopRight, 10}, none,
+         panelBelow},
+        {"icons: a left corner beside their columns", panelBelow, {ClockCorner::TopLeft, 10}, icons,
+         QRect(340, 0, 160, 260)},
+        {"icons: the bottom-left corner too", panelBelow, {ClockCorner::BottomLeft, 10}, icons,
+         QRect(340, 0, 160, 260)},
+        {"icons: the right corners and the centre stay", panelBelow, {ClockCorner::TopRight, 10}, icons, panelBelow},
+        {"icons: the centre", panelBelow, {ClockCorner::Centre, 10}, icons, panelBelow},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ClockArea(monitor, row.workArea, clock, row.place, row.wallpaper), row.area) << row.name;
+    // Icons that leave no room for the clock beside them: it stands where it was placed.
+    UserWallpaper crowded = icons;
+    crowded.icons = 30;
+    EXPECT_EQ(ClockArea(monitor, panelBelow, clock, {ClockCorner::TopLeft, 10}, crowded), panelBelow);
+
+    // Composed: the work areas are in the monitors' own pixels, the screen's
+    // picture starts at the left monitor.
+    WallpaperComposer composer([](const std::string&) { return QImage(); });
+    const std::vector<QRect> monitors{QRect(-100, 0, 100, 100), QRect(0, 0, 100, 100)};
+    composer.setBase({"", WallpaperStyle::None, kColour}, monitors);
+    QImage grey(20, 10, QImage::Format_RGB32);
+    grey.fill(qRgb(0x80, 0x80, 0x80));
+    composer.compose(grey, {ClockCorner::BottomRight, 0}, [](Bitmap&) {},
+                     {QRect(-100, 0, 100, 100), QRect(0, 0, 100, 70)});
+    EXPECT_EQ(composer.screen().pixel(199, 69), qRgb(0x80, 0x80, 0x80)) << "above the panel";
+    EXPECT_EQ(composer.screen().pixel(199, 70), kColour);
+    EXPECT_EQ(composer.screen().pixel(99, 99), qRgb(0x80, 0x80, 0x80)) << "the monitor without a panel";
+    // The centre stays the monitor's while the panels leave it room, and moves
+    // only as far as they need.
+    composer.compose(grey, {ClockCorner::Centre, 0}, [](Bitmap&) {},
+                     {QRect(-100, 0, 100, 100), QRect(0, 0, 100, 50)});
+    EXPECT_EQ(composer.screen().pixel(40, 45), qRgb(0x80, 0x80, 0x80)) << "the monitor's centre";
+    EXPECT_EQ(composer.screen().pixel(40, 54), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(composer.screen().pixel(140, 40), qRgb(0x80, 0x80, 0x80)) << "just above the panel";
+    EXPECT_EQ(composer.screen().pixel(140, 49), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(composer.screen().pixel(140, 50), kColour);
 }
 
 TEST(WallpaperComposerTest, MonitorsAreMovedSoTheScreenStartsAtTheOrigin)

@@ -36,6 +36,24 @@ protected:
     }
 };
 
+// A corner is the work area's (what the panels leave), as the desktop's
+// own screens tell it; the whole monitor stays the picture's.
+TEST_F(OverWallpaperTest, ACornerKeepsClearOfThePanels)
+{
+    fake.desktop.users = UserWallpaper{{}, WallpaperStyle::None, kUsersColour};
+    fake.environment.monitors = [] { return std::vector<QRect>{QRect(0, 0, 800, 600)}; };
+    fake.environment.workAreas = [] { return std::vector<QRect>{QRect(0, 0, 800, 556)}; };
+    auto form = start("ClockMode=2\r\nOverWallpaper=1\r\nOverPlace=4\r\nOverMargin=10\r\n");
+    form->Timer1Timer();
+    ASSERT_EQ(fake.desktop.installed.size(), 1u);
+    const ClockPicture shown = fake.desktop.installed.back();
+    ASSERT_EQ(shown.pixels.size(), QSize(800, 600));
+    const QImage clock = form->Image1->bitmap().image();
+    const QRect at(800 - 10 - clock.width(), 556 - 10 - clock.height(), clock.width(), clock.height());
+    EXPECT_EQ(shown.pixels.copy(at), clock);
+    EXPECT_EQ(shown.pixels.pixel(790, 590), kUsersColour) << "under the panel: the wallpaper alone";
+}
+
 TEST_F(OverWallpaperTest, TheItemComesOffUnlessStoredAndIsStoredAtClose)
 {
     {

@@ -97,16 +97,28 @@ void TForm1::ClockStepped()
 
 namespace {
 
+QRect InDevicePixels(const QRect& g, double ratio)
+{
+    return {qRound(g.x() * ratio), qRound(g.y() * ratio), qRound(g.width() * ratio), qRound(g.height() * ratio)};
+}
+
 // The monitors in device pixels, as the desktop's picture holds them.
 std::vector<QRect> MonitorRects()
 {
     std::vector<QRect> rects;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        const double ratio = screen->devicePixelRatio();
-        rects.emplace_back(qRound(g.x() * ratio), qRound(g.y() * ratio), qRound(g.width() * ratio),
-                           qRound(g.height() * ratio));
-    }
+    for (const QScreen* screen : QGuiApplication::screens())
+        rects.push_back(InDevicePixels(screen->geometry(), screen->devicePixelRatio()));
+    return rects;
+}
+
+// What the panels leave of each monitor, in the same pixels: Qt's available
+// geometry, which on X11 is the monitor within _NET_WORKAREA (what the
+// window manager leaves beside every panel's strut, Plasma's too).
+std::vector<QRect> WorkAreaRects()
+{
+    std::vector<QRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens())
+        rects.push_back(InDevicePixels(screen->availableGeometry(), screen->devicePixelRatio()));
     return rects;
 }
 
@@ -153,10 +165,16 @@ bool TForm1::InstallOverWallpaper(double scale, const HandPlacements& at, bool s
         return false;
     const QImage& picture = scaledLayer_.isNull() ? ScaledCleanPicture(scale).image() : scaledLayer_;
     const ClockPlace place{static_cast<ClockCorner>(settings.OverPlace), settings.OverMargin};
-    const QRegion changed = over_.compose(picture, place, [&](Bitmap& piece) {
-        Canvas canvas(piece, {smooth, scale});
-        DrawClockHands(canvas, MinuteFigure, at.minute, HourFigure, at.hour);
-    });
+    const std::vector<QRect> workAreas = env_.workAreas ? env_.workAreas()
+                                         : env_.monitors  ? std::vector<QRect>()
+                                                          : WorkAreaRects();
+    const QRegion changed = over_.compose(
+        picture, place,
+        [&](Bitmap& piece) {
+            Canvas canvas(piece, {smooth, scale});
+            DrawClockHands(canvas, MinuteFigure, at.minute, HourFigure, at.hour);
+        },
+        workAreas);
     // A minute whose write failed never reached the desktop: the next one
     // gives the file and the desktop all of it.
     const QRegion given = std::exchange(overMissed_, false) ? QRegion() : changed;

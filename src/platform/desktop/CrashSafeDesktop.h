@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Desktop.h"
 
@@ -33,6 +35,7 @@ public:
     {
         return inner_->usersWallpaper(recorded);
     }
+    void watchUsersWallpaper(std::function<void()> changed) override { inner_->watchUsersWallpaper(std::move(changed)); }
 
     // Where the desktop showed a clock that a run which died left up, gives
     // the recorded wallpaper back now; does nothing otherwise. For a start

@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 #include <cstdio>
+#include <utility>
 
 #include "platform/desktop/CrashSafeDesktop.h"
 #include "platform/desktop/DesktopJob.h"
@@ -47,6 +48,9 @@ DesktopThread::DesktopThread(Make make, std::string programDir) : worker_(new QO
               desktop_ = std::make_unique<CrashSafeDesktop>(make(), programDir);
               startup_ = desktop_->recover();
               report(kRecoveryProblem, desktop_->recoveryProblem());
+              desktop_->watchUsersWallpaper([this] {
+                  QMetaObject::invokeMethod(this, [this] { usersWallpaperMayHaveChanged(); }, Qt::QueuedConnection);
+              });
           }});
 }
 
@@ -107,6 +111,9 @@ DesktopClock::UsersWallpaper DesktopThread::usersWallpaper()
                           usersAsked_ = false;
                           const bool changed = !users_.known || read != users_.wallpaper;
                           users_ = {true, read};
+                          // Read before the change that came meanwhile, perhaps.
+                          if (std::exchange(askAgain_, false))
+                              usersWallpaper();
                           if (changed)
                               tellUsersWallpaperChanged();
                       },
@@ -114,6 +121,14 @@ DesktopClock::UsersWallpaper DesktopThread::usersWallpaper()
               }});
     }
     return users_;
+}
+
+void DesktopThread::usersWallpaperMayHaveChanged()
+{
+    if (usersAsked_)
+        askAgain_ = true;
+    else if (users_.known)  // the window has asked for it: it draws over it
+        usersWallpaper();
 }
 
 bool DesktopThread::finish(QDeadlineTimer deadline)

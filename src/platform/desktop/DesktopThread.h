@@ -70,6 +70,9 @@ private:
     void post(Job job);
     void runNext();  // on the thread
     void report(const std::string& kind, const std::string& problem);  // on the thread
+    // The backend saw the user's wallpaper change: read it again, and the
+    // window hears of it if it differs.
+    void usersWallpaperMayHaveChanged();
 
     QThread thread_;
     QObject* worker_;  // lives on the thread
@@ -87,6 +90,7 @@ private:
     // The window's thread's own.
     UsersWallpaper users_;
     bool usersAsked_ = false;
+    bool askAgain_ = false;  // a change came while a read was on its way
 };
 
 }  // namespace kuvelo

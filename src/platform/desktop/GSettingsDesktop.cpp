@@ -5,6 +5,7 @@
 #include "platform/Codepage.h"
 
 #include "platform/RegularFile.h"
+#include "platform/desktop/DesktopIcons.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,7 @@ namespace {
 #define KUVELO_GIO_FUNCTIONS(X) \
     X(g_object_unref) \
     X(g_settings_apply) \
+    X(g_settings_get_boolean) \
     X(g_settings_delay) \
     X(g_settings_get_user_value) \
     X(g_settings_new_full) \
@@ -48,6 +51,8 @@ namespace {
     X(g_settings_schema_unref) \
     X(g_settings_set_string) \
     X(g_settings_sync) \
+    X(g_signal_connect_data) \
+    X(g_signal_handler_disconnect) \
     X(g_variant_get_string) \
     X(g_variant_is_of_type) \
     X(g_variant_new_string) \
@@ -423,6 +428,78 @@ void GSettingsDesktop::restore(const std::string& wallpaper)
     shown_.remove();
 }
 
+namespace {
+
+// The settings kept open while the backend lives, their "changed" signal
+// delivered in the thread's own main context: the one the backend was
+// made on, whose event loop is GLib's.
+struct Watch {
+    Store store;
+    std::function<void()> changed;
+    gulong handler = 0;
+
+    ~Watch()
+    {
+        if (handler)
+            Gio().g_signal_handler_disconnect(store.settings.get(), handler);
+    }
+};
+
+// The keys that make the user's wallpaper: every one restore() puts back
+// and the colour a gradient ends in.
+bool Shows(const char* key)
+{
+    static const char* const kKeys[] = {"picture-uri", "picture-uri-dark", "picture-filename", "picture-options",
+                                        "primary-color", "secondary-color", "color-shading-type"};
+    return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return std::string_view(k) == key; });
+}
+
+void OnChanged(GSettings*, const char* key, gpointer data)
+{
+    if (key && Shows(key))
+        static_cast<Watch*>(data)->changed();
+}
+
+}  // namespace
+
+namespace {
+
+// The icons caja shows over MATE's background, from the top-left corner down
+// in columns: the desktop folder's files and caja's own icons shown. The cell
+// is caja 1.26's grid at its standard zoom, as measured on its screen.
+void CajaIcons(const Store& background, UserWallpaper& wallpaper)
+{
+    const char* const shownKey = "show-desktop-icons";
+    if (!Gio().g_settings_schema_has_key(background.schema.get(), shownKey) ||
+        !Gio().g_settings_get_boolean(background.settings.get(), shownKey))
+        return;
+    int icons = DesktopFolderEntries();
+    const Store caja = Open({"org.mate.caja.desktop", {}, false});
+    for (const char* key : {"computer-icon-visible", "home-icon-visible", "trash-icon-visible", "network-icon-visible"}) {
+        // Where caja's schema is missing, its defaults: all but the network.
+        const bool shown = caja && Gio().g_settings_schema_has_key(caja.schema.get(), key)
+                               ? Gio().g_settings_get_boolean(caja.settings.get(), key)
+                               : std::string_view(key) != "network-icon-visible";
+        icons += shown ? 1 : 0;
+    }
+    wallpaper.icons = icons;
+    wallpaper.iconCell = QSize(160, 80);
+}
+
+}  // namespace
+
+void GSettingsDesktop::watchUsersWallpaper(std::function<void()> changed)
+{
+    auto watch = std::make_shared<Watch>();
+    watch->store = Open(KeysOf(family_));
+    if (!watch->store)
+        return;
+    watch->changed = std::move(changed);
+    watch->handler = Gio().g_signal_connect_data(watch->store.settings.get(), "changed", G_CALLBACK(OnChanged),
+                                                 watch.get(), nullptr, GConnectFlags(0));
+    watch_ = std::move(watch);
+}
+
 std::optional<UserWallpaper> GSettingsDesktop::usersWallpaper(const std::string& recorded)
 {
     const Store store = Open(KeysOf(family_));
@@ -471,6 +548,23 @@ std::optional<UserWallpaper> GSettingsDesktop::usersWallpaper(const std::string&
         if (colour.isValid())
             wallpaper.colour = colour.rgb();
     }
+    // The gradient the shading draws where the colour shows, to the
+    // secondary colour.
+    const char* const shadingKey = "color-shading-type";
+    const char* const endKey = "secondary-color";
+    if (has(shadingKey) && Gio().g_settings_schema_has_key(store.schema.get(), endKey)) {
+        // GNOME's nicks, and MATE's with "-gradient" after them.
+        std::string shading = valueOf(shadingKey);
+        if (shading.ends_with("-gradient"))
+            shading.resize(shading.size() - std::strlen("-gradient"));
+        const QColor end(QString::fromStdString(valueOf(endKey)));
+        if (end.isValid() && (shading == "horizontal" || shading == "vertical")) {
+            wallpaper.shading = shading == "horizontal" ? Shading::Horizontal : Shading::Vertical;
+            wallpaper.endColour = end.rgb();
+        }
+    }
+    if (family_ == Family::Mate)
+        CajaIcons(store, wallpaper);
     return wallpaper;
 }
 

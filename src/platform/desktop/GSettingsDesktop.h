@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -54,6 +56,8 @@ public:
     // primary-color: the values restore() would give back now. Not known
     // where the schema is missing or the key names Kuvelo's own clock.
     std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
+    // The schema's "changed" signal for the keys usersWallpaper() reads.
+    void watchUsersWallpaper(std::function<void()> changed) override;
 
 private:
     using UserValue = std::optional<std::string>;  // nullopt: no value of the user's own
@@ -63,6 +67,7 @@ private:
     std::map<std::string, UserValue> found_;    // what the keys held at start or at the last restore
     std::map<std::string, std::string> wrote_;  // what the last install wrote; empty while the clock is down
     std::map<std::string, UserValue> chosen_;   // values the user set while the clock was up
+    std::shared_ptr<void> watch_;               // the settings watched while the backend lives
 };
 
 }  // namespace kuvelo

@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QStandardPaths>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +21,7 @@
 
 #include "platform/Codepage.h"
 #include "platform/desktop/DBusCall.h"
+#include "platform/desktop/BusSignal.h"
 #include "platform/desktop/DBusJson.h"
 #include "platform/desktop/ScreenPieces.h"
 
@@ -429,6 +432,54 @@ std::optional<UserWallpaper> PlasmaDesktop::usersWallpaper(const std::string& re
     if (colourShows && (blur.toBool() || blur.toString() == QLatin1String("true")))
         return std::nullopt;
     return UserWallpaper{QFile::encodeName(path).toStdString(), style->second, colour.value_or(qRgb(0, 0, 0))};
+}
+
+// The file Plasma keeps its desktops' wallpapers in, watched with its
+// folder: Plasma replaces it whole (a new file renamed over it), which ends
+// a watch of the file alone.
+struct PlasmaDesktop::Watch {
+    QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                   QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc");
+    QFileSystemWatcher watcher;
+    std::unique_ptr<BusSignal> shell;
+    QString seen;  // the file's identity when last looked at
+
+    QString identity() const
+    {
+        const QFileInfo info(file);
+        if (!info.exists())
+            return {};
+        return QString::number(info.lastModified().toMSecsSinceEpoch()) + u' ' + QString::number(info.size()) +
+               u' ' + QString::number(info.metadataChangeTime().toMSecsSinceEpoch());
+    }
+};
+
+PlasmaDesktop::~PlasmaDesktop() = default;
+
+void PlasmaDesktop::watchUsersWallpaper(std::function<void()> changed)
+{
+    watch_ = std::make_unique<Watch>();
+    Watch& watch = *watch_;
+    watch.watcher.addPath(QFileInfo(watch.file).absolutePath());
+    if (QFileInfo::exists(watch.file))
+        watch.watcher.addPath(watch.file);
+    watch.seen = watch.identity();
+    // Another file of the folder changing is no change of the wallpaper's.
+    const auto look = [&watch, changed] {
+        if (QFileInfo::exists(watch.file) && !watch.watcher.files().contains(watch.file))
+            watch.watcher.addPath(watch.file);
+        const QString now = watch.identity();
+        if (now != watch.seen) {
+            watch.seen = now;
+            changed();
+        }
+    };
+    QObject::connect(&watch.watcher, &QFileSystemWatcher::directoryChanged, look);
+    QObject::connect(&watch.watcher, &QFileSystemWatcher::fileChanged, look);
+    // Plasma 6 says so itself, before it writes the file; Plasma 5 has no such signal.
+    watch.shell = std::make_unique<BusSignal>(bus_, QString(), kShell.path, kShell.interface,
+                                              QStringLiteral("wallpaperChanged"),
+                                              [changed](const QDBusMessage&) { changed(); });
 }
 
 bool PlasmaDesktop::canRestore(const std::string& wallpaper)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     // default the application's. Plasma 5 is asked for each desktop's.
     explicit PlasmaDesktop(QDBusConnection bus = QDBusConnection::sessionBus(),
                            std::function<std::vector<QRect>()> screens = {});
+    ~PlasmaDesktop() override;
 
     // A JSON object with the wallpaper plugin and its parameters of every
     // screen (Plasma 6) or desktop (Plasma 5), on Plasma 5 also the image
@@ -52,6 +54,9 @@ public:
     // the colour plugin's Color; not known for other plugins, Plasma's own
     // default, a wallpaper package, the one-way tilings and Blur.
     std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
+    // Plasma's configuration of the desktops rewritten (Plasma 5 and 6),
+    // and Plasma 6's wallpaperChanged signal.
+    void watchUsersWallpaper(std::function<void()> changed) override;
 
 private:
     int Version() const;
@@ -67,6 +72,10 @@ private:
     ScreenFiles pieces_;
     std::map<qsizetype, QJsonObject> chosen_;  // by screen or desktop
     std::map<qsizetype, QJsonValue> chosenFillMode_;
+
+    // Watched while the backend lives.
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
 };
 
 // The text as a double-quoted JSON string literal that every script engine

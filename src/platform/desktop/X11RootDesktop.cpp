@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegion>
+#include <QSocketNotifier>
 #include <QString>
 #include <QtGlobal>
 
@@ -62,6 +63,14 @@ struct X11RootDesktop::Server {
 
     xcb_connection_t* c() const { return connection.get(); }
     xcb_window_t root() const { return screen->root; }
+};
+
+// The connection that hears the root's properties change, and its socket
+// in the thread's event loop.
+struct X11RootDesktop::Watch {
+    std::unique_ptr<xcb_connection_t, Disconnect> connection;
+    xcb_atom_t rootPixmap = XCB_NONE, setRoot = XCB_NONE;
+    std::unique_ptr<QSocketNotifier> notifier;
 };
 
 namespace {
@@ -679,9 +688,16 @@ void X11RootDesktop::install(const ClockPicture& clock)
         clock.wholeScreen ? std::vector<QRect>{QRect({0, 0}, size)} : Monitors(*server, size);
 
     if (previous.pixmap != XCB_NONE && previous.screen == size && previous.picture == picture.size() &&
-        previous.monitors == monitors && Redraw(*server, previous.pixmap, *format, picture, monitors, clock.changed)) {
-        shown_ = previous;
-        return;
+        previous.monitors == monitors) {
+        const std::optional<std::uint32_t> colourBefore = ReadPixel(*server);
+        if (Redraw(*server, previous.pixmap, *format, picture, monitors, clock.changed)) {
+            shown_ = previous;
+            // A colour set over the clock: the clock over the wallpaper
+            // stands on it from now, not on the picture beneath.
+            if (changed_ && ReadPixel(*server) != colourBefore)
+                changed_();
+            return;
+        }
     }
 
     const xcb_pixmap_t pixmap = MakeLastingPixmap(display_, *format, picture, monitors, size);
@@ -764,6 +780,10 @@ std::optional<UserWallpaper> X11RootDesktop::usersWallpaper(const std::string& r
     // As restore() would choose it: what is noted beneath the clock is the
     // user's latest choice.
     const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(recorded)).object();
+    // A colour set over the clock is the user's latest, as restore() gives it.
+    if (const std::optional<std::uint32_t> pixel = ReadPixel(*server);
+        pixel && format->rowCopy && ShownClock(*server) != XCB_NONE)
+        return UserWallpaper{{}, WallpaperStyle::None, QRgb(*pixel | 0xff000000u)};
     std::uint32_t user = ShownClock(*server) != XCB_NONE ? ReadPixmap(*server, server->userPixmap) : XCB_NONE;
     if (ShownClock(*server) == XCB_NONE) {
         // Not yet up, or replaced by the user: what the root shows is theirs.
@@ -786,6 +806,40 @@ std::optional<UserWallpaper> X11RootDesktop::usersWallpaper(const std::string& r
     if (userPixels_.isNull())
         return std::nullopt;
     return UserWallpaper{{}, WallpaperStyle::Spanned, qRgb(0, 0, 0), userPixels_};
+}
+
+void X11RootDesktop::watchUsersWallpaper(std::function<void()> changed)
+{
+    changed_ = changed;
+    std::optional<Server> server = Connect(display_);
+    if (!server)
+        return;
+    auto watch = std::make_unique<Watch>();
+    watch->rootPixmap = server->rootPixmap;
+    watch->setRoot = server->setRoot;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(server->c(), server->root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(server->c());
+    watch->connection = std::move(server->connection);
+    xcb_connection_t* c = watch->connection.get();
+    watch->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    const Watch* w = watch.get();
+    QObject::connect(watch->notifier.get(), &QSocketNotifier::activated, [this, c, w, changed] {
+        bool told = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                told = told || property->atom == w->rootPixmap || property->atom == w->setRoot;
+            }
+            std::free(event);
+        }
+        // A server that went: nothing more to hear from it.
+        if (xcb_connection_has_error(c))
+            watch_->notifier->setEnabled(false);
+        if (told)
+            changed();
+    });
+    watch_ = std::move(watch);
 }
 
 }  // namespace kuvelo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,8 +56,13 @@ public:
     void restore(const std::string& wallpaper) override;
     // The user's root pixmap (the one noted beneath the clock, else the
     // recorded one) as pixels, read once for each pixmap and shown 1:1 over
-    // the screen; black where the root has none.
+    // the screen; black where the root has none; the colour alone where one
+    // was noted over the clock, as restore() gives it back.
     std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
+    // _XROOTPMAP_ID and ESETROOT_PMAP_ID set (a root-setting tool's new
+    // picture), on a connection of its own; and a colour set over the clock,
+    // which no property tells of, once install() has seen it.
+    void watchUsersWallpaper(std::function<void()> changed) override;
 
     struct Server;
 
@@ -78,6 +84,10 @@ private:
     // The user's pixmap as last read.
     std::uint32_t userPixmap_ = 0;
     QImage userPixels_;
+
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
+    std::function<void()> changed_;
 };
 
 }  // namespace kuvelo

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/desktop/DBusCall.h"
+#include "platform/desktop/DesktopIcons.h"
 #include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
@@ -38,8 +39,10 @@ const QString kFallbackMonitor = QStringLiteral("0");
 // Written by xfdesktop 4.20 at every start, and by no earlier version.
 const QString kMigrationVersion = QStringLiteral("/last-settings-migration-version");
 
-// xfdesktop's colour styles (1 and 2 are gradients); transparent shows black.
+// xfdesktop's colour styles; transparent shows black.
 constexpr int kSolid = 0;
+constexpr int kHorizontalGradient = 1;
+constexpr int kVerticalGradient = 2;
 constexpr int kTransparent = 3;
 
 QDBusMessage Call(const QDBusConnection& bus, const QString& method, const QVariantList& arguments)
@@ -155,6 +158,32 @@ std::vector<StyleProperty> StylesBeside(const QString& imageProperty, const QVar
     const QString colourStyle = backdrop + QStringLiteral("/color-style");
     const bool black = ShowsBlack(channel, ValueIn(channel, colourStyle));
     return {{backdrop + QStringLiteral("/image-style"), 1}, {colourStyle, black ? kTransparent : kSolid}};
+}
+
+// The icons xfdesktop shows over the backdrop, from the top-left corner down
+// in columns: with file icons (its default), the desktop folder's files and
+// the special icons shown (file system, home, trash); with icons of
+// minimised windows, a column at most. The cell is xfdesktop 4.18's grid, as
+// measured on its screen at the default icon size, in proportion to the
+// icon size chosen.
+void IconsShown(const QVariantMap& channel, UserWallpaper& wallpaper)
+{
+    constexpr int kNoIcons = 0, kWindowIcons = 1, kDefaultIconSize = 48;
+    constexpr QSize kDefaultCell(110, 116);
+    const QString prefix = QStringLiteral("/desktop-icons/");
+    const int style = channel.value(prefix + QStringLiteral("style"), 2).toInt();
+    if (style == kNoIcons)
+        return;
+    const int size = channel.value(prefix + QStringLiteral("icon-size"), kDefaultIconSize).toInt();
+    wallpaper.iconCell = kDefaultCell * size / kDefaultIconSize;
+    if (style == kWindowIcons) {
+        wallpaper.icons = 1;
+        return;
+    }
+    int icons = DesktopFolderEntries();
+    for (const char* special : {"show-filesystem", "show-home", "show-trash"})
+        icons += channel.value(prefix + QStringLiteral("file-icons/") + QLatin1String(special), true).toBool() ? 1 : 0;
+    wallpaper.icons = icons;
 }
 
 // xfdesktop's image styles, by their numbers.
@@ -383,20 +412,51 @@ std::optional<UserWallpaper> XfceDesktop::usersWallpaper(const std::string& reco
     const std::optional<WallpaperStyle> style = StyleOf(imageStyle ? imageStyle->toInt() : 5);
     if (!style || !picture)
         return std::nullopt;
-    const Value rgba = ValueIn(*channel, image.chopped(kLastImage.size()) + QStringLiteral("/rgba1"));
-    std::optional<QRgb> colour;  // unknown: a gradient, or a colour of xfdesktop's own
+    const QString backdrop = image.chopped(kLastImage.size());
+    const Value rgba = ValueIn(*channel, backdrop + QStringLiteral("/rgba1"));
+    const Value rgbaEnd = ValueIn(*channel, backdrop + QStringLiteral("/rgba2"));
+    std::optional<QRgb> colour;  // unknown: a colour of xfdesktop's own
+    std::optional<QRgb> endColour;
+    const int shown = ColourStyleShown(*channel, colourStyle);
     if (ShowsBlack(*channel, colourStyle))
         colour = qRgb(0, 0, 0);
-    else if (ColourStyleShown(*channel, colourStyle) == kSolid)
+    else if (shown == kSolid)
         colour = rgba ? ColourOf(*rgba) : DrawsLike420(*channel) ? std::optional(qRgb(255, 255, 255)) : std::nullopt;
+    else if ((shown == kHorizontalGradient || shown == kVerticalGradient) && rgba && rgbaEnd) {
+        const std::optional<QRgb> from = ColourOf(*rgba), to = ColourOf(*rgbaEnd);
+        if (from && to) {
+            colour = from;
+            endColour = to;
+        }
+    }
     const bool colourShows = *style == WallpaperStyle::None || *style == WallpaperStyle::Centred ||
                              *style == WallpaperStyle::Scaled;
     if (colourShows && !colour)
         return std::nullopt;
     UserWallpaper wallpaper{picture->toString().toStdString(), *style, colour.value_or(qRgb(0, 0, 0))};
+    IconsShown(*channel, wallpaper);
+    if (colour && endColour) {
+        wallpaper.shading = shown == kHorizontalGradient ? Shading::Horizontal : Shading::Vertical;
+        wallpaper.endColour = *endColour;
+    }
     if (*style == WallpaperStyle::None)
         wallpaper.picture.clear();
     return wallpaper;
+}
+
+void XfceDesktop::watchUsersWallpaper(std::function<void()> changed)
+{
+    const auto heard = [changed = std::move(changed)](const QDBusMessage& message) {
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() >= 2 && arguments[0].toString() == kChannel &&
+            arguments[1].toString().startsWith(QLatin1String("/backdrop/")))
+            changed();
+    };
+    // From any sender: a signal heard from another only reads the store
+    // again, and a well-known name would have QtDBus ask for its owner.
+    for (const char* name : {"PropertyChanged", "PropertyRemoved"})
+        watched_.push_back(std::make_unique<BusSignal>(bus_, QString(), kXfconf.path, kXfconf.interface,
+                                                       QString::fromLatin1(name), heard));
 }
 
 void XfceDesktop::restore(const std::string& wallpaper)

@@ -6,10 +6,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/desktop/BusSignal.h"
 #include "platform/desktop/ScreenPieces.h"
 
 namespace kuvelo {
@@ -48,6 +51,8 @@ public:
     // known where a gradient, 4.18's transparent or a colour xfconf does not
     // hold shows around the picture.
     std::optional<UserWallpaper> usersWallpaper(const std::string& recorded) override;
+    // xfconf's PropertyChanged and PropertyRemoved of the desktop's backdrops.
+    void watchUsersWallpaper(std::function<void()> changed) override;
     // Puts back each property install writes as the text records it (null:
     // removes it); where the text lacks one (a record of the images alone, as
     // earlier versions wrote), the value found at start. A property the user
@@ -64,6 +69,7 @@ private:
     std::map<QString, Value> found_;    // at start, or at the last restore
     std::map<QString, QVariant> wrote_;  // by the last install; empty while the clock is down
     std::map<QString, Value> chosen_;   // by the user while the clock was up
+    std::vector<std::unique_ptr<BusSignal>> watched_;
 };
 
 }  // namespace kuvelo
