@@ -19,6 +19,8 @@ ScreenWatcher::ScreenWatcher(QObject* parent) : QObject(parent)
 void ScreenWatcher::follow(QScreen* screen)
 {
     connect(screen, &QScreen::geometryChanged, this, &ScreenWatcher::changed);
+    // A panel that comes, goes or grows moves the clock over the wallpaper.
+    connect(screen, &QScreen::availableGeometryChanged, this, &ScreenWatcher::changed);
 }
 
 }  // namespace kuvelo

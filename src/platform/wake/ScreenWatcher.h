@@ -7,7 +7,8 @@ class QScreen;
 namespace kuvelo {
 
 // Reports when the monitors change: one plugged in or removed, or one that
-// grows, shrinks or moves (a new resolution, a new arrangement). Qt follows
+// grows, shrinks or moves (a new resolution, a new arrangement), or whose work
+// area changes (a panel added, moved or resized). Qt follows
 // the display server's own notices (RandR on X11, the outputs on Wayland) and
 // names the screens the clock is drawn for; a burst of changes is a burst of
 // reports, for a receiver that redraws once.
