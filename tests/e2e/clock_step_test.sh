@@ -42,21 +42,13 @@ PIDS+=($KUVELO_PID)
 wait_for 15 "the Kuvelo window" kuvelo_window
 window=$(kuvelo_window)
 
-# Black at a point of the hour hand: right of the pivot at 3:00, left at 9:00.
-hour_hand_at() {
-    capture_window "$window" "$WORK/window.png"
-    local height menu
-    height=$(/usr/bin/convert "$WORK/window.png" -format '%h' info:)
-    menu=$((height - 395))
-    [ "$(pixel "$WORK/window.png" $((8 + $1)) $((menu + 260 + 64)))" = "0,0,0" ]
-}
-wait_for 5 "the clock at 3:00" hour_hand_at 94
+wait_for 5 "the clock at 3:00" hour_hand_at "$window" 94
 
 # A time that changes unnoticed shows nothing new: the next tick is most of
 # a minute away.
 echo "2026-12-22 09:00:10" >"$stamp"
 sleep 1.5
-hour_hand_at 94 || fail "the clock moved before the clock was set"
+hour_hand_at "$window" 94 || fail "the clock moved before the clock was set"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 step_system_clock 1000
@@ -68,8 +60,8 @@ limit=$(machine_deadline 1000)
 while :; do
     looked=$(now_ms)
     (( looked - stepped <= limit )) || fail "no redraw within ${limit} ms of the step"
-    hour_hand_at 34 && break
+    hour_hand_at "$window" 34 && break
     sleep 0.05
 done
-hour_hand_at 94 && fail "the hour hand is still at 3:00 as well"
+hour_hand_at "$window" 94 && fail "the hour hand is still at 3:00 as well"
 echo "clock_step_test: 1 passed, 0 failed"

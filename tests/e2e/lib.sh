@@ -294,6 +294,17 @@ answer_box() {
 
 kuvelo_window() { xdotool search --onlyvisible --name '^Kuvelo$' | head -n 1; }
 
+# Whether the hour hand of the built-in clock in WINDOW (the setup
+# arrangement) passes X pixels right of the picture's left edge on the
+# pivot's row: black there at 3:00 for 94, at 9:00 for 34.
+hour_hand_at() {  # WINDOW X
+    capture_window "$1" "$WORK/window.png"
+    local height menu
+    height=$(/usr/bin/convert "$WORK/window.png" -format '%h' info:)
+    menu=$((height - 395))
+    [ "$(pixel "$WORK/window.png" $((8 + $2)) $((menu + 260 + 64)))" = "0,0,0" ]
+}
+
 # Saves the window's contents as a PNG.
 capture_window() {
     local window=$1 out=$2

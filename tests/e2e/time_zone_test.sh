@@ -31,15 +31,7 @@ PIDS+=($KUVELO_PID)
 wait_for 15 "the Kuvelo window" kuvelo_window
 window=$(kuvelo_window)
 
-# Black at a point of the hour hand: right of the pivot at 3:00, left at 9:00.
-hour_hand_at() {
-    capture_window "$window" "$WORK/window.png"
-    local height menu
-    height=$(/usr/bin/convert "$WORK/window.png" -format '%h' info:)
-    menu=$((height - 395))
-    [ "$(pixel "$WORK/window.png" $((8 + $1)) $((menu + 260 + 64)))" = "0,0,0" ]
-}
-wait_for 5 "the clock at 3:00 UTC" hour_hand_at 94
+wait_for 5 "the clock at 3:00 UTC" hour_hand_at "$window" 94
 
 # Dhaka is six hours ahead: 9:00. Written in place, as a system that keeps a
 # copy of its zone rather than a link rewrites it.
@@ -51,9 +43,9 @@ limit=$(machine_deadline 1000)
 # look that takes long on a busy machine proves nothing either way.
 while :; do
     looked=$(now_ms)
-    hour_hand_at 34 && break
+    hour_hand_at "$window" 34 && break
     (( looked - changed <= limit )) || fail "no redraw within ${limit} ms of the new time zone"
     sleep 0.05
 done
-hour_hand_at 94 && fail "the hour hand is still at 3:00 as well"
+hour_hand_at "$window" 94 && fail "the hour hand is still at 3:00 as well"
 echo "time_zone_test: 1 passed, 0 failed"
