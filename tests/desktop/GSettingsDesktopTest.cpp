@@ -1,9 +1,12 @@
 // GIO first: Qt defines "signals" as a keyword, which GIO's headers use as a name.
 #include <gio/gio.h>
 
+#include "platform/desktop/DesktopThread.h"
 #include "platform/desktop/GSettingsDesktop.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -371,11 +374,6 @@ TEST_F(GSettingsDesktopTest, RecordedValueTheSchemaCannotHoldGivesWayToTheOneFou
     EXPECT_EQ(Get(schema, "picture-options"), "zoom");
 }
 
-}  // namespace
-}  // namespace kuvelo
-
-namespace kuvelo {
-namespace {
 
 TEST_F(GSettingsDesktopTest, TheUsersWallpaperIsWhatRestoreWouldGiveBackAndTheWholeScreenShowsSpanned)
 {
@@ -411,15 +409,6 @@ TEST_F(GSettingsDesktopTest, TheUsersWallpaperIsWhatRestoreWouldGiveBackAndTheWh
     EXPECT_EQ(desktop.usersWallpaper(desktop.currentWallpaper())->picture, "/home/u/new.png");
 }
 
-}  // namespace
-}  // namespace kuvelo
-
-#include <QElapsedTimer>
-
-#include "platform/desktop/DesktopThread.h"
-
-namespace kuvelo {
-namespace {
 
 // The store's change signal, heard on the desktop's thread, brings the
 // user's new pick to the window while the clock is up; Kuvelo's own writes
