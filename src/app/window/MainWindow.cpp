@@ -578,7 +578,8 @@ void TForm1::RestoreMinimisedDialogs()
     // window) would otherwise stay out of sight with no taskbar to bring it
     // back, and a modal one keeps the window from taking input.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->parentWidget() == this && w->windowType() == Qt::Dialog && w->isVisible()
+        if (w != this && w->parentWidget() == this
+            && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window) && w->isVisible()
             && w->isMinimized())
             w->showNormal();
 }
@@ -587,6 +588,12 @@ void TForm1::showEvent(QShowEvent* event)
 {
     if (!centred_) {
         centred_ = true;
+        // Mapped at the size the first tick's setup arrangement gives the
+        // theme's picture (also the one a start in the wallpaper mode keeps
+        // for its restore), not resized to it a second later.
+        if (LayoutPending && (settings.ClockMode == ModeSetup || settings.ClockMode == ModeWallpaper))
+            setClientSize(SetupClientSize(Image2->bitmap().height(), kSetupMargin).width(),
+                          SetupClientSize(Image2->bitmap().height(), kSetupMargin).height());
         centreOnScreen();
         // The window manager's frame is known only once it has framed the
         // window: the frame is centred again at the first paint that knows it.
@@ -602,23 +609,67 @@ void TForm1::paintEvent(QPaintEvent* event)
     // geometry is what the last move or resize brought, which may be from
     // before the frame; the window's margins are read from the window
     // manager's latest word.
-    if (centreFramePending_ && !frameMargins().isNull()) {
+    noteFrame();
+    if (centreFramePending_ && frameDrawn_[borderStyle_ == BorderStyle::Dialog]) {
         centreFramePending_ = false;
         centreOnScreen();
     }
     QMainWindow::paintEvent(event);
 }
 
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    noteFrame();
+}
+
+namespace {
+
+// A frame the window manager has drawn: right after the map some give the
+// window a frame of 1 x 1 pixel around it, which reads as negative margins,
+// and none before they frame it at all.
+bool IsDrawnFrame(QMargins margins)
+{
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+           && margins.bottom() >= 0;
+}
+
+}  // namespace
+
 QMargins TForm1::frameMargins() const
 {
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return windowHandle() && windowHandle()->handle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TForm1::noteFrame()
+{
+    if (!isVisible() || isMinimized())
+        return;
+    const QMargins margins = frameMargins();
+    if (!IsDrawnFrame(margins))
+        return;
+    const size_t style = borderStyle_ == BorderStyle::Dialog;
+    drawnFrame_[style] = margins;
+    frameDrawn_[style] = true;
+}
+
+QMargins TForm1::knownFrame(BorderStyle style) const
+{
+    const size_t index = style == BorderStyle::Dialog;
+    if (frameDrawn_[index])
+        return drawnFrame_[index];
+    // The frame it has now is the best guess for one not drawn yet.
+    const QMargins present = frameMargins();
+    return IsDrawnFrame(present) ? present : QMargins();
 }
 
 void TForm1::centreOnScreen()
 {
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
-        const QMargins margins = frameMargins();
+        // Only a frame the window manager has drawn: the first centring
+        // knows none and the first paint that knows one centres again.
+        const QMargins margins = knownFrame(borderStyle_);
         // A move sends the size along, and the size the widget has may be
         // the one a window manager's late notice brought back, from before
         // the last arrangement: the size asked last goes with it instead.

@@ -51,10 +51,12 @@ void BrowserHelpViewer::quit()
 
 void BrowserHelpViewer::createWindow(QWidget* owner)
 {
-    // A window of its own, not the owner's child: it must not be minimised or
-    // kept on top with the clock. Closing it only hides it, so it is never
-    // deleted behind a pending request.
-    viewer_ = new QTextBrowser;
+    // A window of its own owned by the owner's (transient for it), so a
+    // window manager keeps it above the owner, the clock kept on top
+    // included, and it goes and comes back with it. Closing it only hides
+    // it, so it is never deleted behind a pending request.
+    viewer_ = new QTextBrowser(owner);
+    viewer_->setWindowFlag(Qt::Window);
     viewer_->setObjectName(QStringLiteral("HelpViewer"));
     viewer_->setAttribute(Qt::WA_QuitOnClose, false);
     viewer_->setOpenExternalLinks(true);
