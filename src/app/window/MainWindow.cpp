@@ -643,7 +643,8 @@ QMargins TForm1::frameMargins() const
 
 void TForm1::noteFrame()
 {
-    if (!isVisible() || isMinimized())
+    // A maximised window's frame is another, often without borders.
+    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins margins = frameMargins();
     if (!IsDrawnFrame(margins))

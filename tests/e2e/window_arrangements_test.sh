@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# Every way into and out of each arrangement, walked as a table under a
+# window manager (Openbox, or the one KUVELO_WM names: xfwm4, metacity,
+# marco, kwin, icewm, fluxbox, i3): from the setup window, the clock alone
+# and the wallpaper, each also after a restart, through each menu item and
+# each way back (kuvelo --show, a taskbar's activation, a double click), with
+# a theme's picture taller than the designed one. At each step: the window's
+# size for its arrangement, its frame on the screen, every control inside the
+# window with a name (through AT-SPI), a control with the focus, and the mode
+# items of the menu enabled as the arrangement has them.
+source "$(dirname "$0")/lib.sh"
+
+WM=${KUVELO_WM:-openbox}
+PYTHON=/usr/bin/python3
+TREE="$E2E_DIR/atspi_tree.py"
+REGISTRY=$(compgen -G "/usr/libexec/at-spi2-registryd" || compgen -G "/usr/lib/at-spi2-core/at-spi2-registryd" || true)
+if [ -z "$REGISTRY" ] || ! "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
+    echo "SKIP: needs at-spi2-core and gir1.2-atspi-2.0 with python3-gi"
+    exit 77
+fi
+case $WM in
+    openbox) wm_command=(openbox --sm-disable) ;;
+    xfwm4) wm_command=(xfwm4 --compositor=off --sm-client-disable) ;;
+    metacity) wm_command=(metacity --sm-disable) ;;
+    marco) wm_command=(marco --sm-disable --no-composite) ;;
+    kwin) wm_command=(kwin_x11) ;;
+    icewm) wm_command=(icewm) ;;
+    fluxbox) wm_command=(fluxbox) ;;
+    i3) wm_command=(i3 -c "$WORK/i3.conf") ;;
+    *) echo "unknown window manager $WM" >&2; exit 2 ;;
+esac
+command -v "${wm_command[0]}" >/dev/null || { echo "SKIP: ${wm_command[0]} is not installed"; exit 77; }
+
+make_program_dir
+if [ "$WM" = openbox ]; then
+    start_x 1280x1024x24
+else
+    start_x 1280x1024x24 no-wm
+    printf 'font pango:monospace 8\nfocus_follows_mouse no\n' >"$WORK/i3.conf"
+    "${wm_command[@]}" >"$WORK/wm.log" 2>&1 &
+    WM_PID=$!
+    PIDS+=($WM_PID)
+    wm_named() {
+        local check
+        check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+        [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME >/dev/null 2>&1
+    }
+    wait_for 20 "$WM to name itself" wm_named
+    # Its event loop answers: a change of the desktops' number goes through.
+    xdotool set_num_desktops 2 >/dev/null 2>&1 || true
+    wait_for 20 "$WM to answer" bash -c '[ "$(xdotool get_num_desktops 2>/dev/null)" = 2 ]'
+fi
+
+# The accessibility bus of the test's own with its registry, as in
+# accessibility_test.sh.
+mkdir -p "$WORK/a11y"
+exec {a11yfd}<> <(:)
+dbus-daemon --config-file="$E2E_DIR/../support/private-session-bus.conf" --address="unix:dir=$WORK/a11y" \
+    --nofork --nopidfile --print-address="$a11yfd" >"$WORK/a11y-bus.log" 2>&1 &
+PIDS+=($!)
+read -r -t "$(machine_deadline 10)" A11Y_BUS <&"$a11yfd" || fail "the accessibility bus did not start"
+AT_SPI_BUS_ADDRESS=$A11Y_BUS "$REGISTRY" >"$WORK/registry.log" 2>&1 &
+PIDS+=($!)
+registry_up() {
+    dbus-send --bus="$A11Y_BUS" --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.atspi.Registry | grep -q 'boolean true'
+}
+wait_for 10 "the accessibility registry" registry_up
+"$PYTHON" "$E2E_DIR/a11y_bus_service.py" "$A11Y_BUS" >"$WORK/a11y-service.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 "org.a11y.Bus on the session bus" grep -qx ready "$WORK/a11y-service.log"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+tree() { AT_SPI_BUS_ADDRESS=$A11Y_BUS "$PYTHON" "$TREE" "$KUVELO_PID" "$@"; }
+
+# A theme whose picture is taller than the designed 128 x 128 clock.
+/usr/bin/convert -size 160x192 xc:'#40a040' "BMP3:$PROGRAM_DIR/tall.bmp"
+printf '[Default]\r\nPicPath=%s/\r\nPaName=tall.bmp\r\nHX=80\r\nHY=96\r\nMX=80\r\nMY=96\r\n' \
+    "$PROGRAM_DIR" >"$PROGRAM_DIR/Env.ini"
+SETUP_CLIENT="497 $((192 + 267))"  # the groups and gaps above and below the picture
+ALONE_CLIENT="160 192"
+
+# The program's window with the menu bar: the client less the bar is what
+# the arrangement gives. Every Kuvelo window shown, not only the first.
+client_of() { xwininfo -id "$1" | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w, h}'; }
+menu_height=""
+window=""
+shown_windows() { xdotool search --onlyvisible --name '^Kuvelo$' 2>/dev/null || true; }
+# Whether the one window shown has the client size given, under the menu.
+sized() {
+    local want_w=$1 want_h=$2 found w h
+    found=$(shown_windows)
+    [ "$(wc -w <<<"$found")" = 1 ] || return 1
+    read -r w h < <(client_of "$found")
+    [ "$w" = "$want_w" ] || return 1
+    if [ -z "$menu_height" ]; then
+        menu_height=$((h - want_h))
+        [ "$menu_height" -gt 10 ] && [ "$menu_height" -lt 40 ] || { menu_height=""; return 1; }
+    fi
+    [ "$h" = $((want_h + menu_height)) ] || return 1
+    window=$found
+}
+iconic() {
+    local w
+    [ -z "$(shown_windows)" ] || return 1
+    for w in $(xdotool search --name '^Kuvelo$' 2>/dev/null); do
+        xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && return 0
+    done
+    # A tiling manager may keep no iconic state: unmapped is what counts there.
+    [ "$WM" = i3 ]
+}
+# The frame as the window manager drew it lies on the screen.
+on_screen() {
+    local geometry
+    geometry=$(xdotool getwindowgeometry --shell "$window") || return 1
+    eval "$geometry"
+    local extents left=0 right=0 top=0 bottom=0
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
+    [ $((X - left)) -ge 0 ] && [ $((Y - top)) -ge 0 ] && [ $((X + WIDTH + right)) -le 1280 ] &&
+        [ $((Y + HEIGHT + bottom)) -le 1024 ]
+}
+tree_sound() { tree check Kuvelo >/dev/null 2>&1; }
+focused() { tree focused Kuvelo >/dev/null 2>&1; }
+menu_is() { [ "$(tree menu Kuvelo 設定 2>/dev/null | head -n 3 | tr '\n' ' ')" = "$1" ]; }
+ALL_ON="通常時計 on Kuvelo on スペシャル on "
+MODES_OFF="通常時計 off Kuvelo off スペシャル off "
+
+# expect ARRANGEMENT STEP: the window as the arrangement has it.
+expect() {
+    local what=$1 step=$2
+    case $what in
+        wallpaper)
+            wait_for 10 "$step: the window minimised" iconic
+            return 0 ;;
+        setup|page) wait_for 10 "$step: the setup window at $SETUP_CLIENT (now $(for w in $(shown_windows); do client_of "$w"; done))" sized $SETUP_CLIENT ;;
+        alone) wait_for 10 "$step: the clock alone at $ALONE_CLIENT (now $(for w in $(shown_windows); do client_of "$w"; done))" sized $ALONE_CLIENT ;;
+    esac
+    wait_for 10 "$step: the frame on the screen" on_screen
+    wait_for 10 "$step: the window in the accessible tree" tree image Kuvelo
+    if ! succeeds_within 5 tree_sound; then
+        fail "$step: $(tree check Kuvelo 2>&1)"
+    fi
+    wait_for 5 "$step: a control with the focus" focused
+    if [ "$what" = page ]; then
+        wait_for 5 "$step: the schedule page" tree describe Kuvelo push-button 'スペシャル設定を適用'
+        wait_for 5 "$step: the mode items off while the page is open ($(tree menu Kuvelo 設定 | tr '\n' ' '))" menu_is "$MODES_OFF"
+    else
+        wait_for 5 "$step: the mode items on ($(tree menu Kuvelo 設定 | tr '\n' ' '))" menu_is "$ALL_ON"
+    fi
+}
+
+restart() {
+    signal_kuvelo TERM
+    ended_within 10 || fail "the program did not end at SIGTERM"
+    start_kuvelo "2026-12-22 10:10:10"
+}
+
+# act ACTION: what the user does.
+act() {
+    case $1 in
+        normal) choose_menu_item "$window" 1 ;;
+        kuvelo) choose_menu_item "$window" 2 ;;
+        special) choose_menu_item "$window" 3 ;;
+        cancel)  # 取り消し on the page, below the menu bar
+            xdotool mousemove --window "$window" 424 $((8 + 56 + 12 + menu_height)) click 1 ;;
+        dblclick)  # on the picture, wherever the arrangement has it
+            local y=$((menu_height + 20))
+            [ "$(client_of "$window" | cut -d' ' -f1)" = 497 ] && y=$((menu_height + 270))
+            xdotool mousemove --window "$window" 30 "$y" click --repeat 2 --delay 80 1 ;;
+        show) (cd "$PROGRAM_DIR" && timeout "$(machine_deadline 15)" ./kuvelo --show) >>"$WORK/show.log" 2>&1 ||
+            fail "kuvelo --show failed: $(cat "$WORK/show.log")" ;;
+        taskbar)  # a taskbar's click: _NET_ACTIVE_WINDOW asked of the window manager
+            local w
+            for w in $(xdotool search --name '^Kuvelo$'); do
+                xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && xdotool windowactivate "$w"
+            done 2>/dev/null || true ;;
+        restart) restart ;;
+        *) fail "no action $1" ;;
+    esac
+}
+
+# The walk: each line an action and the arrangement it leads to.
+WALK="
+start setup
+special page
+cancel setup
+normal alone
+special page
+cancel alone
+dblclick setup
+normal alone
+kuvelo wallpaper
+show alone
+special page
+cancel alone
+kuvelo wallpaper
+taskbar alone
+dblclick setup
+kuvelo wallpaper
+show setup
+special page
+cancel setup
+restart setup
+normal alone
+restart alone
+special page
+cancel alone
+kuvelo wallpaper
+restart wallpaper
+show setup
+special page
+cancel setup
+normal alone
+kuvelo wallpaper
+restart wallpaper
+taskbar setup
+dblclick setup
+"
+step=0
+while read -r action arrangement; do
+    [ -n "$action" ] || continue
+    step=$((step + 1))
+    if [ "$action" = start ]; then
+        start_kuvelo "2026-12-22 10:10:10"
+    else
+        act "$action"
+    fi
+    expect "$arrangement" "step $step ($action → $arrangement under $WM)"
+done <<<"$WALK"
+
+close_with_alt_f4
+echo "window_arrangements_test ($WM): $step steps passed, 0 failed"
