@@ -37,7 +37,8 @@ if [ "$WM" = openbox ]; then
 else
     start_x 1280x1024x24 no-wm
     printf 'font pango:monospace 8\nfocus_follows_mouse no\n' >"$WORK/i3.conf"
-    "${wm_command[@]}" >"$WORK/wm.log" 2>&1 &
+    # Settings in memory: no dconf service on the private bus.
+    GSETTINGS_BACKEND=memory "${wm_command[@]}" >"$WORK/wm.log" 2>&1 &
     WM_PID=$!
     PIDS+=($WM_PID)
     wm_named() {
@@ -46,9 +47,6 @@ else
         [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME >/dev/null 2>&1
     }
     wait_for 20 "$WM to name itself" wm_named
-    # Its event loop answers: a change of the desktops' number goes through.
-    xdotool set_num_desktops 2 >/dev/null 2>&1 || true
-    wait_for 20 "$WM to answer" bash -c '[ "$(xdotool get_num_desktops 2>/dev/null)" = 2 ]'
 fi
 
 # The accessibility bus of the test's own with its registry, as in
@@ -228,5 +226,8 @@ while read -r action arrangement; do
     expect "$arrangement" "step $step ($action → $arrangement under $WM)"
 done <<<"$WALK"
 
-close_with_alt_f4
+# 終了 ends it in any arrangement that shows the menu.
+[ -n "$(shown_windows)" ] || act show
+choose_menu_item "$window" 7
+ended_within 10 || fail "終了 did not end the program"
 echo "window_arrangements_test ($WM): $step steps passed, 0 failed"

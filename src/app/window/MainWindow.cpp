@@ -552,8 +552,14 @@ QSize TForm1::SetupClientSize(int pictureHeight, int margin) const
 
 void TForm1::minimize()
 {
-    if (!isMinimized())
-        showMinimized();
+    if (isMinimized())
+        return;
+    // A window manager that keeps to the hints refuses to minimise a window
+    // that offers no minimise box (IceWM the clock alone's dialog frame):
+    // the native window offers one while it is minimised, with no re-creation.
+    if (QWindow* native = windowHandle(); native && !(native->flags() & Qt::WindowMinimizeButtonHint))
+        native->setFlags(native->flags() | Qt::WindowMinimizeButtonHint);
+    showMinimized();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -567,8 +573,13 @@ void TForm1::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized())
+    if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized()) {
+        // Restored: the frame offers what its style does again.
+        QWindow* native = windowHandle();
+        if (native && (native->flags() & Qt::WindowMinimizeButtonHint) && !(windowFlags() & Qt::WindowMinimizeButtonHint))
+            native->setFlags(native->flags() & ~Qt::WindowMinimizeButtonHint);
         RestoreMinimisedDialogs();
+    }
     dispatch_.run([this] { FormResize(); });
 }
 
