@@ -89,6 +89,13 @@ sized() {
     found=$(shown_windows)
     [ "$(wc -w <<<"$found")" = 1 ] || return 1
     read -r w h < <(client_of "$found")
+    # i3 tiles the sizeable setup window over its whole area (and floats the
+    # clock alone's fixed size): at least the arrangement's size there.
+    if [ "$WM" = i3 ] && [ "$want_w" = 497 ]; then
+        [ "$w" -ge "$want_w" ] && [ "$h" -ge $((want_h + ${menu_height:-0})) ] || return 1
+        window=$found
+        return 0
+    fi
     [ "$w" = "$want_w" ] || return 1
     if [ -z "$menu_height" ]; then
         menu_height=$((h - want_h))
@@ -99,12 +106,13 @@ sized() {
 }
 iconic() {
     local w
+    # i3 has no minimised state: the window stays where it is.
+    [ "$WM" = i3 ] && return 0
     [ -z "$(shown_windows)" ] || return 1
     for w in $(xdotool search --name '^Kuvelo$' 2>/dev/null); do
         xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && return 0
     done
-    # A tiling manager may keep no iconic state: unmapped is what counts there.
-    [ "$WM" = i3 ]
+    return 1
 }
 # The frame as the window manager drew it lies on the screen.
 on_screen() {
@@ -163,7 +171,7 @@ act() {
             xdotool mousemove --window "$window" 424 $((8 + 56 + 12 + menu_height)) click 1 ;;
         dblclick)  # on the picture, wherever the arrangement has it
             local y=$((menu_height + 20))
-            [ "$(client_of "$window" | cut -d' ' -f1)" = 497 ] && y=$((menu_height + 270))
+            [ "$(client_of "$window" | cut -d' ' -f1)" != "${ALONE_CLIENT% *}" ] && y=$((menu_height + 270))
             xdotool mousemove --window "$window" 30 "$y" click --repeat 2 --delay 80 1 ;;
         show) (cd "$PROGRAM_DIR" && timeout "$(machine_deadline 15)" ./kuvelo --show) >>"$WORK/show.log" 2>&1 ||
             fail "kuvelo --show failed: $(cat "$WORK/show.log")" ;;
