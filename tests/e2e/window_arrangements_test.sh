@@ -116,14 +116,33 @@ iconic() {
 }
 # The frame as the window manager drew it lies on the screen.
 on_screen() {
-    local geometry
-    geometry=$(xdotool getwindowgeometry --shell "$window") || return 1
+    local geometry X Y WIDTH HEIGHT
+    geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print "X=" x, "Y=" y, "WIDTH=" w, "HEIGHT=" h}') || return 1
     eval "$geometry"
     local extents left=0 right=0 top=0 bottom=0
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
     [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
     [ $((X - left)) -ge 0 ] && [ $((Y - top)) -ge 0 ] && [ $((X + WIDTH + right)) -le 1280 ] &&
         [ $((Y + HEIGHT + bottom)) -le 1024 ]
+}
+# The centre of the window's frame, and whether it is the work area's.
+frame_centre() {
+    local geometry extents left=0 right=0 top=0 bottom=0 X Y WIDTH HEIGHT
+    geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print "X=" x, "Y=" y, "WIDTH=" w, "HEIGHT=" h}') || return 1
+    eval "$geometry"
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
+    echo $(((2 * (X - left) + WIDTH + left + right) / 2)) $(((2 * (Y - top) + HEIGHT + top + bottom) / 2))
+}
+centred() {
+    local area cx cy ax=0 ay=0 aw=1280 ah=1024
+    area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d , | cut -d' ' -f1-4)
+    [ -n "$area" ] && read -r ax ay aw ah <<<"$area"
+    read -r cx cy < <(frame_centre)
+    local dx=$((cx - (ax + aw / 2))) dy=$((cy - (ay + ah / 2)))
+    [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ]
 }
 tree_sound() { tree check Kuvelo >/dev/null 2>&1; }
 focused() { tree focused Kuvelo >/dev/null 2>&1; }
@@ -228,10 +247,19 @@ while read -r action arrangement; do
     step=$((step + 1))
     if [ "$action" = start ]; then
         start_kuvelo "2026-12-22 10:10:10"
+        # Mapped at once at the setup arrangement's size, not resized to it
+        # at the first tick.
+        wait_for 15 "the Kuvelo window" kuvelo_window
+        first_size=$(client_of "$(kuvelo_window)")
     else
         act "$action"
     fi
     expect "$arrangement" "step $step ($action → $arrangement under $WM)"
+    if [ "$action" = start ] && [ "$WM" != i3 ]; then
+        [ "$first_size" = "497 $((${SETUP_CLIENT#* } + menu_height))" ] ||
+            fail "the window was first mapped at $first_size, then arranged"
+        wait_for 5 "the frame centred within 1 px (now $(frame_centre))" centred
+    fi
 done <<<"$WALK"
 
 # 終了 ends it in any arrangement that shows the menu.
