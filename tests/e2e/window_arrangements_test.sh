@@ -126,6 +126,7 @@ on_screen() {
     [ $((X - left)) -ge 0 ] && [ $((Y - top)) -ge 0 ] && [ $((X + WIDTH + right)) -le 1280 ] &&
         [ $((Y + HEIGHT + bottom)) -le 1024 ]
 }
+client_place() { xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'; }
 # The centre of the window's frame, and whether it is the work area's.
 frame_centre() {
     local geometry extents left=0 right=0 top=0 bottom=0 X Y WIDTH HEIGHT
@@ -252,9 +253,16 @@ while read -r action arrangement; do
         wait_for 15 "the Kuvelo window" kuvelo_window
         first_size=$(client_of "$(kuvelo_window)")
     else
+        # The clock alone through the schedule page and back stands where it
+        # stood: a window manager placing each new window anew must not walk it.
+        [ "$action" = special ] && alone_at=$(client_place)
         act "$action"
     fi
     expect "$arrangement" "step $step ($action → $arrangement under $WM)"
+    if [ "$action $arrangement" = "cancel alone" ] && [ "$WM" != i3 ]; then
+        back_in_place() { [ "$(client_place)" = "$alone_at" ]; }
+        wait_for 5 "step $step: the clock alone back at $alone_at (now $(client_place))" back_in_place
+    fi
     if [ "$action" = start ] && [ "$WM" != i3 ]; then
         [ "$first_size" = "497 $((${SETUP_CLIENT#* } + menu_height))" ] ||
             fail "the window was first mapped at $first_size, then arranged"

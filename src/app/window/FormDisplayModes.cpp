@@ -85,6 +85,7 @@ void TForm1::ArrangeWindow(int16_t mode)
         TakeRememberedPlace();
     if (mode == ModeSetup || mode == ModeNormal)
         KeepOnScreen(frame);
+    placedAt_ = geometry().topLeft();
     SettleControls(mode);
 }
 

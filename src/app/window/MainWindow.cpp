@@ -495,6 +495,9 @@ void TForm1::recreateWindow()
         show();
     if (wasActive && !isMinimized())
         KeepActive();
+    // Where the new window is asked to stand, once the arrangement is done.
+    placePending_ = !isMinimized();
+    placedAt_ = geometry().topLeft();
 }
 
 void TForm1::KeepActive()
@@ -628,12 +631,6 @@ void TForm1::paintEvent(QPaintEvent* event)
     QMainWindow::paintEvent(event);
 }
 
-void TForm1::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    noteFrame();
-}
-
 namespace {
 
 // A frame the window manager has drawn: right after the map some give the
@@ -646,6 +643,21 @@ bool IsDrawnFrame(QMargins margins)
 }
 
 }  // namespace
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    noteFrame();
+    // Some window managers place a newly mapped window by its frame where
+    // its client was asked to be (IceWM: a title bar lower), and the window
+    // is new at each change of arrangement: it would walk down the screen.
+    // The first move after its frame is drawn takes it back to its place.
+    if (placePending_ && IsDrawnFrame(frameMargins())) {
+        placePending_ = false;
+        if (pos() != placedAt_ && !isMinimized())
+            setGeometry(QRect(placedAt_, size()));
+    }
+}
 
 QMargins TForm1::frameMargins() const
 {

@@ -302,6 +302,10 @@ private:
     bool placed_ = false;  // the remembered place was taken this run
     bool arranged_ = false;  // a setup or clock-alone arrangement was made this run
     int16_t scheduleOpenedIn_ = 0;  // the mode when the schedule page opened
+    // The place a re-created window was asked to take, until the window
+    // manager has framed it.
+    bool placePending_ = false;
+    QPoint placedAt_;
     // The frames the window manager drew, by frame style (sizeable, dialog).
     std::array<QMargins, 2> drawnFrame_{};
     std::array<bool, 2> frameDrawn_{};
