@@ -79,12 +79,15 @@ void TForm1::ArrangeWindow(int16_t mode)
     arranging_ = false;
     if (mode == ModeSetup || mode == ModeNormal)
         arranged_ = true;
-    if (std::exchange(restyled_, false))
+    const bool recreated = std::exchange(restyled_, false);
+    if (recreated)
         recreateWindow();
     if (mode == ModeNormal)
         TakeRememberedPlace();
     if (mode == ModeSetup || mode == ModeNormal)
         KeepOnScreen(frame);
+    // Where the new window is asked to stand, once the arrangement is done.
+    placePending_ = recreated && isVisible() && !isMinimized();
     placedAt_ = geometry().topLeft();
     SettleControls(mode);
 }

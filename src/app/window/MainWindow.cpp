@@ -495,9 +495,6 @@ void TForm1::recreateWindow()
         show();
     if (wasActive && !isMinimized())
         KeepActive();
-    // Where the new window is asked to stand, once the arrangement is done.
-    placePending_ = !isMinimized();
-    placedAt_ = geometry().topLeft();
 }
 
 void TForm1::KeepActive()
@@ -651,10 +648,14 @@ void TForm1::moveEvent(QMoveEvent* event)
     // Some window managers place a newly mapped window by its frame where
     // its client was asked to be (IceWM: a title bar lower), and the window
     // is new at each change of arrangement: it would walk down the screen.
-    // The first move after its frame is drawn takes it back to its place.
-    if (placePending_ && IsDrawnFrame(frameMargins())) {
+    // The first move after its frame is drawn takes it back when it is that
+    // move, down and right within the frame's own margins; any other is the
+    // user's or the window manager's on purpose, and stands.
+    if (const QMargins frame = frameMargins(); placePending_ && IsDrawnFrame(frame)) {
         placePending_ = false;
-        if (pos() != placedAt_ && !isMinimized())
+        const QPoint by = geometry().topLeft() - placedAt_;
+        if (!by.isNull() && by.x() >= 0 && by.y() >= 0 && by.x() <= frame.left() && by.y() <= frame.top()
+            && !isMinimized())
             setGeometry(QRect(placedAt_, size()));
     }
 }
