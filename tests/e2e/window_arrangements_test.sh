@@ -167,6 +167,13 @@ expect() {
         fail "$step: $(tree check Kuvelo 2>&1)"
     fi
     wait_for 5 "$step: a control with the focus" focused
+    # After a change the user made in the window, the keyboard stays on it
+    # (the window is new to the window manager at each change of frame).
+    case $step in
+        *"(normal "*|*"(special "*|*"(cancel "*|*"(dblclick "*)
+            keyboard_here() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+            wait_for 5 "$step: the keyboard on the window (now on $(xdotool getwindowfocus 2>/dev/null))" keyboard_here ;;
+    esac
     if [ "$what" = page ]; then
         wait_for 5 "$step: the schedule page" tree describe Kuvelo push-button 'スペシャル設定を適用'
         wait_for 5 "$step: the mode items off while the page is open ($(tree menu Kuvelo 設定 | tr '\n' ' '))" menu_is "$MODES_OFF"
