@@ -108,6 +108,19 @@ void tabOrder(std::initializer_list<QWidget*> widgets)
 
 }  // namespace
 
+namespace {
+
+// A frame the window manager has drawn: right after the map some give the
+// window a frame of 1 x 1 pixel around it, which reads as negative margins,
+// and none before they frame it at all.
+bool IsDrawnFrame(QMargins margins)
+{
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+           && margins.bottom() >= 0;
+}
+
+}  // namespace
+
 TForm1::TForm1(Environment& environment, QWidget* parent)
     : QMainWindow(parent), env_(environment), dispatch_(environment.dialogs, this)
 {
@@ -559,6 +572,10 @@ void TForm1::minimize()
     // the native window offers one while it is minimised, with no re-creation.
     if (QWindow* native = windowHandle(); native && !(native->flags() & Qt::WindowMinimizeButtonHint))
         native->setFlags(native->flags() | Qt::WindowMinimizeButtonHint);
+    // No frame yet: no window manager may run to minimise it (a login's
+    // autostart before it); one that starts later adopts the window as a
+    // normal one, which is then minimised again.
+    minimisedUnframed_ = isVisible() && !IsDrawnFrame(frameMargins());
     showMinimized();
 }
 
@@ -579,6 +596,11 @@ void TForm1::changeEvent(QEvent* event)
         if (native && (native->flags() & Qt::WindowMinimizeButtonHint) && !(windowFlags() & Qt::WindowMinimizeButtonHint))
             native->setFlags(native->flags() & ~Qt::WindowMinimizeButtonHint);
         RestoreMinimisedDialogs();
+        // Restored by a window manager that has just framed the window, not
+        // by the user: it stays on the desktop.
+        if (std::exchange(minimisedUnframed_, false) && settings.ClockMode == ModeWallpaper
+            && IsDrawnFrame(frameMargins()))
+            QMetaObject::invokeMethod(this, [this] { minimize(); }, Qt::QueuedConnection);
     }
     dispatch_.run([this] { FormResize(); });
 }
@@ -627,19 +649,6 @@ void TForm1::paintEvent(QPaintEvent* event)
     }
     QMainWindow::paintEvent(event);
 }
-
-namespace {
-
-// A frame the window manager has drawn: right after the map some give the
-// window a frame of 1 x 1 pixel around it, which reads as negative margins,
-// and none before they frame it at all.
-bool IsDrawnFrame(QMargins margins)
-{
-    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
-           && margins.bottom() >= 0;
-}
-
-}  // namespace
 
 void TForm1::moveEvent(QMoveEvent* event)
 {

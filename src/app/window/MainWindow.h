@@ -305,6 +305,7 @@ private:
     // The place a re-created window was asked to take, until the window
     // manager has framed it.
     bool placePending_ = false;
+    bool minimisedUnframed_ = false;  // minimised before any window manager framed it
     QPoint placedAt_;
     // The frames the window manager drew, by frame style (sizeable, dialog).
     std::array<QMargins, 2> drawnFrame_{};
