@@ -167,6 +167,16 @@ expect() {
         fail "$step: $(tree check Kuvelo 2>&1)"
     fi
     wait_for 5 "$step: a control with the focus" focused
+    # A tiled window is painted over all of the area it was given.
+    if [ "$WM" = i3 ] && [ "$what" != alone ]; then
+        painted() {
+            capture_window "$window" "$WORK/tiled.png"
+            local w h
+            read -r w h < <(/usr/bin/convert "$WORK/tiled.png" -format '%w %h' info:)
+            [ "$(pixel "$WORK/tiled.png" $((w - 4)) $((h - 4)))" != "0,0,0" ]
+        }
+        wait_for 5 "$step: the whole tiled area painted" painted
+    fi
     # After a change the user made in the window, the keyboard stays on it
     # (the window is new to the window manager at each change of frame).
     case $step in
@@ -247,6 +257,21 @@ normal alone
 kuvelo wallpaper
 restart wallpaper
 taskbar setup
+dblclick setup
+"
+# i3 has no minimised state, so no way to the wallpaper and back: the walk
+# through the window's own arrangements.
+[ "$WM" = i3 ] && WALK="
+start setup
+special page
+cancel setup
+normal alone
+special page
+cancel alone
+dblclick setup
+restart setup
+normal alone
+restart alone
 dblclick setup
 "
 step=0

@@ -645,7 +645,11 @@ void TForm1::paintEvent(QPaintEvent* event)
     noteFrame();
     if (centreFramePending_ && frameDrawn_[borderStyle_ == BorderStyle::Dialog]) {
         centreFramePending_ = false;
-        centreOnScreen();
+        // A tiling window manager gave the window a size of its own: asked
+        // for the arrangement's size again it would not answer, and the
+        // window would paint only that much of the area it was given.
+        if (!askedSize_.isValid() || size() == askedSize_)
+            centreOnScreen();
     }
     QMainWindow::paintEvent(event);
 }
