@@ -108,6 +108,20 @@ above() {
     [ "$at_help" -gt "$at_window" ] && [ "$at_window" -ge 0 ]
 }
 wait_for 5 "the help window above the clock alone" above
+# Still so when the clock alone is a new window after a round trip through
+# the setup window, the help open all along (moved off the clock).
+xdotool windowmove "$help" 600 0
+help_off() { [ "$(xwininfo -id "$help" | awk '/Absolute upper-left X/ {print $NF}')" -ge 590 ]; }
+wait_for 5 "the help window moved aside" help_off
+xdotool mousemove --window "$window" 60 60 click --repeat 2 --delay 80 1
+wait_for 10 "the setup arrangement again" setup
+window=$(kuvelo_window)
+choose_menu_item "$window" 1  # 設定 → 通常時計
+wait_for 10 "the clock alone" alone
+window=$(kuvelo_window)
+owned_by_window() { [ $(($(xprop -id "$help" WM_TRANSIENT_FOR | awk '{print $NF}'))) = "$window" ]; }
+wait_for 5 "the help window owned by the new clock alone" owned_by_window
+wait_for 5 "the help window above the new clock alone" above
 xdotool windowclose "$help" 2>/dev/null || xdotool key --window "$help" alt+F4
 
 # The About box: a fixed-size dialog, transient for the window, offering

@@ -506,8 +506,28 @@ void TForm1::recreateWindow()
         showMinimized();
     else
         show();
+    ReownWindows();
     if (wasActive && !isMinimized())
         KeepActive();
+}
+
+void TForm1::ReownWindows()
+{
+    // The windows it owns still name the destroyed native window as their
+    // owner, and a window manager no longer keeps them above the new one:
+    // mapped again, they name the new one. Not a modal box, which a hide
+    // would close; they stay where they are and leave the keyboard alone.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || w->parentWidget() != this || !w->isVisible() || w->isMinimized() || w->isModal())
+            continue;
+        const bool quiet = w->testAttribute(Qt::WA_ShowWithoutActivating);
+        const QRect place = w->geometry();
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->hide();
+        w->setGeometry(place);
+        w->show();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    }
 }
 
 void TForm1::KeepActive()

@@ -155,6 +155,8 @@ public:
     void minimize();
     // The boxes of the window that were minimised come back with it.
     void RestoreMinimisedDialogs();
+    // The open windows it owns take the re-created window as their owner.
+    void ReownWindows();
 
     Environment& environment() { return env_; }
     Dispatcher& dispatcher() { return dispatch_; }
