@@ -83,6 +83,7 @@ client_of() { xwininfo -id "$1" | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} EN
 menu_height=""
 window=""
 shown_windows() { xdotool search --onlyvisible --name '^Kuvelo$' 2>/dev/null || true; }
+shown_sizes() { local w; for w in $(shown_windows); do client_of "$w"; done; }
 # Whether the one window shown has the client size given, under the menu.
 sized() {
     local want_w=$1 want_h=$2 found w h
@@ -126,7 +127,9 @@ on_screen() {
     [ $((X - left)) -ge 0 ] && [ $((Y - top)) -ge 0 ] && [ $((X + WIDTH + right)) -le 1280 ] &&
         [ $((Y + HEIGHT + bottom)) -le 1024 ]
 }
-client_place() { xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'; }
+client_place() {
+    xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
+}
 # The centre of the window's frame, and whether it is the work area's.
 frame_centre() {
     local geometry extents left=0 right=0 top=0 bottom=0 X Y WIDTH HEIGHT
@@ -158,8 +161,8 @@ expect() {
         wallpaper)
             wait_for 10 "$step: the window minimised" iconic
             return 0 ;;
-        setup|page) wait_for 10 "$step: the setup window at $SETUP_CLIENT (now $(for w in $(shown_windows); do client_of "$w"; done))" sized $SETUP_CLIENT ;;
-        alone) wait_for 10 "$step: the clock alone at $ALONE_CLIENT (now $(for w in $(shown_windows); do client_of "$w"; done))" sized $ALONE_CLIENT ;;
+        setup|page) wait_for 10 "$step: the setup window at $SETUP_CLIENT (now $(shown_sizes))" sized $SETUP_CLIENT ;;
+        alone) wait_for 10 "$step: the clock alone at $ALONE_CLIENT (now $(shown_sizes))" sized $ALONE_CLIENT ;;
     esac
     wait_for 10 "$step: the frame on the screen" on_screen
     wait_for 10 "$step: the window in the accessible tree" tree image Kuvelo

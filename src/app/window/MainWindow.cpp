@@ -613,8 +613,9 @@ void TForm1::changeEvent(QEvent* event)
     if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized()) {
         // Restored: the frame offers what its style does again.
         QWindow* native = windowHandle();
-        if (native && (native->flags() & Qt::WindowMinimizeButtonHint) && !(windowFlags() & Qt::WindowMinimizeButtonHint))
-            native->setFlags(native->flags() & ~Qt::WindowMinimizeButtonHint);
+        constexpr Qt::WindowFlags minimise = Qt::WindowMinimizeButtonHint;
+        if (native && (native->flags() & minimise) && !(windowFlags() & minimise))
+            native->setFlags(native->flags() & ~minimise);
         RestoreMinimisedDialogs();
         // Restored by a window manager that has just framed the window, not
         // by the user: it stays on the desktop.
