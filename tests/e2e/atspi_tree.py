@@ -14,6 +14,8 @@
                                        the spin box's increase or decrease action
     atspi_tree.py PID focused TITLE    the role and name of the focused control
     atspi_tree.py PID count TITLE      how many windows of that title show
+    atspi_tree.py PID menu TITLE MENU  the items of the menu bar's MENU, one
+                                       a line: "name on" or "name off"
 
 Every command but check and count works on the first window of the title.
 
@@ -195,6 +197,16 @@ def main():
                     return 0
             return 1
         print(int(node.get_value_iface().get_current_value()))
+        return 0
+    if command == "menu":
+        # Qt gives the bar's menus the menu item's role, their items under them.
+        menu = next((n for n in walk(w) if role(n) in ("menu", "menu-item") and n.get_name() == sys.argv[4]), None)
+        if menu is None:
+            return 1
+        for node in walk(menu):
+            if node is not menu and node.get_role() in (Atspi.Role.MENU_ITEM, Atspi.Role.CHECK_MENU_ITEM):
+                on = node.get_state_set().contains(Atspi.StateType.ENABLED)
+                print(f"{node.get_name()} {'on' if on else 'off'}")
         return 0
     if command == "focused":
         for node in walk(w):

@@ -66,6 +66,64 @@ set -- $(client "$window")
 [ "$4" = "$setup_height" ] || fail "the setup window is $3 x $4, not 497 x $setup_height"
 ! state_has "$window" MAXIMIZED || fail "the setup window came back maximised"
 
+# The clock alone at the bottom edge: the setup window that grows from it
+# keeps its own frame (a 5 px bottom border, not the clock alone's 1 px) on
+# the screen.
+choose_menu_item "$window" 1  # 設定 → 通常時計
+wait_for 10 "the clock alone" alone
+window=$(kuvelo_window)
+set -- $(frame "$window") $(client "$window")
+# Moved by its client's place: the frame's bottom on the screen's.
+xdotool windowmove "$window" 300 $((1024 - $4 + $6 - $2))
+at_bottom() { set -- $(frame "$window"); [ $(($2 + $4)) = 1024 ]; }
+wait_for 10 "the clock at the bottom edge (now $(frame "$window"))" at_bottom
+xdotool mousemove --window "$window" 60 60 click --repeat 2 --delay 80 1
+wait_for 10 "the setup arrangement again" setup
+window=$(kuvelo_window)
+wait_for 10 "the setup window inside the screen at the bottom (now $(frame "$window"))" on_screen
+
+# Help from the clock alone: owned by the window and stacked above it, so
+# the clock kept on top does not hide it.
+choose_menu_item "$window" 1  # 設定 → 通常時計
+wait_for 10 "the clock alone" alone
+window=$(kuvelo_window)
+before=$(kuvelo_windows)
+xdotool mousemove --window "$window" 80 10 click 1  # ヘルプ
+wait_for 5 "the help menu to open" more_windows_than "$before"
+xdotool key Down Return  # 目次
+help_shown() { xdotool search --onlyvisible --name 'ヘルプ' | grep -q .; }
+wait_for 5 "the help window" help_shown
+help=$(xdotool search --onlyvisible --name 'ヘルプ' | head -n 1)
+transient=$(xprop -id "$help" WM_TRANSIENT_FOR | awk '{print $NF}')
+[ $((transient)) = "$window" ] || fail "the help window is transient for $transient, not the window $window"
+above() {
+    local order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+    local i=0 at_window=-1 at_help=-1 w
+    for w in $order; do
+        [ $((w)) = "$window" ] && at_window=$i
+        [ $((w)) = "$help" ] && at_help=$i
+        i=$((i + 1))
+    done
+    [ "$at_help" -gt "$at_window" ] && [ "$at_window" -ge 0 ]
+}
+wait_for 5 "the help window above the clock alone" above
+# Still so when the clock alone is a new window after a round trip through
+# the setup window, the help open all along (moved off the clock).
+xdotool windowmove "$help" 600 0
+help_off() { [ "$(xwininfo -id "$help" | awk '/Absolute upper-left X/ {print $NF}')" -ge 590 ]; }
+wait_for 5 "the help window moved aside" help_off
+xdotool mousemove --window "$window" 60 60 click --repeat 2 --delay 80 1
+wait_for 10 "the setup arrangement again" setup
+window=$(kuvelo_window)
+choose_menu_item "$window" 1  # 設定 → 通常時計
+wait_for 10 "the clock alone" alone
+window=$(kuvelo_window)
+owned_by_window() { [ $(($(xprop -id "$help" WM_TRANSIENT_FOR | awk '{print $NF}'))) = "$window" ]; }
+wait_for 5 "the help window owned by the new clock alone" owned_by_window
+wait_for 5 "the help window above the new clock alone" above
+xdotool windowclose "$help" 2>/dev/null || xdotool key --window "$help" alt+F4
+
 # The About box: a fixed-size dialog, transient for the window, offering
 # neither maximise nor minimise to a window manager that honours the hints.
 before=$(kuvelo_windows)
@@ -123,4 +181,4 @@ centred() {
 }
 wait_for 10 "the frame centred once framed late (now $(frame "$window"))" centred
 close_with_alt_f4
-echo "window_manager_test: 2 passed, 0 failed"
+echo "window_manager_test: 4 passed, 0 failed"

@@ -165,6 +165,30 @@ TEST_F(DisplayModesTest, TheEndOfTheSessionRunsTheCloseStepsAndKeepsTheWindow)
 
 // What the start says of the first tick is what that tick does: a start
 // that will not put the clock up gives a dead run's clock back at once.
+// A theme's picture taller than the designed one, in each mode a start can
+// show the window in: mapped at the size the first tick arranges, and the
+// window restored from the desktop shows all of it.
+TEST_F(DisplayModesTest, AStartShowsTheWholePictureFromTheFirstMapAndAfterARestore)
+{
+    test::PutPicture(dir + "tall.bmp", 160, 192);
+    for (const int16_t mode : {ModeSetup, ModeWallpaper}) {
+        SCOPED_TRACE(mode);
+        auto form = start("[Default]\r\nClockMode=" + std::to_string(mode) + "\r\nPicPath=" + dir
+                          + "\r\nPaName=tall.bmp\r\n");
+        const QSize setup = form->SetupClientSize(192, kSetupMargin);
+        EXPECT_EQ(form->clientSize(), setup) << "as mapped, before the first tick";
+        form->Timer1Timer();
+        EXPECT_EQ(form->isMinimized(), mode == ModeWallpaper);
+        form->showNormal();  // as a taskbar or kuvelo --show restores it
+        EXPECT_EQ(form->clientSize(), setup);
+        EXPECT_EQ(form->borderStyle(), BorderStyle::Sizeable);
+        EXPECT_TRUE(form->GroupBox4->isVisible());
+        const QRect picture(form->Image1->pos(), form->Image1->size());
+        EXPECT_EQ(picture.size(), QSize(160, 192));
+        EXPECT_TRUE(form->centralWidget()->rect().contains(picture)) << "cut off at " << picture.bottom();
+    }
+}
+
 TEST_F(DisplayModesTest, TheStartKnowsWhetherItsFirstTickPutsTheClockUp)
 {
     struct Row {

@@ -71,7 +71,9 @@ TEST_F(HelpViewerTest, ContentsOpensAWindowOfItsOwnOnTheDocument)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isWindow());
-    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_EQ(window->parentWidget(), &owner) << "owned, so kept above the owner";
+    EXPECT_EQ(window->windowType(), Qt::Dialog) << "a normal window is kept under an owner on top";
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(window->windowTitle(), "試験用ヘルプ");
     EXPECT_TRUE(window->toPlainText().contains("はじめに"));
     EXPECT_EQ(TopLevelBrowsers(), 1);

@@ -201,6 +201,29 @@ TEST_F(ScheduleEditorTest, FromTheClockAloneThePageComesInTheSetupArrangementAnd
     }
 }
 
+// The window restored from the desktop shows the arrangement it had: from
+// the clock alone the page still gets the room it needs, and the clock alone
+// comes back when it closes.
+TEST_F(ScheduleEditorTest, ThePageFromTheClockAloneRestoredFromTheDesktopHasRoomAndGoesBack)
+{
+    const QSize setup = form.clientSize();
+    form.NormalClick();
+    form.KuveloClick();
+    form.showNormal();
+    ASSERT_EQ(form.borderStyle(), BorderStyle::Dialog);
+    form.Special->trigger();
+    EXPECT_EQ(form.borderStyle(), BorderStyle::Sizeable);
+    EXPECT_EQ(form.clientSize(), setup);
+    for (QWidget* b : {form.Button6, form.Button7})
+        EXPECT_TRUE(form.centralWidget()->rect().contains(QRect(b->mapTo(form.centralWidget(), QPoint()), b->size())))
+            << "out of reach: " << b->accessibleName().toStdString();
+    form.Button7->click();
+    EXPECT_EQ(form.borderStyle(), BorderStyle::Dialog);
+    EXPECT_EQ(form.clientSize(), QSize(128, 128));
+    EXPECT_TRUE(modeItemsEnabled());
+    EXPECT_EQ(form.settings.ClockMode, ModeWallpaper);
+}
+
 // A mode chosen while the page was open stands when it closes.
 TEST_F(ScheduleEditorTest, ClosingThePageKeepsAModeChosenMeanwhile)
 {
@@ -348,8 +371,13 @@ TEST_F(ScheduleEditorTest, TicksMoveTheClockBetweenWindowAndDesktop)
     form.Timer1Timer();
     EXPECT_EQ(form.settings.ClockMode, ModeNormal);
     EXPECT_FALSE(form.isMinimized());
-    EXPECT_EQ(form.borderStyle(), BorderStyle::Dialog);
     EXPECT_EQ(fake.desktop.calls, (std::vector<std::string>{install, restore})) << "no bitmap in ModeNormal";
+    // The page still open keeps the room it needs; the clock alone comes as it closes.
+    EXPECT_EQ(form.borderStyle(), BorderStyle::Sizeable);
+    EXPECT_TRUE(form.GroupBox5->isVisible());
+    form.Button7->click();
+    EXPECT_EQ(form.borderStyle(), BorderStyle::Dialog);
+    EXPECT_EQ(form.clientSize(), QSize(128, 128));
 
     // Within a period the mode stays.
     form.Timer1Timer();

@@ -24,9 +24,24 @@ void TForm1::ArrangeWindow(int16_t mode)
     // again at the next arrangement with a sizeable frame.
     if ((mode == ModeSetup || mode == ModeNormal) && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
+    // The schedule page needs the setup arrangement: a switch to the clock
+    // alone while it is open (the schedule's) leaves the page where it can be
+    // read and left, and the clock alone comes when it closes.
+    if (mode == ModeNormal && !GroupBox5->isHidden()) {
+        ScheduleFromClockAlone = true;
+        scheduleOpenedIn_ = ModeNormal;
+        if (isMinimized())
+            showNormal();  // the clock was asked into the window
+        return;
+    }
+    // The window restored from the desktop shows what it had before; a start
+    // in the wallpaper mode had only the designed arrangement, which may cut
+    // off a theme's picture, so it takes the setup arrangement first.
+    if (mode == ModeWallpaper && !arranged_)
+        ArrangeWindow(ModeSetup);
+    // The frame the window will have: the one the window manager last drew
+    // for that frame style, or the present one's until it has drawn one.
+    const QMargins frame = knownFrame(mode == ModeNormal ? BorderStyle::Dialog : BorderStyle::Sizeable);
     arranging_ = true;
     switch (mode) {
     case ModeSetup:
@@ -62,12 +77,18 @@ void TForm1::ArrangeWindow(int16_t mode)
         break;
     }
     arranging_ = false;
-    if (std::exchange(restyled_, false))
+    if (mode == ModeSetup || mode == ModeNormal)
+        arranged_ = true;
+    const bool recreated = std::exchange(restyled_, false);
+    if (recreated)
         recreateWindow();
     if (mode == ModeNormal)
         TakeRememberedPlace();
     if (mode == ModeSetup || mode == ModeNormal)
         KeepOnScreen(frame);
+    // Where the new window is asked to stand, once the arrangement is done.
+    placePending_ = recreated && isVisible() && !isMinimized();
+    placedAt_ = geometry().topLeft();
     SettleControls(mode);
 }
 

@@ -63,7 +63,10 @@ void TForm1::SpecialClick()
     // The clock alone has no room for the page: the setup arrangement shows
     // as long as the page is open, and the mode stays, so a running schedule
     // keeps switching and the clock alone comes back when the page closes.
-    ScheduleFromClockAlone = settings.ClockMode == ModeNormal && !SetupPending;
+    // It is the arrangement that counts, not the mode: the window restored
+    // from the desktop shows the clock alone when that is what it had.
+    ScheduleFromClockAlone = borderStyle() == BorderStyle::Dialog && !SetupPending;
+    scheduleOpenedIn_ = settings.ClockMode;
     if (ScheduleFromClockAlone)
         ArrangeWindow(ModeSetup);
     const auto edits = TimeEdits(*this);
@@ -95,7 +98,8 @@ void TForm1::CloseSchedulePage()
     ComboBox1->setFocus();
     // Unless a mode was chosen meanwhile: a double click on the clock or the
     // schedule's own switch stands.
-    if (std::exchange(ScheduleFromClockAlone, false) && settings.ClockMode == ModeNormal && !SetupPending)
+    if (std::exchange(ScheduleFromClockAlone, false) && settings.ClockMode == scheduleOpenedIn_ && !SetupPending
+        && (settings.ClockMode == ModeNormal || settings.ClockMode == ModeWallpaper))
         ArrangeWindow(ModeNormal);
 }
 

@@ -108,6 +108,19 @@ void tabOrder(std::initializer_list<QWidget*> widgets)
 
 }  // namespace
 
+namespace {
+
+// A frame the window manager has drawn: right after the map some give the
+// window a frame of 1 x 1 pixel around it, which reads as negative margins,
+// and none before they frame it at all.
+bool IsDrawnFrame(QMargins margins)
+{
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+           && margins.bottom() >= 0;
+}
+
+}  // namespace
+
 TForm1::TForm1(Environment& environment, QWidget* parent)
     : QMainWindow(parent), env_(environment), dispatch_(environment.dialogs, this)
 {
@@ -493,8 +506,28 @@ void TForm1::recreateWindow()
         showMinimized();
     else
         show();
+    ReownWindows();
     if (wasActive && !isMinimized())
         KeepActive();
+}
+
+void TForm1::ReownWindows()
+{
+    // The windows it owns still name the destroyed native window as their
+    // owner, and a window manager no longer keeps them above the new one:
+    // mapped again, they name the new one. Not a modal box, which a hide
+    // would close; they stay where they are and leave the keyboard alone.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || w->parentWidget() != this || !w->isVisible() || w->isMinimized() || w->isModal())
+            continue;
+        const bool quiet = w->testAttribute(Qt::WA_ShowWithoutActivating);
+        const QRect place = w->geometry();
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->hide();
+        w->setGeometry(place);
+        w->show();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    }
 }
 
 void TForm1::KeepActive()
@@ -552,8 +585,18 @@ QSize TForm1::SetupClientSize(int pictureHeight, int margin) const
 
 void TForm1::minimize()
 {
-    if (!isMinimized())
-        showMinimized();
+    if (isMinimized())
+        return;
+    // A window manager that keeps to the hints refuses to minimise a window
+    // that offers no minimise box (IceWM the clock alone's dialog frame):
+    // the native window offers one while it is minimised, with no re-creation.
+    if (QWindow* native = windowHandle(); native && !(native->flags() & Qt::WindowMinimizeButtonHint))
+        native->setFlags(native->flags() | Qt::WindowMinimizeButtonHint);
+    // No frame yet: no window manager may run to minimise it (a login's
+    // autostart before it); one that starts later adopts the window as a
+    // normal one, which is then minimised again.
+    minimisedUnframed_ = isVisible() && !IsDrawnFrame(frameMargins());
+    showMinimized();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -567,8 +610,19 @@ void TForm1::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized())
+    if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized()) {
+        // Restored: the frame offers what its style does again.
+        QWindow* native = windowHandle();
+        constexpr Qt::WindowFlags minimise = Qt::WindowMinimizeButtonHint;
+        if (native && (native->flags() & minimise) && !(windowFlags() & minimise))
+            native->setFlags(native->flags() & ~minimise);
         RestoreMinimisedDialogs();
+        // Restored by a window manager that has just framed the window, not
+        // by the user: it stays on the desktop.
+        if (std::exchange(minimisedUnframed_, false) && settings.ClockMode == ModeWallpaper
+            && IsDrawnFrame(frameMargins()))
+            QMetaObject::invokeMethod(this, [this] { minimize(); }, Qt::QueuedConnection);
+    }
     dispatch_.run([this] { FormResize(); });
 }
 
@@ -578,7 +632,8 @@ void TForm1::RestoreMinimisedDialogs()
     // window) would otherwise stay out of sight with no taskbar to bring it
     // back, and a modal one keeps the window from taking input.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->parentWidget() == this && w->windowType() == Qt::Dialog && w->isVisible()
+        if (w != this && w->parentWidget() == this
+            && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window) && w->isVisible()
             && w->isMinimized())
             w->showNormal();
 }
@@ -587,6 +642,12 @@ void TForm1::showEvent(QShowEvent* event)
 {
     if (!centred_) {
         centred_ = true;
+        // Mapped at the size the first tick's setup arrangement gives the
+        // theme's picture (also the one a start in the wallpaper mode keeps
+        // for its restore), not resized to it a second later.
+        if (LayoutPending && (settings.ClockMode == ModeSetup || settings.ClockMode == ModeWallpaper))
+            setClientSize(SetupClientSize(Image2->bitmap().height(), kSetupMargin).width(),
+                          SetupClientSize(Image2->bitmap().height(), kSetupMargin).height());
         centreOnScreen();
         // The window manager's frame is known only once it has framed the
         // window: the frame is centred again at the first paint that knows it.
@@ -602,23 +663,72 @@ void TForm1::paintEvent(QPaintEvent* event)
     // geometry is what the last move or resize brought, which may be from
     // before the frame; the window's margins are read from the window
     // manager's latest word.
-    if (centreFramePending_ && !frameMargins().isNull()) {
+    noteFrame();
+    if (centreFramePending_ && frameDrawn_[borderStyle_ == BorderStyle::Dialog]) {
         centreFramePending_ = false;
-        centreOnScreen();
+        // A tiling window manager gave the window a size of its own: asked
+        // for the arrangement's size again it would not answer, and the
+        // window would paint only that much of the area it was given.
+        if (!askedSize_.isValid() || size() == askedSize_)
+            centreOnScreen();
     }
     QMainWindow::paintEvent(event);
 }
 
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    noteFrame();
+    // Some window managers place a newly mapped window by its frame where
+    // its client was asked to be (IceWM: a title bar lower), and the window
+    // is new at each change of arrangement: it would walk down the screen.
+    // The first move after its frame is drawn takes it back when it is that
+    // move, down and right within the frame's own margins; any other is the
+    // user's or the window manager's on purpose, and stands.
+    if (const QMargins frame = frameMargins(); placePending_ && IsDrawnFrame(frame)) {
+        placePending_ = false;
+        const QPoint by = geometry().topLeft() - placedAt_;
+        if (!by.isNull() && by.x() >= 0 && by.y() >= 0 && by.x() <= frame.left() && by.y() <= frame.top()
+            && !isMinimized())
+            setGeometry(QRect(placedAt_, size()));
+    }
+}
+
 QMargins TForm1::frameMargins() const
 {
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return windowHandle() && windowHandle()->handle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TForm1::noteFrame()
+{
+    // A maximised window's frame is another, often without borders.
+    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins margins = frameMargins();
+    if (!IsDrawnFrame(margins))
+        return;
+    const size_t style = borderStyle_ == BorderStyle::Dialog;
+    drawnFrame_[style] = margins;
+    frameDrawn_[style] = true;
+}
+
+QMargins TForm1::knownFrame(BorderStyle style) const
+{
+    const size_t index = style == BorderStyle::Dialog;
+    if (frameDrawn_[index])
+        return drawnFrame_[index];
+    // The frame it has now is the best guess for one not drawn yet.
+    const QMargins present = frameMargins();
+    return IsDrawnFrame(present) ? present : QMargins();
 }
 
 void TForm1::centreOnScreen()
 {
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
-        const QMargins margins = frameMargins();
+        // Only a frame the window manager has drawn: the first centring
+        // knows none and the first paint that knows one centres again.
+        const QMargins margins = knownFrame(borderStyle_);
         // A move sends the size along, and the size the widget has may be
         // the one a window manager's late notice brought back, from before
         // the last arrangement: the size asked last goes with it instead.

@@ -157,6 +157,8 @@ public:
     void minimize();
     // The boxes of the window that were minimised come back with it.
     void RestoreMinimisedDialogs();
+    // The open windows it owns take the re-created window as their owner.
+    void ReownWindows();
 
     Environment& environment() { return env_; }
     Dispatcher& dispatcher() { return dispatch_; }
@@ -251,6 +253,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -266,9 +269,14 @@ private:
     void restyle();
     void recreateWindow();
     void TakeRememberedPlace();
-    // A window that grew is moved into the visible area of its monitor; the
-    // frame's margins are those it had before the arrangement.
+    // A window that grew is moved into the visible area of its monitor,
+    // inside the frame's margins given (those of its new frame style).
     void KeepOnScreen(QMargins frame);
+    // The margins of the frame the window manager last drew for a frame
+    // style; the present frame's until it has drawn one.
+    QMargins knownFrame(BorderStyle style) const;
+    // Notes the window manager's frame once it has drawn one.
+    void noteFrame();
     // The controls the clock alone leaves outside its window are hidden
     // there, so no key reaches them, and the focus goes to a control that shows.
     void SettleControls(int16_t mode);
@@ -296,6 +304,16 @@ private:
     bool centreFramePending_ = false;
     QSize askedSize_;  // the window's size as the program last set it
     bool placed_ = false;  // the remembered place was taken this run
+    bool arranged_ = false;  // a setup or clock-alone arrangement was made this run
+    int16_t scheduleOpenedIn_ = 0;  // the mode when the schedule page opened
+    // The place a re-created window was asked to take, until the window
+    // manager has framed it.
+    bool placePending_ = false;
+    bool minimisedUnframed_ = false;  // minimised before any window manager framed it
+    QPoint placedAt_;
+    // The frames the window manager drew, by frame style (sizeable, dialog).
+    std::array<QMargins, 2> drawnFrame_{};
+    std::array<bool, 2> frameDrawn_{};
     ClockFace face_;  // what the last tick drew, so the next redraws only the hands
     // "Kuvelo.bmp", written a minute at a time by the rows the hands change.
     BitmapFileWriter clockFile_{ClockBitmapFile()};

@@ -51,10 +51,15 @@ void BrowserHelpViewer::quit()
 
 void BrowserHelpViewer::createWindow(QWidget* owner)
 {
-    // A window of its own, not the owner's child: it must not be minimised or
-    // kept on top with the clock. Closing it only hides it, so it is never
-    // deleted behind a pending request.
-    viewer_ = new QTextBrowser;
+    // A window of its own owned by the owner's (transient for it) and typed
+    // as its dialog, so a window manager keeps it above the owner, the clock
+    // kept on top included (Openbox keeps a normal window under it, owned or
+    // not), and it goes and comes back with it; it keeps the boxes to
+    // maximise and minimise a document's window has. Closing it only hides
+    // it, so it is never deleted behind a pending request.
+    viewer_ = new QTextBrowser(owner);
+    viewer_->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     viewer_->setObjectName(QStringLiteral("HelpViewer"));
     viewer_->setAttribute(Qt::WA_QuitOnClose, false);
     viewer_->setOpenExternalLinks(true);
