@@ -326,6 +326,10 @@ more_windows_than() { [ "$(kuvelo_windows)" -gt "$1" ]; }
 # opens nothing: the window is clicked again.
 choose_menu_item() {
     local window=$1 n=$2 before attempt i
+    # A window the manager is still mapping (or minimising) takes no click.
+    viewable() { xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+    succeeds_within 10 viewable ||
+        fail "the window to choose from is not shown: $(xwininfo -id "$window" 2>&1 | grep 'Map State')"
     before=$(kuvelo_windows)
     for attempt in 1 2 3; do
         xdotool mousemove --window "$window" 20 10 click 1
