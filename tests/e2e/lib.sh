@@ -42,6 +42,8 @@ end_processes() {
 
 cleanup() {
     end_processes
+    # What a test adds to its own cleanup (sway.sh: its swaybgs' fake clocks).
+    [ -z "${CLEANUP_MORE:-}" ] || $CLEANUP_MORE
     [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
 trap cleanup EXIT

@@ -10,6 +10,21 @@ if [ "$(id -u)" -eq 0 ]; then
     AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 
+# The swaybgs Kuvelo starts inherit its fake clock, and Kuvelo ends them
+# with a signal: libfaketime leaves their files in /dev/shm, under ids the
+# test never held. Those of processes that are gone and new since the test
+# began, as the test's user, go with the test.
+SHM_AT_START=$(ls -A /dev/shm 2>/dev/null | sort)
+forget_swaybgs_fake_clocks() {
+    local name pid user
+    user=$([ ${#AS[@]} -gt 0 ] && echo nobody || id -un)
+    for name in $(comm -13 <(echo "$SHM_AT_START") <(ls -A /dev/shm 2>/dev/null | grep '^faketime_shm_' | sort)); do
+        pid=${name##*_}
+        [ -d "/proc/$pid" ] || [ "$(stat -c %U "/dev/shm/$name" 2>/dev/null)" != "$user" ] || forget_fake_clock "$pid"
+    done
+}
+CLEANUP_MORE=forget_swaybgs_fake_clocks
+
 # Starts sway on one 800 × 600 output with the configuration lines given;
 # SWAY_SOCKET names its IPC socket, WAYLAND_DISPLAY its display.
 start_sway() {
