@@ -8,43 +8,16 @@
 # by the arrow keys, and the focus lands on a control after each change.
 source "$(dirname "$0")/lib.sh"
 
-PYTHON=/usr/bin/python3
-TREE="$E2E_DIR/atspi_tree.py"
-REGISTRY=$(compgen -G "/usr/libexec/at-spi2-registryd" || compgen -G "/usr/lib/at-spi2-core/at-spi2-registryd" || true)
-if [ -z "$REGISTRY" ] || ! "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
-    echo "SKIP: needs at-spi2-core and gir1.2-atspi-2.0 with python3-gi"
-    exit 77
-fi
+needs_accessibility
 
 make_program_dir
 start_x
 
-# The accessibility bus of the test's own, as private as its session bus,
-# with the registry a screen reader asks for the applications on it; the
-# program finds it as on a desktop, by org.a11y.Bus on its session bus.
-mkdir -p "$WORK/a11y"
-exec {a11yfd}<> <(:)
-dbus-daemon --config-file="$E2E_DIR/../support/private-session-bus.conf" --address="unix:dir=$WORK/a11y" \
-    --nofork --nopidfile --print-address="$a11yfd" >"$WORK/a11y-bus.log" 2>&1 &
-PIDS+=($!)
-read -r -t "$(machine_deadline 10)" A11Y_BUS <&"$a11yfd" || fail "the accessibility bus did not start"
-AT_SPI_BUS_ADDRESS=$A11Y_BUS "$REGISTRY" >"$WORK/registry.log" 2>&1 &
-PIDS+=($!)
-registry_up() {
-    dbus-send --bus="$A11Y_BUS" --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.atspi.Registry | grep -q 'boolean true'
-}
-wait_for 10 "the accessibility registry" registry_up
-"$PYTHON" "$E2E_DIR/a11y_bus_service.py" "$A11Y_BUS" >"$WORK/a11y-service.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 "org.a11y.Bus on the session bus" grep -qx ready "$WORK/a11y-service.log"
-
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
 start_kuvelo "2026-12-22 03:00:02"
 wait_for 15 "the first tick's setup layout" setup_layout_shown
 window=$(kuvelo_window)
 
-tree() { AT_SPI_BUS_ADDRESS=$A11Y_BUS "$PYTHON" "$TREE" "$KUVELO_PID" "$@"; }
 # Fails with what the walk found.
 tree_sound() {
     local title=$1 what=$2 problems
