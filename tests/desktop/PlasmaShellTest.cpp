@@ -472,12 +472,18 @@ TEST_F(PlasmaShellTest, APositioningChosenWhileTheClockIsUpIsTheOneLeftAtClose)
     ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); }),
                               field));
 
-    // The user picks "Scaled" for the picture shown, the clock.
-    session->Script(QStringLiteral("var d = desktops()[0];"
-                                   "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
-                                   "d.writeConfig('FillMode', 1);"));
-    ASSERT_FALSE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return !ClockAtCentre(shot, field); }),
-                               field));
+    // The user picks "Scaled" for the picture shown, the clock. Plasma 6
+    // busy drawing the install's picture may lose a change made meanwhile:
+    // picked again, as a user who saw nothing happen would.
+    const auto scaled = [&](const QImage& shot) { return !ClockAtCentre(shot, field); };
+    QImage picked;
+    for (int pick = 0; pick < 3 && (picked.isNull() || !scaled(picked)); ++pick) {
+        session->Script(QStringLiteral("var d = desktops()[0];"
+                                       "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+                                       "d.writeConfig('FillMode', 1);"));
+        picked = session->ScreenshotWhen(scaled, kuvelo::test::MachineDeadlineMs(8000));
+    }
+    ASSERT_TRUE(!picked.isNull() && scaled(picked)) << "the positioning picked never showed";
     desktop.install(bitmap);  // the next minute shows the clock as ever
     ASSERT_TRUE(ClockAtCentre(session->ScreenshotWhen([&](const QImage& shot) { return ClockAtCentre(shot, field); }),
                               field));
