@@ -37,8 +37,6 @@ public:
     // until the window stands.
     bool takeInstanceLock();
 
-    // Whether a termination signal came.
-    bool ending() const { return ending_; }
     // Why `kuvelo --show` cannot reach this run; empty when it can.
     std::string showProblem() const;
 
